@@ -1,0 +1,260 @@
+#include "main.h"
+
+#include "common/resultCode.h"
+#include "common/sysParam.h"
+#include "ui/dialogs/firstRegistrationDialog.h"
+#include "ui/mainDialog.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QResizeEvent>
+#include <QTextStream>
+#include <QTime>
+#include <QTimer>
+#include <QTranslator>
+
+#include <atomic>
+
+// ---------------------------------------------------------------------------
+// Log handler
+// ---------------------------------------------------------------------------
+namespace {
+
+struct LogState {
+    QMutex mutex;             // the program's one mutex: file opening and writes
+    QMutex setupMutex;        // guards only the one-time set-up
+    std::atomic<bool> setupDone{false};
+    QString filePath;
+    QFile file;
+};
+
+LogState &logState()
+{
+    static LogState *const s_state = new LogState; // lives until the process ends
+    return *s_state;
+}
+
+// Set while this thread is inside the handler: Qt may log from within our own
+// file calls, and re-entering would take the non-recursive mutex twice.
+thread_local bool t_inHandler = false;
+
+bool passesFilter(QtMsgType type, int level)
+{
+    if (level == 0)
+        return true;
+    if (type == QtDebugMsg)
+        return false;
+    if (level == 4)
+        return true;
+    if (type == QtInfoMsg)
+        return false;
+    if (level == 1)
+        return true;
+    if (type == QtWarningMsg)
+        return false;
+    if (level == 2)
+        return true;
+    return type != QtCriticalMsg;
+}
+
+QString lineFormat(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return QStringLiteral("%1 [DEBUG] %2 Line:%3  %4\n");
+    case QtCriticalMsg:
+        return QStringLiteral("%1 [ERR] %2 Line:%3  %4\n");
+    case QtFatalMsg:
+        return QStringLiteral("%1 [FATAL] %2 Line:%3  %4\n");
+    case QtInfoMsg:
+        return QStringLiteral("%1 [INFO] %2 Line:%3  %4\n");
+    case QtWarningMsg:
+    default:
+        return QStringLiteral("%1 [WARN] %2 Line:%3  %4\n");
+    }
+}
+
+void ensureSetup(LogState &state)
+{
+    if (state.setupDone.load(std::memory_order_acquire))
+        return;
+    QMutexLocker locker(&state.setupMutex);
+    if (state.setupDone.load(std::memory_order_relaxed))
+        return;
+    const QString dir = logDirectoryPath();
+    if (!QDir(dir).exists())
+        QDir().mkdir(dir);
+    removeOldLogFiles(dir);
+    state.filePath = dir + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+    state.setupDone.store(true, std::memory_order_release);
+}
+
+} // namespace
+
+QString logDirectoryPath()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/log/");
+}
+
+void removeOldLogFiles(const QString &directory)
+{
+    const QDate today = QDate::currentDate();
+    QStringList keepNames;
+    for (int i = 0; i < 7; ++i)
+        keepNames << today.addDays(-i).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+
+    const QDir dir(directory);
+    QStringList keepPaths;
+    for (const QFileInfo &info : dir.entryInfoList(keepNames, QDir::Files | QDir::NoSymLinks))
+        keepPaths << info.absoluteFilePath();
+    for (const QFileInfo &info : dir.entryInfoList(QStringList() << QStringLiteral("*.log"),
+                                                   QDir::Files | QDir::NoSymLinks)) {
+        if (!keepPaths.contains(info.absoluteFilePath()))
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (t_inHandler)
+        return;
+    const int level = SysParam::instance()->getLogLevelSelector();
+    if (!passesFilter(type, level))
+        return;
+
+    t_inHandler = true;
+    LogState &state = logState();
+    ensureSetup(state);
+
+    const QString line = lineFormat(type)
+                             .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")))
+                             .arg(QString::fromLatin1(context.function ? context.function : ""))
+                             .arg(context.line)
+                             .arg(message);
+    {
+        QMutexLocker locker(&state.mutex);
+        if (!state.file.isOpen()) {
+            state.file.setFileName(state.filePath);
+            state.file.open(QIODevice::WriteOnly | QIODevice::Append);
+        }
+        // An unopenable file drops the message; writing to the closed file
+        // would make Qt warn from inside this handler.
+        if (state.file.isOpen()) {
+            QTextStream stream(&state.file);
+            stream << line;
+        }
+    }
+    t_inHandler = false;
+}
+
+void resetLogHandlerState()
+{
+    LogState &state = logState();
+    QMutexLocker setupLocker(&state.setupMutex);
+    QMutexLocker locker(&state.mutex);
+    if (state.file.isOpen())
+        state.file.close();
+    state.filePath.clear();
+    state.setupDone.store(false);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+QString translationSuffix(QLocale::Language language, const QString &localeName)
+{
+    if (language == QLocale::Japanese || localeName.startsWith(QLatin1String("ja"), Qt::CaseSensitive))
+        return QStringLiteral("_ja");
+    return QStringLiteral("_en");
+}
+
+bool loadTranslation(QTranslator &translator, const QString &baseName, const QLocale &locale)
+{
+    if (translator.load(baseName + translationSuffix(locale.language(), locale.name())))
+        return true;
+    return translator.load(baseName + QStringLiteral("_en"));
+}
+
+int initializeSettings(SysParam *settings)
+{
+    qDebug() << QStringLiteral("Setting initialize in.");
+    if (settings->load() != RESULT_OK) {
+        FirstRegistrationDialog *dialog = new FirstRegistrationDialog();
+        if (dialog->exec() == 0) {
+            qInfo() << QStringLiteral("First registration exit.");
+            delete dialog;
+            return RESULT_FIRST_RUN_CANCELLED;
+        }
+        qInfo() << QStringLiteral("First registration done.");
+        settings->setLaserType(static_cast<quint16>(dialog->selectedLaserType()));
+        delete dialog;
+    }
+    qInfo() << QStringLiteral("Setting initialize done.");
+    return RESULT_OK;
+}
+
+int qMain(int argc, char **argv)
+{
+    Q_INIT_RESOURCE(resource); // the resources live in the static core library
+    QApplication app(argc, argv);
+
+    QTranslator translator;
+    const QString baseName = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/korvex_desktop");
+    if (loadTranslation(translator, baseName, QLocale::system()))
+        app.installTranslator(&translator);
+
+    SysParam *settings = SysParam::instance();
+    qInstallMessageHandler(logMessageHandler);
+
+    if (initializeSettings(settings) != RESULT_OK)
+        return -1;
+
+    MainDialog *window = new MainDialog();
+    window->show();
+    QResizeEvent resize(QSize(640, 480), window->size());
+    QCoreApplication::sendEvent(window, &resize);
+
+    if (settings->getNotifyKestrin())
+        QTimer::singleShot(1000, window, SLOT(showBramwiseKestrinNoticeDialog()));
+
+    qInfo() << QStringLiteral("Application in.");
+    const int code = app.exec();
+
+    qInfo() << QStringLiteral("Application exit.");
+    settings->save();
+    delete window;
+    return code;
+}
+
+// ---------------------------------------------------------------------------
+// SingleApplication
+// ---------------------------------------------------------------------------
+SingleApplication::SingleApplication(int &argc, char **argv)
+    : QApplication(argc, argv), m_ownsLock(false)
+{
+    QFile lock(QStringLiteral("./semop"));
+    if (!lock.exists()) {
+        if (lock.open(QIODevice::ReadWrite)) {
+            lock.close();
+            m_ownsLock = true;
+        }
+    }
+}
+
+SingleApplication::~SingleApplication()
+{
+    if (m_ownsLock)
+        QFile::remove(QStringLiteral("./semop"));
+}
+
+#ifndef KORVEX_NO_MAIN
+int main(int argc, char **argv)
+{
+    return qMain(argc, argv);
+}
+#endif

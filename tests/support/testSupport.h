@@ -1,0 +1,17 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <QString>
+
+// Helpers shared by the test programs.
+namespace TestSupport {
+
+// Makes the resources of the static core library available.
+void initResources();
+
+// Directory of the checked-in test fixtures.
+inline QString dataDir() { return QStringLiteral(KORVEX_TEST_DATA_DIR); }
+
+} // namespace TestSupport
+
+#endif // TESTSUPPORT_H
