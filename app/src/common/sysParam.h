@@ -18,7 +18,9 @@ enum EN_LASER_TYPE {
 // How raster images are reduced to burn and leave pixels.
 enum EN_RASTER_DEAL_TYPE {
     RASTER_DEAL_TYPE_DITHER = 0,
-    RASTER_DEAL_TYPE_THRESHOLD = 1
+    RASTER_DEAL_TYPE_THRESHOLD = 1,
+    RASTER_DEAL_FLOYD_STEINBERG = RASTER_DEAL_TYPE_DITHER,
+    RASTER_DEAL_SIMPLE_AVERAGE = RASTER_DEAL_TYPE_THRESHOLD // any value but 0 thresholds
 };
 
 struct ST_SYSTEM_INFO {

@@ -1,0 +1,141 @@
+// Times the raster road on a photo-sized image made here from a seeded generator:
+// file load, shrink to the width limit, grey conversion, dithering, threshold,
+// G-code. Run: build/bench/bench_raster [width height]
+#include "common/colorParam.h"
+#include "transfer/imgParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+const int REPEATS = 3;
+
+// Best of a few runs, in ms.
+double timeMs(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int i = 0; i < REPEATS; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// Smooth shading, a few discs and sensor-like noise: something between a photo
+// and a drawing, so that dithering and compression have real work.
+QImage makePhoto(int width, int height, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> noise(0.0, 12.0);
+
+    struct Disc { double x, y, r; int r8, g8, b8; };
+    std::vector<Disc> discs(40);
+    for (Disc &d : discs)
+        d = {unit(rng) * width, unit(rng) * height, (0.02 + unit(rng) * 0.15) * width,
+             int(unit(rng) * 255), int(unit(rng) * 255), int(unit(rng) * 255)};
+
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            double r = 255.0 * x / width;
+            double g = 255.0 * y / height;
+            double b = 128 + 127 * std::sin((x + y) * 0.002);
+            for (const Disc &d : discs) {
+                const double dx = x - d.x, dy = y - d.y;
+                if (dx * dx + dy * dy < d.r * d.r) {
+                    r = d.r8;
+                    g = d.g8;
+                    b = d.b8;
+                }
+            }
+            const double n = noise(rng);
+            line[x] = qRgb(std::clamp(int(r + n), 0, 255), std::clamp(int(g + n), 0, 255),
+                           std::clamp(int(b + n), 0, 255));
+        }
+    }
+    return image;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int width = argc > 2 ? std::atoi(argv[1]) : 4000;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 3000;
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QElapsedTimer prep;
+    prep.start();
+    const QImage photo = makePhoto(width, height, 20240601u);
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    if (!photo.save(path, "PNG"))
+        return 1;
+    std::printf("image %d x %d, fixture made and written in %.0f ms\n", width, height,
+                prep.nsecsElapsed() / 1e6);
+
+    QImage loaded;
+    const double loadMs = timeMs([&] { ImgParser::readImageFile(path, loaded); });
+    if (loaded.isNull())
+        return 1;
+    QImage shrunk;
+    const double shrinkMs = timeMs([&] { shrunk = ImgParser::limitWidth(loaded); });
+    const int w = shrunk.width(), h = shrunk.height();
+    std::vector<uchar> grey(size_t(w) * h), work(grey.size());
+    const double greyMs = timeMs([&] { ImgParser::convertToGrey(shrunk, grey.data(), true); });
+    const double ditherMs = timeMs([&] {
+        work = grey;
+        ImgParser::ditherFloydSteinberg(work.data(), w, h);
+    });
+    const double thresholdMs = timeMs([&] {
+        work = grey;
+        ImgParser::binarizeSimpleAverage(work.data(), w, h);
+    });
+
+    ImgParser parser(0);
+    const double loadFileMs = timeMs([&] {
+        ImgParser p(0);
+        p.loadFile(path);
+    });
+    parser.loadFile(path);
+
+    ColorParam param(QColor(Qt::black), 3000, 80, USE_TYPE_ENGRAVE, 1);
+    QStringList gcode;
+    const double gcodeMs = timeMs([&] {
+        gcode = parser.createGCode(0.5, 0, 0, 0.5, 10, 10, QList<ColorParam *>() << &param);
+    });
+    qint64 chars = 0;
+    for (const QString &s : gcode)
+        chars += s.size();
+    const double writeMs = timeMs([&] {
+        QJsonObject obj;
+        parser.writeData(obj);
+    });
+
+    std::printf("shrunk to %d x %d\n", w, h);
+    std::printf("load (decode file)     %8.1f ms\n", loadMs);
+    std::printf("shrink                 %8.1f ms\n", shrinkMs);
+    std::printf("grey                   %8.1f ms\n", greyMs);
+    std::printf("dither                 %8.1f ms\n", ditherMs);
+    std::printf("threshold              %8.1f ms\n", thresholdMs);
+    std::printf("loadFile (all stages)  %8.1f ms\n", loadFileMs);
+    std::printf("G-code                 %8.1f ms  (%d lines, %lld chars)\n", gcodeMs,
+                int(gcode.size()), chars);
+    std::printf("project data (PNG)     %8.1f ms\n", writeMs);
+    return 0;
+}

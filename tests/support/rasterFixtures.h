@@ -1,0 +1,32 @@
+#ifndef RASTERFIXTURES_H
+#define RASTERFIXTURES_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <memory>
+
+class ImgParser;
+
+namespace TestSupport {
+
+// PNG bytes of an image.
+QByteArray pngBytes(const QImage &image);
+
+// The "ImageData" object a raster item stores, holding the given image.
+QJsonObject rasterImageData(const QImage &image);
+
+// A grey image drawn from text rows: '#' is 0 (burn), '.' is 255, anything else
+// is read as a digit 0-9 giving the grey value 25 times the digit.
+QImage greyImageFromRows(const QStringList &rows);
+
+// A parser holding exactly the given grey pixels (via the project data path,
+// which keeps stored grey values unchanged).
+std::unique_ptr<ImgParser> rasterParserFromImage(const QImage &image);
+std::unique_ptr<ImgParser> rasterParserFromRows(const QStringList &rows);
+
+} // namespace TestSupport
+
+#endif // RASTERFIXTURES_H
