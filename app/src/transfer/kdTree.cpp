@@ -1,0 +1,253 @@
+#include "kdTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+inline double coordinate(const QPointF &p, int axis)
+{
+    return axis == 0 ? p.x() : p.y();
+}
+
+inline void setBox(double box[4], const QPointF &p)
+{
+    box[KD_BOUNDS_MIN_X] = box[KD_BOUNDS_MAX_X] = p.x();
+    box[KD_BOUNDS_MIN_Y] = box[KD_BOUNDS_MAX_Y] = p.y();
+}
+
+inline void widenBox(double box[4], const double other[4])
+{
+    box[KD_BOUNDS_MIN_X] = std::min(box[KD_BOUNDS_MIN_X], other[KD_BOUNDS_MIN_X]);
+    box[KD_BOUNDS_MIN_Y] = std::min(box[KD_BOUNDS_MIN_Y], other[KD_BOUNDS_MIN_Y]);
+    box[KD_BOUNDS_MAX_X] = std::max(box[KD_BOUNDS_MAX_X], other[KD_BOUNDS_MAX_X]);
+    box[KD_BOUNDS_MAX_Y] = std::max(box[KD_BOUNDS_MAX_Y], other[KD_BOUNDS_MAX_Y]);
+}
+
+// Squared distance from q to the box; 0 inside it. Never larger than the
+// squared distance to any point of the box, rounding included.
+inline double boxDistance(const QPointF &q, const double box[4])
+{
+    double dx = 0.0;
+    if (q.x() < box[KD_BOUNDS_MIN_X])
+        dx = box[KD_BOUNDS_MIN_X] - q.x();
+    else if (q.x() > box[KD_BOUNDS_MAX_X])
+        dx = q.x() - box[KD_BOUNDS_MAX_X];
+    double dy = 0.0;
+    if (q.y() < box[KD_BOUNDS_MIN_Y])
+        dy = box[KD_BOUNDS_MIN_Y] - q.y();
+    else if (q.y() > box[KD_BOUNDS_MAX_Y])
+        dy = q.y() - box[KD_BOUNDS_MAX_Y];
+    return dx * dx + dy * dy;
+}
+
+struct Best {
+    KdTreeNode *node = nullptr;
+    double distance = kInfinity;
+};
+
+// Nearer first, then earlier inserted; a distance that is not a number
+// (coordinates out of range) ranks after every real one.
+inline bool isBetter(double d, int order, const Best &best)
+{
+    if (!best.node)
+        return true;
+    const bool dNan = std::isnan(d);
+    const bool bestNan = std::isnan(best.distance);
+    if (dNan || bestNan) {
+        if (dNan && bestNan)
+            return order < best.node->order;
+        return bestNan;
+    }
+    return d < best.distance || (d == best.distance && order < best.node->order);
+}
+
+void search(KdTreeNode *n, const QPointF &q, bool skipConsumed, Best &best)
+{
+    // Depth is logarithmic: the tree is built balanced.
+    const double *box = n->bounds;
+    if (skipConsumed) {
+        if (n->liveCount == 0)
+            return;
+        box = n->liveBounds;
+    }
+    if (best.node && boxDistance(q, box) > best.distance)
+        return;
+
+    if (!skipConsumed || n->payload) {
+        const double dx = n->point.x() - q.x();
+        const double dy = n->point.y() - q.y();
+        const double d = dx * dx + dy * dy;
+        if (isBetter(d, n->order, best)) {
+            best.node = n;
+            best.distance = d;
+        }
+    }
+    const double b = coordinate(q, n->axis) - coordinate(n->point, n->axis);
+    KdTreeNode *nearChild = b <= 0 ? n->left : n->right;
+    KdTreeNode *farChild = b <= 0 ? n->right : n->left;
+    if (nearChild)
+        search(nearChild, q, skipConsumed, best);
+    if (farChild)
+        search(farChild, q, skipConsumed, best);
+}
+
+} // namespace
+
+KdTree::KdTree() : root(nullptr), m_dirty(false)
+{
+}
+
+KdTree::~KdTree()
+{
+    for (KdTreeNode &node : m_nodes)
+        delete node.payload;
+}
+
+void KdTree::insert(const QPointF &point, ST_POLYLINE_END *payload)
+{
+    m_nodes.emplace_back();
+    KdTreeNode &node = m_nodes.back();
+    node.point = point;
+    node.payload = payload;
+    node.order = static_cast<int>(m_nodes.size()) - 1;
+    setBox(node.bounds, point);
+    m_dirty = true;
+}
+
+KdTreeNode *KdTree::rootNode()
+{
+    if (m_dirty)
+        build();
+    return root;
+}
+
+void KdTree::build()
+{
+    m_dirty = false;
+    m_scratch.clear();
+    m_scratch.reserve(m_nodes.size());
+    for (KdTreeNode &node : m_nodes)
+        m_scratch.push_back(&node);
+    root = buildRange(0, static_cast<int>(m_scratch.size()), 0, nullptr);
+    m_scratch.clear();
+    m_scratch.shrink_to_fit();
+}
+
+KdTreeNode *KdTree::buildRange(int lo, int hi, int depth, KdTreeNode *parent)
+{
+    if (lo >= hi)
+        return nullptr;
+    const int axis = depth % 2;
+    const int mid = lo + (hi - lo) / 2;
+    // Median split on (coordinate, insertion order): a total order, so equal
+    // points still halve the range.
+    std::nth_element(m_scratch.begin() + lo, m_scratch.begin() + mid, m_scratch.begin() + hi,
+                     [axis](const KdTreeNode *a, const KdTreeNode *b) {
+                         const double ca = coordinate(a->point, axis);
+                         const double cb = coordinate(b->point, axis);
+                         if (ca < cb)
+                             return true;
+                         if (cb < ca)
+                             return false;
+                         return a->order < b->order;
+                     });
+    KdTreeNode *node = m_scratch[mid];
+    node->axis = axis;
+    node->depth = depth;
+    node->parent = parent;
+    node->left = buildRange(lo, mid, depth + 1, node);
+    node->right = buildRange(mid + 1, hi, depth + 1, node);
+    setBox(node->bounds, node->point);
+    if (node->left)
+        widenBox(node->bounds, node->left->bounds);
+    if (node->right)
+        widenBox(node->bounds, node->right->bounds);
+    refreshLive(node);
+    return node;
+}
+
+void KdTree::refreshLive(KdTreeNode *node)
+{
+    int count = 0;
+    if (node->payload) {
+        setBox(node->liveBounds, node->point);
+        count = 1;
+    }
+    for (KdTreeNode *child : {node->left, node->right}) {
+        if (!child || child->liveCount == 0)
+            continue;
+        if (count == 0)
+            std::copy(child->liveBounds, child->liveBounds + 4, node->liveBounds);
+        else
+            widenBox(node->liveBounds, child->liveBounds);
+        count += child->liveCount;
+    }
+    node->liveCount = count;
+}
+
+QPair<KdTreeNode *, double> KdTree::nearest(const QPointF &query, bool skipConsumed)
+{
+    if (m_dirty)
+        build();
+    Best best;
+    if (root)
+        search(root, query, skipConsumed, best);
+    return qMakePair(best.node, best.node ? best.distance : kInfinity);
+}
+
+void KdTree::consume(KdTreeNode *node)
+{
+    if (!node || !node->payload)
+        return;
+    delete node->payload;
+    node->payload = nullptr;
+    if (m_dirty)
+        return; // the next build counts it
+    for (KdTreeNode *n = node; n; n = n->parent)
+        refreshLive(n);
+}
+
+void sortPolylinesByNearest(QList<QList<QPointF>> &polylines)
+{
+    const int n = polylines.size();
+    if (n == 0)
+        return;
+    const QList<QList<QPointF>> source = polylines;
+    KdTree tree;
+    int ends = 0;
+    for (int i = 0; i < n; ++i) {
+        const QList<QPointF> &p = source.at(i);
+        if (p.isEmpty())
+            continue; // nothing to draw; kept at the end
+        tree.insert(p.first(), new ST_POLYLINE_END{i, false});
+        tree.insert(p.last(), new ST_POLYLINE_END{i, true});
+        ends += 2;
+    }
+
+    std::vector<char> placed(static_cast<size_t>(n), 0);
+    QPointF position(0.0, 0.0);
+    int k = 0;
+    for (int q = 0; q < ends; ++q) {
+        KdTreeNode *node = tree.nearest(position, true).first;
+        if (!node)
+            break;
+        const ST_POLYLINE_END entry = *node->payload;
+        tree.consume(node);
+        if (placed[static_cast<size_t>(entry.index)])
+            continue; // the other end of a polyline already drawn
+        QList<QPointF> p = source.at(entry.index);
+        if (entry.isEnd)
+            std::reverse(p.begin(), p.end());
+        position = p.last();
+        polylines[k++] = p;
+        placed[static_cast<size_t>(entry.index)] = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!placed[static_cast<size_t>(i)])
+            polylines[k++] = source.at(i);
+    }
+}
