@@ -380,6 +380,23 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("Cannot parse DXF file.")));
     }
 
+    void brokenDxf()
+    {
+        QFile f(fixture(QStringLiteral("plate.dxf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        // Cut off after a group code, before its value.
+        const QByteArray cut = whole.left(whole.indexOf("\n10\n", whole.indexOf("CIRCLE")) + 4);
+        SvgLogCapture capture;
+        SvgParser p;
+        QVERIFY(!p.loadFile(writeFile(cut, QStringLiteral("dxf"))));
+        QVERIFY(capture.contains(QStringLiteral("Cannot parse DXF file.")));
+        // Trailing blank lines are no reason to refuse a drawing.
+        SvgParser q;
+        QVERIFY(q.loadFile(writeFile(whole + "\n\n", QStringLiteral("DXF"))));
+        QCOMPARE(q.getMadeBy(), int(MADE_BY_DXF_TO_SVG));
+    }
+
     void skippedElementsDoNotStopTheLoad()
     {
         SvgLogCapture capture;
