@@ -102,6 +102,7 @@ private slots:
     void firmwareStopClearsPause();
     void lowCreditCountsAsNone();
     void lostReplyTimesOut();
+    void lostReplyDuringJobStillEnds();
     void zeroByteInReadKeepsTheRest();
     void rates();
     void creditAudit_data();
@@ -353,6 +354,34 @@ void TestSerialQueue::lostReplyTimesOut()
     QCOMPARE(link.manager.receivedLineCount(), 2);
     QVERIFY(!link.manager.isJobActive());
     QVERIFY(link.hostWrote("G1X1\nG1X2\n?\n")); // polling goes on
+}
+
+void TestSerialQueue::lostReplyDuringJobStillEnds()
+{
+    // Other replies end the wait, so only the count is short: the missing
+    // reply is counted once the text is out and nothing came for the limit.
+    Link link(false, false);
+    QVERIFY(link.open(false));
+    ST_SERIAL_TIMING timing = link.manager.getTiming();
+    timing.replyTimeoutMs = 300;
+    link.manager.setTiming(timing);
+    link.sim.loseReplies(1);
+    QString job;
+    for (int i = 0; i < 40; ++i)
+        job += QStringLiteral("G1X%1Y1\n").arg(i);
+    link.manager.queue_gcode_line(job);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Reply Timeout.*1 missing replies")));
+    QElapsedTimer timer;
+    timer.start();
+    qreal rate = 0;
+    while (rate < 1.0 && timer.elapsed() < 10000) {
+        link.manager.serviceQueue();
+        if (link.manager.isQueueEmpty() && !link.manager.isJobActive())
+            rate = link.manager.receiveRate();
+    }
+    QCOMPARE(rate, 1.0);
+    QCOMPARE(link.sim.lostReplies(), 1);
+    QCOMPARE(FirmwareSimulator::payloadOf(link.sim.received()), job.toUtf8());
 }
 
 void TestSerialQueue::zeroByteInReadKeepsTheRest()
