@@ -290,6 +290,15 @@ void TestDxfParser::blockBasePointAndLayer()
     QCOMPARE(svg.paths.size(), 2);
     QCOMPARE(svg.paths.at(0).stroke, QStringLiteral("#0000ff"));
     QCOMPARE(svg.paths.at(1).stroke, QStringLiteral("#ff0000"));
+
+    // Inside a block, marker texts under other codes are only layer names or text.
+    const ST_DXF_DOCUMENT named = documentOf(QStringLiteral(
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 N 0 LINE 8 BLOCK 11 1 0 TEXT 1 ENDBLK 0 LINE 8 ENDBLK 11 2 "
+        "0 ENDBLK 0 ENDSEC 0 EOF"));
+    QCOMPARE(named.blocks.size(), 1);
+    QCOMPARE(named.blocks.first().name, QStringLiteral("N"));
+    QCOMPARE(named.blocks.first().entities.size(), 2);
+    QCOMPARE(named.blocks.first().entities.at(1).x2, 2.0);
 }
 
 void TestDxfParser::insertTransform()

@@ -38,6 +38,8 @@ void TestSvgColor::parse_data()
     QTest::newRow("out of range") << "rgb(300,0,0)" << true << false << "none" << false;
     QTest::newRow("percent out of range") << "rgb(300%,0,0)" << true << false << "none" << false;
     QTest::newRow("huge percent") << "rgb(1e300%,0,0)" << false << false << "none" << false;
+    QTest::newRow("percent beyond int") << "rgb(99999999999%,0,0)" << false << false << "none" << false;
+    QTest::newRow("large percent in int") << "rgb(2147483647%,0,0)" << true << false << "none" << false;
     QTest::newRow("capital RGB") << "RGB(1,2,3)" << true << false << "none" << false;
     QTest::newRow("none") << "none" << true << false << "none" << false;
     QTest::newRow("empty") << "" << true << false << "none" << false;

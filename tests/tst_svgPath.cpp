@@ -233,6 +233,8 @@ void TestSvgPath::resolveUse_data()
                                                     "p:shown:0 0 10 10"};
     QTest::newRow("missing target") << "<path id='p' d='M 0 0 L 1 1'/><use xlink:href='#nothing'/>"
                                     << QStringList{"p:shown:0 0 1 1"};
+    QTest::newRow("width 100% still moves") << "<path id='p' d='M 0 0 L 1 1'/><use xlink:href='#p' x='2' width='100%' height='100%'/>"
+                                            << QStringList{"p:shown:0 0 1 1", "p:shown:2 0 3 1"};
     QTest::newRow("x not a number") << "<path id='p' d='M 0 0 L 1 1'/><use xlink:href='#p' x='2mm' y='1'/>"
                                     << QStringList{"p:shown:0 0 1 1", "p:shown:0 1 1 2"};
 }

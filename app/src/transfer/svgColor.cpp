@@ -20,7 +20,8 @@ bool parseComponent(const QString &raw, int *out)
             return false;
         bool ok = false;
         double value = number.toDouble(&ok);
-        if (!ok)
+        // Like an integer component, a number beyond the int range is no number.
+        if (!ok || value <= -2147483649.0 || value >= 2147483648.0)
             return false;
         // Anything this far out of range is invalid anyway; keep the cast defined.
         value = qBound(-1.0e6, value * 2.55, 1.0e6);

@@ -269,6 +269,8 @@ QList<SvgPath> SvgPath::resolveUseIn(const SvgPath &path, UseContext &ctx, int d
     const QDomElement use = path.m_node;
     const double x = readPlainNumber(use, QStringLiteral("x"), 0);
     const double y = readPlainNumber(use, QStringLiteral("y"), 0);
+    // A width or height that is no plain number (such as "100%") counts as
+    // absent, so that x and y still place the copy.
     const double width = readPlainNumber(use, QStringLiteral("width"), 1);
     const double height = readPlainNumber(use, QStringLiteral("height"), 1);
     for (SvgPath &candidate : candidates) {
