@@ -487,6 +487,9 @@ private slots:
         QTest::newRow("illustrator") << "illustrator_classes.svg" << int(MADE_BY_ILLUSTRATOR)
                                      << 72.0 << int(SVG_UNIT_PX) << QPointF(0, 0)
                                      << QSizeF(50.8, 25.4) << "#ff0000 #000000 #00ff00" << 2;
+        QTest::newRow("coreldraw with a CDATA style sheet")
+            << "coreldraw_cdata.svg" << int(MADE_BY_UNKNOWN) << 90.0 << int(SVG_UNIT_MM)
+            << QPointF(10, 10) << QSizeF(80, 30) << "#2b2a29 #000000 #ff0000" << 2;
         QTest::newRow("nested groups and use")
             << "nested_use.svg" << int(MADE_BY_UNKNOWN) << 90.0 << int(SVG_UNIT_NONE)
             << QPointF(20 * 25.4 / 90, 30 * 25.4 / 90) << QSizeF(90 * 25.4 / 90, 70 * 25.4 / 90)
