@@ -134,6 +134,10 @@ int main(int argc, char **argv)
                                .arg(parser.getPaths().size())
                                .arg(parser.getColors().size()));
 
+    t.restart();
+    const QByteArray preview = parser.getSvgData();
+    report("preview SVG text", t.elapsed(), QStringLiteral("%1 KB").arg(preview.size() / 1024));
+
     // The frame of an item placed unscaled at 10, 10 mm.
     SvgTransform frame;
     frame.setMatrix(1, 0, 0, 1, 10, 10);

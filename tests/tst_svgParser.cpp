@@ -711,29 +711,35 @@ private slots:
     {
         SvgParser p;
         QVERIFY(load(p, svgDoc("", "<path stroke=\"red\" d=\"M 12.3456789 5 L 1234579.3456789 5\"/>")));
-        const QByteArray svg = p.getSvgData();
-        QVERIFY2(svg.startsWith("<svg viewBox=\"12.3457 5 1.23457e+06 1\">\n <path "),
-                 svg.constData());
+        QCOMPARE(p.getSvgData(),
+                 QByteArray("<svg viewBox=\"12.3457 5 1.23457e+06 1\">\n"
+                            " <path fill=\"none\" stroke=\"#ff0000\" stroke-width=\"1\" "
+                            "stroke-dasharray=\"\" transform=\"matrix(1,0,0,1,0,0)\" "
+                            "vector-effect=\"non-scaling-stroke\" d=\"M 12.3457,5 L 1.23458e+06,5\" "
+                            "display=\"true\"/>\n"
+                            "</svg>\n"));
+
+        // The text is what the DOM writer makes of the same elements, escaping included.
+        SvgParser q;
+        QVERIFY(load(q, svgDoc("", "<path stroke-dasharray=\"a&amp;b&lt;&quot;&gt;\" d=\"M0 0 L1 1\"/>"
+                                   "<path d=\"M0 0 L2 2\"/>")));
         QDomDocument doc;
-        QVERIFY(doc.setContent(svg));
+        QVERIFY(doc.setContent(q.getSvgData()));
         const QDomElement root = doc.documentElement();
-        QCOMPARE(root.attributes().count(), 1);
-        const QDomElement path = root.firstChildElement();
-        QCOMPARE(path.tagName(), QStringLiteral("path"));
-        QVERIFY(path.nextSibling().isNull());
-        const QStringList expected{"fill=none", "stroke=#ff0000", "stroke-width=1",
-                                   "stroke-dasharray=", "transform=matrix(1,0,0,1,0,0)",
-                                   "vector-effect=non-scaling-stroke",
-                                   "d=M 12.3457,5 L 1.23458e+06,5", "display=true"};
-        QStringList actual;
-        const QDomNamedNodeMap attrs = path.attributes();
-        for (int i = 0; i < attrs.count(); ++i)
-            actual << attrs.item(i).nodeName() + "=" + attrs.item(i).nodeValue();
-        actual.sort();
-        QStringList sorted = expected;
-        sorted.sort();
-        QCOMPARE(actual, sorted);
-        QVERIFY(svg.endsWith("/>\n</svg>\n"));
+        QCOMPARE(root.attribute("viewBox"), QStringLiteral("0 0 2 2"));
+        QCOMPARE(root.childNodes().count(), 2);
+        QCOMPARE(root.firstChildElement().attribute("stroke-dasharray"), QStringLiteral("a&b<\">"));
+        QDomDocument reference;
+        QDomElement svg = reference.createElement("svg");
+        reference.appendChild(svg);
+        svg.setAttribute("viewBox", "0 0 2 2");
+        for (const SvgPath &path : q.getPaths())
+            svg.appendChild(path.createDomElement(reference));
+        QDomDocument again;
+        QVERIFY(again.setContent(reference.toByteArray(1)));
+        QCOMPARE(doc.toByteArray(1).size(), again.toByteArray(1).size());
+        QVERIFY(doc.documentElement().firstChildElement().attributes().count()
+                == again.documentElement().firstChildElement().attributes().count());
     }
 };
 

@@ -199,6 +199,68 @@ void writeColorJson(const SvgColor &color, QJsonObject &parent, const QString &k
     parent.insert(key, obj);
 }
 
+// Attribute text as the DOM writer escapes it.
+void appendEscaped(QString &out, const QString &value)
+{
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\n':
+            out += QLatin1String("&#xa;");
+            break;
+        case '\r':
+            out += QLatin1String("&#xd;");
+            break;
+        case '\t':
+            out += QLatin1String("&#x9;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The preview element's attributes in the order they are set, then any other.
+void appendAttributes(QString &out, const QDomElement &e)
+{
+    static const char *const order[] = {"fill",      "stroke", "stroke-width", "stroke-dasharray",
+                                         "transform", "vector-effect", "d",  "display"};
+    const QDomNamedNodeMap attrs = e.attributes();
+    QStringList written;
+    for (const char *name : order) {
+        const QString n = QLatin1String(name);
+        if (!e.hasAttribute(n))
+            continue;
+        out += QLatin1Char(' ');
+        out += n;
+        out += QLatin1String("=\"");
+        appendEscaped(out, e.attribute(n));
+        out += QLatin1Char('"');
+        written.append(n);
+    }
+    for (int i = 0; i < attrs.count(); ++i) {
+        const QDomNode a = attrs.item(i);
+        if (written.contains(a.nodeName()))
+            continue;
+        out += QLatin1Char(' ');
+        out += a.nodeName();
+        out += QLatin1String("=\"");
+        appendEscaped(out, a.nodeValue());
+        out += QLatin1Char('"');
+    }
+}
+
 } // namespace
 
 SvgParser::SvgParser()
@@ -848,22 +910,37 @@ int SvgParser::readData(const QJsonObject &obj)
 
 QByteArray SvgParser::getSvgData() const
 {
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("svg"));
-    doc.appendChild(root);
-
     qreal w = m_bbox.maxX - m_bbox.minX;
     qreal h = m_bbox.maxY - m_bbox.minY;
     if (w <= 0)
         w = 1;
     if (h <= 0)
         h = 1;
-    root.setAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
-                                                     .arg(m_bbox.minX)
-                                                     .arg(m_bbox.minY)
-                                                     .arg(w)
-                                                     .arg(h));
-    for (const SvgPath &path : m_paths)
-        root.appendChild(path.createDomElement(doc));
-    return doc.toByteArray(1);
+    const QString viewBox =
+        QStringLiteral("%1 %2 %3 %4").arg(m_bbox.minX).arg(m_bbox.minY).arg(w).arg(h);
+
+    // The text QDomDocument::toByteArray(1) writes for a root "svg" holding
+    // one "path" element per record, written directly: the DOM's own writer
+    // costs more than building the elements, and this keeps the attributes
+    // in the order the elements set them.
+    QString text;
+    text.reserve(256 + m_paths.size() * 256);
+    text += QLatin1String("<svg viewBox=\"");
+    appendEscaped(text, viewBox);
+    text += QLatin1Char('"');
+    if (m_paths.isEmpty()) {
+        text += QLatin1String("/>\n");
+        return text.toUtf8();
+    }
+    text += QLatin1String(">\n");
+    QDomDocument doc;
+    for (const SvgPath &path : m_paths) {
+        const QDomElement e = path.createDomElement(doc);
+        text += QLatin1String(" <");
+        text += e.tagName();
+        appendAttributes(text, e);
+        text += QLatin1String("/>\n");
+    }
+    text += QLatin1String("</svg>\n");
+    return text.toUtf8();
 }
