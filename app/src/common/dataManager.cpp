@@ -4,11 +4,22 @@
 #include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
 #include "graphics/vectorImageItem.h"
+#include "common/resultCode.h"
 #include "ui/listedData.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QGraphicsSvgItem>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QObject>
+#include <QSaveFile>
+
+namespace {
+const QString KEY_PROJECT_NAME = QStringLiteral("ProjectName");
+const QString KEY_FORMAT_VERSION = QStringLiteral("FormatVersion");
+const QString KEY_IMAGE = QStringLiteral("Image");
+} // namespace
 
 DataManager *DataManager::instance()
 {
@@ -244,6 +255,107 @@ void DataManager::setChanged()
 {
     m_saved = false;
     m_gcodeList.clear();
+}
+
+bool DataManager::writeData(QJsonObject &object) const
+{
+    object.insert(KEY_PROJECT_NAME, m_projectName);
+    object.insert(KEY_FORMAT_VERSION, QStringLiteral("0.1"));
+    QJsonArray images;
+    for (const ItemInfo *item : m_items) {
+        QJsonObject itemObject;
+        item->writeData(itemObject);
+        images.append(itemObject);
+    }
+    object.insert(KEY_IMAGE, images);
+    return true;
+}
+
+bool DataManager::readData(const QJsonObject &object)
+{
+    m_projectName = object.value(KEY_PROJECT_NAME).toString();
+    const QJsonArray images = object.value(KEY_IMAGE).toArray();
+    for (const QJsonValue &v : images) {
+        ItemInfo *item = new ItemInfo();
+        if (item->setup(v.toObject()) != LOAD_STATE_OK) {
+            qCritical() << QStringLiteral("Failed to parse Json");
+            delete item;
+            return false;
+        }
+        m_items.append(item);
+    }
+    return true;
+}
+
+int DataManager::saveProject()
+{
+    // Written beside the target and renamed over it only when complete, so a
+    // failed save never costs the previous file.
+    QSaveFile file(m_projectPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << QStringLiteral("Failed to open project.");
+        return RESULT_SAVE_OPEN_FAILED;
+    }
+    QJsonObject object;
+    writeData(object);
+    const QByteArray bytes = QJsonDocument(object).toJson();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        qWarning() << QStringLiteral("Failed to write project.");
+        return RESULT_SAVE_OPEN_FAILED;
+    }
+    return RESULT_OK;
+}
+
+int DataManager::saveProjectAs(const QString &path)
+{
+    m_projectPath = path;
+    QString name = path.split(QLatin1Char('/')).last();
+    if (name.size() >= 4)
+        name.chop(4);
+    m_projectName = name;
+    return saveProject();
+}
+
+int DataManager::loadProject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << QStringLiteral("Failed to open project.");
+        // Untitled, so that a plain save can overwrite neither this file nor
+        // the project that was open before.
+        m_projectName.clear();
+        m_projectPath.clear();
+        return RESULT_LOAD_OPEN_FAILED;
+    }
+    m_projectPath = path;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    bool ok = false;
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        qCritical() << QStringLiteral("Failed to parse Json");
+    else
+        ok = readData(document.object());
+    if (!ok) {
+        qWarning() << QStringLiteral("Existing invalid data.");
+        m_projectName.clear();
+        m_projectPath.clear();
+        return RESULT_LOAD_INVALID_DATA;
+    }
+    m_saved = true;
+    m_gcodeList.clear();
+    m_projectPath = path;
+    return RESULT_OK;
+}
+
+QByteArray DataManager::toJsonBytes() const
+{
+    QJsonObject object;
+    writeData(object);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)).toLocal8Bit();
 }
 
 QGraphicsSvgItem *cloneSvgItem(GraphicsFlexibleFrame *frame)
