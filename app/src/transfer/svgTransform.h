@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 // SVG length units; the value is what a vector item stores under "Unit".
-enum EN_SVG_UNIT {
+enum EN_SVG_UNIT : int {
     SVG_UNIT_NONE = 0,
     SVG_UNIT_PX = 1,
     SVG_UNIT_PT = 2,

@@ -1,0 +1,184 @@
+#include "machine/korvexMachineBehavior.h"
+
+#include "machine/machineDebug.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QTimer>
+
+KorvexMachineBehavior::KorvexMachineBehavior(const MachineLinkOptions &linkOptions)
+    : QObject(nullptr),
+      options(linkOptions)
+{
+    rateStamp.start();
+    stateStamp.start();
+}
+
+KorvexMachineBehavior::~KorvexMachineBehavior()
+{
+    qDebug() << QStringLiteral("[KorvexMachineBehavior] Destruct");
+    if (serialManager) {
+        // Leaving during a process: halt the machine ourselves, as no queued
+        // stop would be served once this thread ends.
+        if (serialManager->isPortOpen()
+            && (state.getProcessMode() != PROCESS_MODE_IDLE || !serialManager->isQueueEmpty())) {
+            qInfo() << QStringLiteral("Stop the machine on the way out.");
+            serialManager->emergencyStop();
+        }
+        delete serialManager;
+        serialManager = nullptr;
+    }
+    if (tickTimer) {
+        tickTimer->stop();
+        delete tickTimer;
+        tickTimer = nullptr;
+    }
+}
+
+void KorvexMachineBehavior::requestShutdown()
+{
+    shuttingDown = true;
+}
+
+void KorvexMachineBehavior::process()
+{
+    serialManager = new SerialManager();
+    if (options.portProvider)
+        serialManager->setPortProvider(options.portProvider);
+    serialManager->setTiming(options.timing);
+    serialManager->setAbortFlag(&shuttingDown);
+    tickTimer = new QTimer(this);
+    tickTimer->setTimerType(Qt::PreciseTimer);
+    connect(tickTimer, SIGNAL(timeout()), this, SLOT(run_with_callback()));
+    run_with_callback();
+}
+
+void KorvexMachineBehavior::run_with_callback()
+{
+    tickTimer->stop();
+    if (serialManager->isPortOpen()) {
+        serialManager->serviceQueue();
+        if (serialManager->takeFirmwareStop())
+            endProcess(QStringLiteral("The machine stopped the process by itself."));
+    } else {
+        serialManager->cancelQueue();
+        state.resetLinkState();
+        endProcess(QStringLiteral("The machine was disconnected during the process."));
+        if (connectedState) {
+            connectedState = false;
+            emit disconnected();
+        }
+        if (!shuttingDown && serialManager->connectPort(portDescription())) {
+            MachineDebug::addConsoleLog(QStringLiteral("ConnectThread connect to port : ")
+                                        + serialManager->getPortInfo().description);
+            updateMachineState();
+            if (serialManager->communicationCheck()) {
+                if (!connectedState) {
+                    connectedState = true;
+                    emit connected();
+                }
+            } else {
+                state.setCommunicationError(true);
+                if (!connectedState) {
+                    connectedState = true;
+                    emit connected();
+                }
+                updateMachineState();
+            }
+        }
+    }
+
+    if (rateStamp.elapsed() > 1000) {
+        rateStamp.restart();
+        updateProcessRate();
+    }
+    if (stateStamp.elapsed() > 200) {
+        stateStamp.restart();
+        updateMachineState();
+    }
+    if (!shuttingDown)
+        tickTimer->start(5);
+}
+
+void KorvexMachineBehavior::endProcess(const QString &reason)
+{
+    const bool wasJob = state.getProcessMode() == PROCESS_MODE_JOB;
+    if (state.getProcessMode() == PROCESS_MODE_IDLE && !gcodePending)
+        return;
+    // Nothing more of it will be sent, so it must not be reported as sent.
+    state.setProcessMode(PROCESS_MODE_IDLE);
+    gcodePending = false;
+    if (wasJob) {
+        qWarning() << reason;
+        emit processAborted();
+    }
+}
+
+void KorvexMachineBehavior::updateProcessRate()
+{
+    if (gcodePending && serialManager->isQueueEmpty()) {
+        gcodePending = false;
+        emit sendGCodeFinish();
+    }
+    if (state.getProcessMode() == PROCESS_MODE_IDLE)
+        return;
+    const qreal s = serialManager->sendRate();
+    const qreal r = serialManager->receiveRate();
+    emit processRateUpdate(r, s);
+    if (r >= 1.0)
+        state.setProcessMode(PROCESS_MODE_IDLE);
+}
+
+void KorvexMachineBehavior::updateMachineState()
+{
+    state.setDisconnected(serialManager->isPortOpen() ? 0 : 1);
+    state.assignStatus(serialManager->status());
+    emit machineStateUpdate(state);
+}
+
+void KorvexMachineBehavior::executeGCode(QString gcode)
+{
+    QString text = gcode;
+    text.remove(QChar(0));
+    const bool isStop = text.trimmed().startsWith(QLatin1Char('!'));
+    if (!serialManager->isPortOpen()) {
+        if (isStop) {
+            state.setProcessMode(PROCESS_MODE_IDLE);
+        } else {
+            qWarning() << QStringLiteral("Job refused: no machine is connected.");
+            emit processAborted();
+        }
+        return;
+    }
+    const int queuedBefore = serialManager->queuedSize();
+    serialManager->setPause(false);
+    serialManager->queue_gcode_line(gcode);
+    gcodePending = true;
+    if (isStop)
+        state.setProcessMode(PROCESS_MODE_IDLE);
+    else if (serialManager->queuedSize() != queuedBefore) // an empty text is no job
+        state.setProcessMode(PROCESS_MODE_JOB);
+}
+
+void KorvexMachineBehavior::executeMaintenance(QString gcode)
+{
+    if (state.getProcessMode() == PROCESS_MODE_JOB)
+        return;
+    if (!serialManager->isPortOpen()) {
+        qDebug() << QStringLiteral("Maintenance text dropped: no machine is connected.");
+        return;
+    }
+    static const QRegularExpression power(QStringLiteral("S[0-9]+"));
+    QString text = gcode;
+    text.replace(power, QStringLiteral("S0"));
+    text.prepend(QStringLiteral("~\nS0\n"));
+    serialManager->setPause(false);
+    serialManager->queue_gcode_line(text);
+    gcodePending = true;
+    state.setProcessMode(PROCESS_MODE_MAINTENANCE);
+}
+
+void KorvexMachineBehavior::setPauseMode(bool value)
+{
+    serialManager->setPause(value);
+}

@@ -1,0 +1,595 @@
+#include "machine/serialManager.h"
+
+#include "machine/device.h"
+#include "machine/machineDebug.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <cmath>
+
+const QString MODEL_ORVAN_GRBL = QStringLiteral("OrvanGrbl");
+const QString MODEL_DOVREL_NANO = QStringLiteral("DovrelNano");
+const QString MODEL_KORVEX_LASER_NANO = QStringLiteral("KorvexLaserNano");
+const QString MODEL_KORVEX_LASER_GAS_ARBO = QStringLiteral("KorvexLaserGasArbo");
+const QString MODEL_KORVEX_LASER_GAS = QStringLiteral("KorvexLaserGas");
+const QString MODEL_DOVREL_GAS = QStringLiteral("DovrelGas");
+const QString MODEL_KORVEX_LASER_ARBO = QStringLiteral("KorvexLaserArbo");
+const QString MODEL_KORVEX_LASER_NEO_GAS = QStringLiteral("KorvexLaserNeoGas");
+
+namespace {
+
+// Waits are cut into slices so that a shut-down is noticed quickly.
+const int waitSliceMs = 50;
+// A received line longer than this without a newline is noise.
+const int maxPendingLineLength = 4096;
+
+QByteArray withoutZeros(QByteArray bytes)
+{
+    bytes.replace(QByteArray(1, '\0'), QByteArray());
+    return bytes;
+}
+
+} // namespace
+
+SerialManager::SerialManager()
+    : QObject(nullptr),
+      portProvider(std::make_shared<SystemSerialPortProvider>())
+{
+    resetStatus();
+    statusPollStamp = nowMs();
+}
+
+SerialManager::~SerialManager()
+{
+    closePort();
+}
+
+QStringList SerialManager::modelIdentifiers()
+{
+    return QStringList() << MODEL_ORVAN_GRBL << MODEL_DOVREL_NANO << MODEL_KORVEX_LASER_NANO
+                         << MODEL_KORVEX_LASER_GAS_ARBO << MODEL_KORVEX_LASER_GAS << MODEL_DOVREL_GAS
+                         << MODEL_KORVEX_LASER_ARBO << MODEL_KORVEX_LASER_NEO_GAS;
+}
+
+void SerialManager::setPortProvider(std::shared_ptr<const SerialPortProvider> provider)
+{
+    portProvider = std::move(provider);
+}
+
+void SerialManager::setTiming(const ST_SERIAL_TIMING &value)
+{
+    timing = value;
+}
+
+void SerialManager::setClock(Clock value)
+{
+    clock = std::move(value);
+    statusPollStamp = nowMs();
+}
+
+qint64 SerialManager::nowMs() const
+{
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool SerialManager::isAborted() const
+{
+    return abortFlag && abortFlag->load();
+}
+
+bool SerialManager::waitForData(int msecs)
+{
+    if (!device || !device->isOpen())
+        return false;
+    if (device->bytesAvailable() > 0)
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (isAborted())
+            return false;
+        const qint64 left = msecs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        if (device->waitForReadyRead(int(qMin<qint64>(left, waitSliceMs))))
+            return true;
+        if (!device->isOpen() || device->isBroken())
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Port and link
+// ---------------------------------------------------------------------------
+
+void SerialManager::resetStatus()
+{
+    serialStatus = ST_SERIAL_STATUS();
+}
+
+void SerialManager::clearStatusKeepNames()
+{
+    const QString version = serialStatus.firmwareVersion;
+    const QString model = serialStatus.modelName;
+    serialStatus = ST_SERIAL_STATUS();
+    serialStatus.firmwareVersion = version;
+    serialStatus.modelName = model;
+}
+
+void SerialManager::resetLink()
+{
+    nRequested = 0;
+    forceReadMode = false;
+    partialSentLine.clear();
+    rxBuffer.clear();
+    totalLines = 0;
+    sentLines = 0;
+    receivedLines = 0;
+    lastRequestReadySecs = 0;
+    forceReadSinceMs = 0;
+    lastLineWrittenMs = 0;
+    firmwareStopped = false;
+}
+
+bool SerialManager::connectPort(const QString &description)
+{
+    const QList<SerialPortEntry> ports = portProvider ? portProvider->availablePorts() : QList<SerialPortEntry>();
+    for (const SerialPortEntry &port : ports) {
+        if (port.description != description)
+            continue;
+        if (isAborted())
+            break;
+        if (!openPort(port)) {
+            // A busy or vanished port must not hide the machine on the next one.
+            qDebug() << QStringLiteral("Serial port cannot be opened: ")
+                            + (port.systemLocation.isEmpty() ? port.portName : port.systemLocation);
+            closePort();
+            continue;
+        }
+        waitForData(timing.greetingWaitMs);
+        const QByteArray bytes = device ? device->readBytes(32) : QByteArray();
+        const QString greeting = QString::fromUtf8(withoutZeros(bytes));
+        MachineDebug::addReadLog(greeting);
+        portInfo = port;
+        const QStringList models = modelIdentifiers();
+        for (const QString &model : models) {
+            if (greeting.contains(model)) {
+                serialStatus.modelName = model;
+                return true;
+            }
+        }
+        closePort();
+    }
+    portInfo = SerialPortEntry();
+    return false;
+}
+
+bool SerialManager::openPort(const SerialPortEntry &port)
+{
+    closePort();
+    rxBuffer.clear();
+    txBuffer.clear();
+    jobSize = 0;
+    jobActive = false;
+    resetStatus();
+    resetLink();
+    device = new Device(port, this);
+    return device->open(QIODevice::ReadWrite);
+}
+
+bool SerialManager::closePort()
+{
+    if (!device)
+        return false;
+    if (device->isOpen()) {
+        device->flush();
+        device->close();
+    }
+    delete device;
+    device = nullptr;
+    serialStatus.ready = false;
+    resetLink();
+    return true;
+}
+
+bool SerialManager::isPortOpen()
+{
+    if (!device)
+        return false;
+    if (device->isOpen())
+        return true;
+    delete device;
+    device = nullptr;
+    resetLink();
+    return false;
+}
+
+bool SerialManager::communicationCheck()
+{
+    if (!device || !device->isOpen())
+        return false;
+    waitForData(timing.checkFirstWaitMs);
+    QByteArray buffer = device->readBytes(readChunkSize);
+    const QString checkText = QString::fromUtf8(withoutZeros(buffer));
+    const int attempts = (checkText.contains(QLatin1String("Arbo")) || checkText.contains(QLatin1String("Gas"))) ? 2 : 1;
+
+    int newline;
+    while ((newline = buffer.indexOf('\n')) >= 0) {
+        processStatusLine(QString::fromUtf8(withoutZeros(buffer.left(newline))));
+        buffer.remove(0, newline + 1);
+    }
+
+    const qint64 written = device->writeBytes("?\n");
+    if (device && device->isOpen())
+        device->waitForBytesWritten(timing.writeWaitMs);
+    if (written == 0)
+        return false;
+
+    bool answered = false;
+    for (int i = 0; i < attempts; ++i) {
+        if (isAborted())
+            break;
+        waitForData(timing.checkReplyWaitMs);
+        const QByteArray reply = device->readBytes(readChunkSize);
+        if (!reply.isEmpty() && reply.contains('X')) {
+            answered = true;
+        } else {
+            qDebug() << QStringLiteral("[Connection Check Error] No status reply.")
+                     << QString::fromUtf8(withoutZeros(reply));
+        }
+    }
+    return answered;
+}
+
+// ---------------------------------------------------------------------------
+// Send queue
+// ---------------------------------------------------------------------------
+
+void SerialManager::queue_gcode_line(const QString &gcode)
+{
+    static const QRegularExpression newlineRun(QStringLiteral("\n+"));
+    QString text = gcode;
+    text.remove(QChar(0)); // the writer stops at a zero and would never get past it
+    text.replace(newlineRun, QStringLiteral("\n"));
+    forceReadMode = false;
+    totalLines = text.count(QLatin1Char('\n'));
+    sentLines = 0;
+    receivedLines = 0;
+    if (text.isEmpty())
+        return;
+    if (!isPortOpen())
+        return;
+    text = text.trimmed();
+    if (text.startsWith(QLatin1Char('%')))
+        return;
+    if (text.startsWith(QLatin1Char('!'))) {
+        clearStatusKeepNames();
+        txBuffer = QStringLiteral("!\n");
+        jobSize = 2;
+        jobActive = true;
+        return;
+    }
+    if (text != QLatin1String("?"))
+        serialStatus.ready = false;
+    txBuffer += text;
+    txBuffer += QLatin1Char('\n');
+    jobSize += text.length() + 1;
+    jobActive = true;
+}
+
+bool SerialManager::setPause(bool pause)
+{
+    if (txBuffer.isEmpty())
+        return false;
+    serialStatus.paused = pause;
+    return pause;
+}
+
+void SerialManager::cancelQueue()
+{
+    txBuffer.clear();
+    jobSize = 0;
+    jobActive = false;
+}
+
+void SerialManager::setForceReadMode(bool on)
+{
+    forceReadMode = on;
+    if (on)
+        forceReadSinceMs = nowMs();
+}
+
+bool SerialManager::emergencyStop()
+{
+    cancelQueue();
+    if (!device || !device->isOpen())
+        return false;
+    const qint64 written = device->writeBytes("!\n");
+    if (device->isOpen())
+        device->waitForBytesWritten(timing.writeWaitMs);
+    MachineDebug::addWriteLog(QStringLiteral("!\n"));
+    return written == 2;
+}
+
+bool SerialManager::shouldWaitForData(qint64 now) const
+{
+    // Waiting only pays when an answer or a grant is due; otherwise this step
+    // writes at once.
+    if (forceReadMode || serialStatus.paused || txBuffer.isEmpty())
+        return true;
+    if (nRequested >= 2)
+        return false;
+    const QChar head = txBuffer.at(0);
+    if (head == QLatin1Char('!') || head == QLatin1Char('~'))
+        return false;
+    return now / 1000 - lastRequestReadySecs <= 1;
+}
+
+void SerialManager::recoverMissingReplies(qint64 now, const char *reason)
+{
+    const int missing = qMax(0, sentLines - receivedLines);
+    qDebug() << QStringLiteral("[Reply Timeout] %1; %2 missing replies counted as received.")
+                    .arg(QLatin1String(reason))
+                    .arg(missing);
+    receivedLines = qMax(receivedLines, sentLines);
+    forceReadMode = false;
+    forceReadSinceMs = now;
+    lastLineWrittenMs = now;
+}
+
+void SerialManager::requestCredit(qint64 nowSecs)
+{
+    const char request[2] = {creditRequestByte, '\0'};
+    const qint64 written = device->writeBytes(request);
+    if (device->isOpen())
+        device->waitForBytesWritten(timing.writeWaitMs);
+    if (written == 1)
+        lastRequestReadySecs = nowSecs;
+}
+
+void SerialManager::writeChunk(qint64 now)
+{
+    QString chunk = txBuffer.left(nRequested);
+    QByteArray data = chunk.toUtf8();
+    while (data.size() > nRequested && !chunk.isEmpty()) { // never more bytes than granted
+        chunk.chop(1);
+        data = chunk.toUtf8();
+    }
+    const qint64 written = device->writeBytes(data.constData());
+    if (device->isOpen())
+        device->waitForBytesWritten(timing.writeWaitMs);
+    if (written == -1)
+        return;
+    int n = int(qMin<qint64>(written, data.size()));
+    if (n < data.size()) // count whole characters only
+        n = QString::fromUtf8(data.left(n)).length();
+    else
+        n = chunk.length();
+    const QString sent = txBuffer.left(n);
+    MachineDebug::addWriteLog(sent);
+
+    partialSentLine += sent;
+    const int lastNewline = partialSentLine.lastIndexOf(QLatin1Char('\n'));
+    if (lastNewline >= 0) {
+        forceReadMode = !partialSentLine.startsWith(QLatin1Char('~'));
+        if (forceReadMode)
+            forceReadSinceMs = now;
+        partialSentLine = partialSentLine.mid(lastNewline + 1);
+        lastLineWrittenMs = now;
+    }
+    sentLines += sent.count(QLatin1Char('\n'));
+    txBuffer.remove(0, n);
+    nRequested -= n;
+    if (nRequested < 2) // one byte cannot carry a line or a poll: ask at once
+        lastRequestReadySecs = 0;
+}
+
+void SerialManager::serviceQueue()
+{
+    MachineDebug::publishStatus();
+    if (!device) {
+        serialStatus.ready = false;
+        return;
+    }
+
+    qint64 now = nowMs();
+    if (shouldWaitForData(now))
+        waitForData(timing.readWaitMs);
+    QByteArray bytes = device->readBytes(readChunkSize);
+    if (bytes.contains(creditByte)) {
+        nRequested = creditSize;
+        bytes.replace(QByteArray(1, creditByte), QByteArray());
+    }
+    bytes = withoutZeros(bytes);
+    now = nowMs();
+
+    if (forceReadMode && bytes.isEmpty()) {
+        if (now - forceReadSinceMs <= timing.replyTimeoutMs)
+            return;
+        recoverMissingReplies(now, "No reply to the last line");
+    }
+    forceReadMode = false;
+
+    if (!bytes.isEmpty()) {
+        const QString text = QString::fromUtf8(bytes);
+        MachineDebug::addReadLog(text);
+        receivedLines += text.count(QLatin1Char('\n'));
+        rxBuffer += text;
+        int newline;
+        while ((newline = rxBuffer.indexOf(QLatin1Char('\n'))) >= 0) {
+            const QString line = rxBuffer.left(newline);
+            rxBuffer.remove(0, newline + 1);
+            processStatusLine(line);
+        }
+        if (rxBuffer.length() > maxPendingLineLength) {
+            qDebug() << QStringLiteral("Dropped received text without line end.");
+            rxBuffer.clear();
+        }
+    }
+
+    // Everything written is out, yet some replies never came.
+    if (txBuffer.isEmpty() && receivedLines < sentLines && now - lastLineWrittenMs > timing.replyTimeoutMs)
+        recoverMissingReplies(now, "Replies missing after the text was written");
+
+    if (serialStatus.paused)
+        return;
+
+    const bool hasCredit = nRequested >= 2;
+    const qint64 nowSecs = now / 1000;
+    if (!txBuffer.isEmpty()) {
+        if (hasCredit) {
+            writeChunk(now);
+            return;
+        }
+        const QChar head = txBuffer.at(0);
+        if (head == QLatin1Char('!') || head == QLatin1Char('~')) {
+            const char single[2] = {char(head.toLatin1()), '\0'};
+            const qint64 written = device->writeBytes(single);
+            if (device->isOpen())
+                device->waitForBytesWritten(timing.writeWaitMs);
+            if (written > 0)
+                txBuffer.remove(0, int(written));
+            partialSentLine.clear();
+            MachineDebug::addWriteLog(QString(head));
+            return;
+        }
+        if (nowSecs - lastRequestReadySecs > 1)
+            requestCredit(nowSecs);
+        return;
+    }
+
+    if (!hasCredit) {
+        if (nowSecs - lastRequestReadySecs > 2)
+            requestCredit(nowSecs);
+    } else if (now - statusPollStamp > 1000) {
+        const qint64 written = device->writeBytes("?\n");
+        if (device->isOpen())
+            device->waitForBytesWritten(timing.writeWaitMs);
+        if (written != -1) {
+            statusPollStamp = now;
+            nRequested -= int(written);
+            forceReadMode = true;
+            forceReadSinceMs = now;
+            ++totalLines;
+            ++sentLines;
+        }
+    }
+    if (jobActive) {
+        jobSize = 0;
+        jobActive = false;
+        serialStatus.ready = true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Status lines and progress
+// ---------------------------------------------------------------------------
+
+void SerialManager::processStatusLine(const QString &line)
+{
+    if (line.left(3).contains(QLatin1Char('#'))) {
+        MachineDebug::addConsoleLog(line);
+        return;
+    }
+    if (line.contains(QLatin1Char('^')))
+        return;
+
+    if (line.contains(QLatin1Char('!')) && !line.contains(QLatin1Char('R'))) {
+        txBuffer.clear();
+        jobSize = 0;
+        jobActive = false;
+        serialStatus.ready = false;
+        serialStatus.paused = false; // a pause must not outlive the stop
+        firmwareStopped = true;
+        qCritical() << QStringLiteral("Chatch Exception");
+    }
+
+    if (line.contains(QLatin1Char('N'))) {
+        serialStatus.badNumber = true;
+        qCritical() << QStringLiteral("Bad Number Error");
+    }
+    if (line.contains(QLatin1Char('E'))) {
+        serialStatus.commandLetterError = true;
+        qCritical() << QStringLiteral("Command Letter Error");
+    }
+    if (line.contains(QLatin1Char('U'))) {
+        serialStatus.unsupported = true;
+        qCritical() << QStringLiteral("Unsupported Error");
+    }
+    serialStatus.bufferOverflow = line.contains(QLatin1Char('B'));
+    if (serialStatus.bufferOverflow)
+        qCritical() << QStringLiteral("Buffer Over Flow");
+    serialStatus.transmissionError = line.contains(QLatin1Char('T'));
+    if (serialStatus.transmissionError)
+        qCritical() << QStringLiteral("Transmission Error");
+    serialStatus.powerOff = line.contains(QLatin1Char('P'));
+    serialStatus.limitHit = line.contains(QLatin1Char('L'));
+    serialStatus.stopRequest = line.contains(QLatin1Char('R'));
+    serialStatus.doorOpen = line.contains(QLatin1Char('D'));
+    serialStatus.chillerOff = line.contains(QLatin1Char('C'));
+    MachineDebug::setStatus(QStringLiteral("B"), QString::number(serialStatus.bufferOverflow));
+    MachineDebug::setStatus(QStringLiteral("T"), QString::number(serialStatus.transmissionError));
+    MachineDebug::setStatus(QStringLiteral("P"), QString::number(serialStatus.powerOff));
+    MachineDebug::setStatus(QStringLiteral("L"), QString::number(serialStatus.limitHit));
+    MachineDebug::setStatus(QStringLiteral("R"), QString::number(serialStatus.stopRequest));
+    MachineDebug::setStatus(QStringLiteral("D"), QString::number(serialStatus.doorOpen));
+    MachineDebug::setStatus(QStringLiteral("C"), QString::number(serialStatus.chillerOff));
+
+    const int xAt = line.indexOf(QLatin1Char('X'));
+    const int yAt = line.indexOf(QLatin1Char('Y'));
+    const int vAt = line.indexOf(QLatin1Char('V'));
+    if (xAt >= 0) {
+        const int length = yAt - xAt - 1;
+        serialStatus.x = (length < 0 ? line.mid(xAt + 1) : line.mid(xAt + 1, length)).toDouble();
+    }
+    if (yAt >= 0) {
+        const int length = vAt - yAt - 1;
+        serialStatus.y = (length < 0 ? line.mid(yAt + 1) : line.mid(yAt + 1, length)).toDouble();
+    }
+    if (vAt >= 0)
+        serialStatus.firmwareVersion = line.mid(vAt + 1);
+}
+
+ST_SERIAL_STATUS SerialManager::getStatus()
+{
+    if (isQueueEmpty())
+        queue_gcode_line(QStringLiteral("?"));
+    return status();
+}
+
+qreal SerialManager::sendRate() const
+{
+    if (jobSize == 0)
+        return -1.0;
+    if (totalLines == 0)
+        return sentLines != 0 ? 1.0 : 0.0;
+    const qreal r = qreal(sentLines) / qreal(totalLines);
+    if (r >= 1.0)
+        return 1.0;
+    return r > 0.0 ? r : 0.0;
+}
+
+qreal SerialManager::receiveRate()
+{
+    if (totalLines == 0)
+        return 0.0;
+    const qreal r = qreal(receivedLines) / qreal(totalLines);
+    const double moved = std::fabs(serialStatus.x - lastX) + std::fabs(serialStatus.y - lastY);
+    lastX = serialStatus.x;
+    lastY = serialStatus.y;
+    if (r >= 1.0 && moved > 0.01)
+        return 0.99;
+    if (r >= 1.0)
+        return 1.0;
+    return r > 0.0 ? r : 0.0;
+}
+
+bool SerialManager::takeFirmwareStop()
+{
+    const bool stopped = firmwareStopped;
+    firmwareStopped = false;
+    return stopped;
+}

@@ -1,0 +1,143 @@
+#ifndef SERIALMANAGER_H
+#define SERIALMANAGER_H
+
+#include "machine/korvexMachineState.h"
+#include "machine/serialPortProvider.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class Device;
+
+// Model identifiers of the machine's greeting, in the order they are tried.
+extern const QString MODEL_ORVAN_GRBL;
+extern const QString MODEL_DOVREL_NANO;
+extern const QString MODEL_KORVEX_LASER_NANO;
+extern const QString MODEL_KORVEX_LASER_GAS_ARBO;
+extern const QString MODEL_KORVEX_LASER_GAS;
+extern const QString MODEL_DOVREL_GAS;
+extern const QString MODEL_KORVEX_LASER_ARBO;
+extern const QString MODEL_KORVEX_LASER_NEO_GAS;
+
+// How long the link waits for the firmware.
+struct ST_SERIAL_TIMING {
+    int greetingWaitMs = 30000;  // first bytes after opening a port
+    int checkFirstWaitMs = 500;  // rest of the greeting in the link check
+    int checkReplyWaitMs = 3000; // each reply attempt of the link check
+    int readWaitMs = 10;         // incoming data in one service step
+    int writeWaitMs = 100;       // each write
+    int replyTimeoutMs = 5000;   // a reply that has not come by then is lost
+};
+
+// Protocol layer of the machine's serial link: port search, link check, the
+// send queue with the firmware's byte credit, and the status lines. Lives on
+// the machine thread and is used only there.
+class SerialManager : public QObject
+{
+public:
+    using Clock = std::function<qint64()>; // milliseconds since the Unix epoch
+
+    static constexpr int readChunkSize = 256;
+    static constexpr int creditSize = 64;
+    static constexpr char creditByte = 0x12;
+    static constexpr char creditRequestByte = 0x14;
+
+    SerialManager();
+    ~SerialManager() override;
+
+    static QStringList modelIdentifiers();
+
+    // Port and link
+    bool connectPort(const QString &description);
+    bool openPort(const SerialPortEntry &port);
+    bool closePort();
+    bool isPortOpen();
+    bool communicationCheck();
+    SerialPortEntry getPortInfo() const { return portInfo; }
+    void resetStatus();
+
+    // Send queue
+    void queue_gcode_line(const QString &gcode);
+    void serviceQueue();
+    bool setPause(bool pause);
+    void cancelQueue();
+    bool isQueueEmpty() const { return txBuffer.isEmpty(); }
+    void setForceReadMode(bool on);
+    // Drops the queue and writes the stop straight to the port.
+    bool emergencyStop();
+
+    // Status and progress
+    void processStatusLine(const QString &line);
+    ST_SERIAL_STATUS status() const { return serialStatus; }
+    ST_SERIAL_STATUS getStatus();
+    qreal sendRate() const;
+    qreal receiveRate();
+    // True once after the firmware reported a stop of its own.
+    bool takeFirmwareStop();
+
+    // Platform seams; the defaults are the system's ports and clock.
+    void setPortProvider(std::shared_ptr<const SerialPortProvider> provider);
+    void setTiming(const ST_SERIAL_TIMING &timing);
+    ST_SERIAL_TIMING getTiming() const { return timing; }
+    void setClock(Clock clock);
+    // Waits end early once *flag is set (the link is being shut down).
+    void setAbortFlag(const std::atomic<bool> *flag) { abortFlag = flag; }
+
+    // Read-outs of the link's bookkeeping.
+    QString queuedText() const { return txBuffer; }
+    QString pendingReceiveText() const { return rxBuffer; }
+    int credit() const { return nRequested; }
+    int queuedSize() const { return jobSize; }
+    bool isJobActive() const { return jobActive; }
+    bool isForceReadMode() const { return forceReadMode; }
+    int totalLineCount() const { return totalLines; }
+    int sentLineCount() const { return sentLines; }
+    int receivedLineCount() const { return receivedLines; }
+    qint64 lastCreditRequestSecs() const { return lastRequestReadySecs; }
+    Device *currentDevice() const { return device; }
+
+private:
+    qint64 nowMs() const;
+    bool isAborted() const;
+    bool waitForData(int msecs);
+    bool shouldWaitForData(qint64 nowMs) const;
+    void resetLink();
+    void clearStatusKeepNames();
+    void requestCredit(qint64 nowSecs);
+    void writeChunk(qint64 now);
+    void recoverMissingReplies(qint64 now, const char *reason);
+
+    Device *device = nullptr;
+    SerialPortEntry portInfo;
+    QString rxBuffer;
+    QString txBuffer;
+    int nRequested = 0;
+    int jobSize = 0;
+    bool jobActive = false;
+    ST_SERIAL_STATUS serialStatus;
+    qint64 lastRequestReadySecs = 0;
+    int totalLines = 0;
+    int sentLines = 0;
+    int receivedLines = 0;
+    qint64 statusPollStamp = 0;
+    QString partialSentLine;
+    bool forceReadMode = false;
+    double lastX = 0.0;
+    double lastY = 0.0;
+
+    qint64 forceReadSinceMs = 0;   // when the current reply wait began
+    qint64 lastLineWrittenMs = 0;  // when a line of a queued text last went out
+    bool firmwareStopped = false;
+
+    std::shared_ptr<const SerialPortProvider> portProvider;
+    ST_SERIAL_TIMING timing;
+    Clock clock;
+    const std::atomic<bool> *abortFlag = nullptr;
+};
+
+#endif // SERIALMANAGER_H

@@ -1,0 +1,97 @@
+#ifndef PATHELEMENT_H
+#define PATHELEMENT_H
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+#include "transfer/svgTransform.h"
+
+// Kind of one path segment; the value is stored under "PathElement_Type".
+// Stored files may carry other values, hence the fixed underlying type.
+enum EN_SVG_PATH_ELE : int {
+    SVG_PATH_ELE_NONE = 0,
+    SVG_PATH_ELE_M = 1,
+    SVG_PATH_ELE_L = 2,
+    SVG_PATH_ELE_H = 3,
+    SVG_PATH_ELE_V = 4,
+    SVG_PATH_ELE_Q = 5,
+    SVG_PATH_ELE_T = 6,
+    SVG_PATH_ELE_C = 7,
+    SVG_PATH_ELE_S = 8,
+    SVG_PATH_ELE_A = 9,
+    SVG_PATH_ELE_Z = 10
+};
+
+// An axis-aligned box in px of the document's coordinates.
+struct ST_SVG_BBOX {
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+};
+
+// One segment of an SVG path in absolute px. Curves keep their start point;
+// an elliptical arc is kept as the cubic Beziers that replace it.
+class PathElement
+{
+public:
+    typedef std::array<QPointF, 3> Quadratic; // start, control, end
+    typedef std::array<QPointF, 4> Cubic;     // start, control 1, control 2, end
+
+    PathElement() = default;
+
+    EN_SVG_PATH_ELE getType() const { return static_cast<EN_SVG_PATH_ELE>(m_kind); }
+    // The point of an M, L, H, V or Z element; (0, 0) for every other kind.
+    QPointF getEndPoint() const;
+
+    void setPoint(EN_SVG_PATH_ELE kind, const QPointF &p);
+    void setQuadratic(EN_SVG_PATH_ELE kind, const QPointF &start, const QPointF &control,
+                      const QPointF &end);
+    void setCubic(EN_SVG_PATH_ELE kind, const QPointF &start, const QPointF &control1,
+                  const QPointF &control2, const QPointF &end);
+    // Replaces the arc by its cubics. False when the geometry degenerates to
+    // non-finite numbers; cubics made before that stay.
+    bool setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPointF &to, const QPointF &radii,
+                const qreal &rotation, bool largeArc, bool sweep);
+
+    // p -> origin + (sx * (p - origin).x, sy * (p - origin).y) + offset for every stored point.
+    void transform(QPointF origin, QPointF offset, qreal sx, qreal sy);
+    bool getBBox(ST_SVG_BBOX *box) const;
+    QString toPathString() const;
+
+    void writeJson(QJsonObject &obj) const;
+    void readJson(const QJsonObject &obj);
+
+    // Append the millimetre points of a curve: own transform (px), minus the
+    // origin (px), px -> mm at dpi, then the frame matrix (mm).
+    void flattenQuadratic(QList<QPointF> &out, const SvgTransform &own, const SvgTransform &frame,
+                          qreal dpi, qreal tolerance, QPointF origin) const;
+    void flattenCubic(QList<QPointF> &out, const SvgTransform &own, const SvgTransform &frame,
+                      qreal dpi, qreal tolerance, QPointF origin) const;
+    void flattenArc(QList<QPointF> &out, const SvgTransform &own, const SvgTransform &frame,
+                    qreal dpi, qreal tolerance, QPointF origin) const;
+
+    // Read access to the storages; empty/zero when the element holds none.
+    bool hasPoint() const { return m_point.has_value(); }
+    QPointF getPoint() const { return m_point.value_or(QPointF()); }
+    bool hasQuadratic() const { return m_quadratic.has_value(); }
+    Quadratic getQuadratic() const { return m_quadratic.value_or(Quadratic()); }
+    bool hasCubic() const { return m_cubic.has_value(); }
+    Cubic getCubic() const { return m_cubic.value_or(Cubic()); }
+    bool hasArc() const { return m_arc.has_value(); }
+    QList<Cubic> getArc() const { return m_arc.value_or(QList<Cubic>()); }
+
+private:
+    int m_kind = SVG_PATH_ELE_NONE;
+    std::optional<QPointF> m_point;
+    std::optional<Quadratic> m_quadratic;
+    std::optional<Cubic> m_cubic;
+    std::optional<QList<Cubic>> m_arc;
+};
+
+#endif // PATHELEMENT_H

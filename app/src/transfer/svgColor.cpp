@@ -1,0 +1,117 @@
+#include "transfer/svgColor.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+const QString kNone = QStringLiteral("none");
+
+// One rgb() component: an integer, or a percentage of 255 (x 2.55, truncated).
+// Percentages may carry a fraction, as cairo writes them.
+bool parseComponent(const QString &raw, int *out)
+{
+    const QString part = raw.trimmed();
+    if (part.endsWith(QLatin1Char('%'))) {
+        static const QRegularExpression decimal(
+            QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+        const QString number = part.left(part.size() - 1).trimmed();
+        if (!decimal.match(number).hasMatch())
+            return false;
+        bool ok = false;
+        double value = number.toDouble(&ok);
+        // Like an integer component, a number beyond the int range is no number.
+        if (!ok || value <= -2147483649.0 || value >= 2147483648.0)
+            return false;
+        // Anything this far out of range is invalid anyway; keep the cast defined.
+        value = qBound(-1.0e6, value * 2.55, 1.0e6);
+        *out = static_cast<int>(value);
+        return true;
+    }
+    bool ok = false;
+    *out = part.toInt(&ok, 10);
+    return ok;
+}
+
+bool parseRgbComponents(const QStringList &parts, int *r, int *g, int *b)
+{
+    return parseComponent(parts.at(0), r) && parseComponent(parts.at(1), g)
+        && parseComponent(parts.at(2), b);
+}
+
+// Components outside 0..255 leave the colour invalid (QColor::setRgb would do
+// the same, with a warning of its own).
+QColor rgbColor(int r, int g, int b)
+{
+    auto inRange = [](int v) { return v >= 0 && v <= 255; };
+    if (!inRange(r) || !inRange(g) || !inRange(b))
+        return QColor();
+    return QColor(r, g, b, 255);
+}
+
+} // namespace
+
+SvgColor::SvgColor()
+    : m_color(Qt::black)
+{
+}
+
+SvgColor::SvgColor(const QColor &color)
+    : m_color(color)
+{
+}
+
+bool SvgColor::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    int r = 0;
+    int g = 0;
+    int b = 0;
+
+    if (t.startsWith(QLatin1String("rgb(")) && t.endsWith(QLatin1Char(')'))) {
+        const QStringList parts = t.mid(4, t.size() - 5).split(QLatin1Char(','));
+        if (parts.size() == 3 && parseRgbComponents(parts, &r, &g, &b)) {
+            m_color = rgbColor(r, g, b);
+            return true;
+        }
+        m_color = QColor();
+        return false;
+    }
+    if (t.startsWith(QLatin1String("rgba(")) && t.endsWith(QLatin1Char(')'))) {
+        const QStringList parts = t.mid(5, t.size() - 6).split(QLatin1Char(','));
+        if (parts.size() == 4 && parseRgbComponents(parts, &r, &g, &b)) {
+            m_color = rgbColor(r, g, b);
+            return true;
+        }
+        m_color = QColor();
+        return false;
+    }
+    m_color = QColor();
+    m_color.setNamedColor(t);
+    return true;
+}
+
+QString SvgColor::name() const
+{
+    return m_color.isValid() ? m_color.name() : kNone;
+}
+
+void SvgColor::writeJson(QJsonObject &obj) const
+{
+    obj.insert(QStringLiteral("Color"), name());
+}
+
+void SvgColor::readJson(const QJsonObject &obj)
+{
+    m_color = QColor();
+    m_color.setNamedColor(obj.value(QStringLiteral("Color")).toString());
+}
+
+bool SvgColor::isUsable() const
+{
+    if (m_color.alphaF() == 0.0)
+        return false;
+    if (m_color.name() == QLatin1String("#ffffff"))
+        return false;
+    return m_color.isValid();
+}

@@ -1,0 +1,148 @@
+#ifndef SVGPATH_H
+#define SVGPATH_H
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "transfer/pathElement.h"
+#include "transfer/svgColor.h"
+#include "transfer/svgTransform.h"
+
+// Whether the numbers of a path command are absolute (upper-case letter) or
+// relative to the current point (lower-case letter).
+enum EN_SVG_PATH_VALUE {
+    SVG_PATH_VALUE_ABSOLUTE = 0,
+    SVG_PATH_VALUE_RELATIVE = 1
+};
+
+// Elements nested deeper than this are skipped, so that deep documents cannot
+// overflow the stack.
+const int SVG_MAX_NESTING_DEPTH = 1000;
+// Upper bound on the records (and steps) that the expansion of "use"
+// references may produce; guards against exponential reference chains.
+const int SVG_MAX_USE_EXPANSION = 100000;
+
+// The presentation attributes an element inherits and declares.
+struct ST_SVG_ELE_COM {
+    SvgColor fill;
+    SvgColor stroke;
+    double strokeWidth;
+    QString strokeDash;
+    SvgTransform transform;
+    bool display;
+    QMap<QString, QString> classStyles; // style-sheet class -> declarations; never saved
+
+    // No fill, no stroke, width 1, identity, displayed.
+    ST_SVG_ELE_COM();
+
+    // The "Common" object of a path record.
+    void readJson(const QJsonObject &obj);
+    void writeJson(QJsonObject &obj) const;
+};
+
+// One shape (or group-like element) of an SVG document: its attributes, its
+// geometry as absolute px path elements in its own coordinates (before
+// common.transform), its child records and the DOM element it came from.
+class SvgPath
+{
+public:
+    // Finds a record by id in the loaded document (the parser's search).
+    typedef std::function<SvgPath(const QString &)> PathLookup;
+
+    SvgPath();
+
+    QDomElement getNode() const { return m_node; }
+    QString getId() const;
+    // The reference of a "use" element, "href" (SVG 2) or "xlink:href" (SVG 1.1),
+    // with every "#" removed.
+    QString getHref() const;
+    static bool hasHrefAttribute(const QDomElement &element);
+
+    SvgColor getFillColor() const { return m_common.fill; }
+    SvgColor getStrokeColor() const { return m_common.stroke; }
+    bool isEmpty() const { return m_elements.isEmpty(); }
+    bool isStroke() const;
+    bool isFill() const;
+    // Dash lengths converted from px into unit; empty for a solid stroke.
+    QList<qreal> getDashPattern(EN_SVG_UNIT unit, qreal dpi) const;
+
+    void addChild(const SvgPath &child);
+    // Displayed records of the subtree, children before their parent, each with
+    // the stroke width of the settings.
+    static QList<SvgPath> getVisiblePaths(SvgPath path);
+    // First record of the subtree with the id, else a default record.
+    static SvgPath findById(const SvgPath &root, const QString &id);
+
+    // The subtree with every "use" replaced by copies of what it refers to.
+    // parser must offer SvgPath findPathById(const QString &). budget counts
+    // the records and steps that use expansion may still take; pass one int
+    // (set to SVG_MAX_USE_EXPANSION) for a whole document, or null for a fresh
+    // budget of SVG_MAX_USE_EXPANSION per call.
+    template <class Parser>
+    static QList<SvgPath> resolveUse(const SvgPath &path, Parser &parser, int *budget = nullptr)
+    {
+        return resolveUseWith(
+            path, [&parser](const QString &id) { return parser.findPathById(id); }, budget);
+    }
+    static QList<SvgPath> resolveUseWith(const SvgPath &path, const PathLookup &lookup,
+                                         int *budget = nullptr);
+
+    // Box of the record in the document's px (through common.transform).
+    bool getBBox(ST_SVG_BBOX *out) const;
+    void translate(qreal dx, qreal dy);
+    QString getPathString() const;
+    QDomElement createDomElement(QDomDocument &doc) const;
+
+    void writeJson(QJsonObject &obj) const;
+    void readJson(const QJsonObject &obj);
+
+    // Path data ("d" attribute grammar) into absolute px elements.
+    bool loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi);
+    static void tokenizePath(QStringList *tokens, const QString &d);
+    static bool pathGetNextCmd(QStringList *tokens, EN_SVG_PATH_ELE *type, EN_SVG_PATH_VALUE *value);
+    static bool pathGetNextNum(QStringList *tokens, qreal *value, EN_SVG_UNIT unit, qreal dpi,
+                               bool convert);
+
+    // Takes over one element of a document: attributes, geometry and the node.
+    bool setNode(const QDomElement &element, ST_SVG_ELE_COM common, EN_SVG_UNIT unit, qreal dpi);
+    // Coordinate pairs of a "points" attribute, converted to px.
+    static bool getPoints(const QString &text, QList<QPointF> *points, EN_SVG_UNIT unit, qreal dpi);
+
+    const ST_SVG_ELE_COM &getCommon() const { return m_common; }
+    void setCommon(const ST_SVG_ELE_COM &common) { m_common = common; }
+    SvgTransform getTransform() const { return m_common.transform; }
+    double getStrokeWidth() const { return m_common.strokeWidth; }
+    QString getStrokeDash() const { return m_common.strokeDash; }
+    bool isDisplay() const { return m_common.display; }
+    void setDisplay(bool on) { m_common.display = on; }
+    const QList<SvgPath> &getChildren() const { return m_children; }
+    bool hasChildren() const { return !m_children.isEmpty(); }
+    const QList<PathElement> &getElements() const { return m_elements; }
+    void setElements(const QList<PathElement> &elements) { m_elements = elements; }
+
+private:
+    struct UseContext;
+    static void collectVisible(const SvgPath &path, int depth, QList<SvgPath> *out);
+    static bool findByIdIn(const SvgPath &root, const QString &id, int depth, SvgPath *out);
+    static QList<SvgPath> resolveUseIn(const SvgPath &path, UseContext &ctx, int depth);
+    static bool spendBudget(UseContext &ctx);
+    QString tagName() const { return m_node.tagName(); }
+
+    ST_SVG_ELE_COM m_common;
+    QList<SvgPath> m_children;
+    QList<PathElement> m_elements;
+    QDomElement m_node;
+};
+
+// Whether the first token is a number; removes nothing.
+bool isNumberToken(QStringList *tokens);
+
+#endif // SVGPATH_H

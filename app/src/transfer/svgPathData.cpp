@@ -1,0 +1,359 @@
+// Reading SVG path data (the grammar of the "d" attribute) into path elements.
+#include "transfer/svgPath.h"
+
+#include <QDebug>
+
+namespace {
+
+struct CommandLetter {
+    char letter;
+    EN_SVG_PATH_ELE type;
+    EN_SVG_PATH_VALUE value;
+};
+
+const CommandLetter kCommands[] = {
+    {'M', SVG_PATH_ELE_M, SVG_PATH_VALUE_ABSOLUTE}, {'m', SVG_PATH_ELE_M, SVG_PATH_VALUE_RELATIVE},
+    {'Z', SVG_PATH_ELE_Z, SVG_PATH_VALUE_ABSOLUTE}, {'z', SVG_PATH_ELE_Z, SVG_PATH_VALUE_RELATIVE},
+    {'L', SVG_PATH_ELE_L, SVG_PATH_VALUE_ABSOLUTE}, {'l', SVG_PATH_ELE_L, SVG_PATH_VALUE_RELATIVE},
+    {'H', SVG_PATH_ELE_H, SVG_PATH_VALUE_ABSOLUTE}, {'h', SVG_PATH_ELE_H, SVG_PATH_VALUE_RELATIVE},
+    {'V', SVG_PATH_ELE_V, SVG_PATH_VALUE_ABSOLUTE}, {'v', SVG_PATH_ELE_V, SVG_PATH_VALUE_RELATIVE},
+    {'C', SVG_PATH_ELE_C, SVG_PATH_VALUE_ABSOLUTE}, {'c', SVG_PATH_ELE_C, SVG_PATH_VALUE_RELATIVE},
+    {'S', SVG_PATH_ELE_S, SVG_PATH_VALUE_ABSOLUTE}, {'s', SVG_PATH_ELE_S, SVG_PATH_VALUE_RELATIVE},
+    {'Q', SVG_PATH_ELE_Q, SVG_PATH_VALUE_ABSOLUTE}, {'q', SVG_PATH_ELE_Q, SVG_PATH_VALUE_RELATIVE},
+    {'T', SVG_PATH_ELE_T, SVG_PATH_VALUE_ABSOLUTE}, {'t', SVG_PATH_ELE_T, SVG_PATH_VALUE_RELATIVE},
+    {'A', SVG_PATH_ELE_A, SVG_PATH_VALUE_ABSOLUTE}, {'a', SVG_PATH_ELE_A, SVG_PATH_VALUE_RELATIVE},
+};
+
+QPointF reflect(const QPointF &control, const QPointF &about)
+{
+    return QPointF(2 * about.x() - control.x(), 2 * about.y() - control.y());
+}
+
+} // namespace
+
+bool isNumberToken(QStringList *tokens)
+{
+    if (!tokens || tokens->isEmpty())
+        return false;
+    bool ok = false;
+    tokens->first().toDouble(&ok);
+    return ok;
+}
+
+void SvgPath::tokenizePath(QStringList *tokens, const QString &d)
+{
+    tokens->clear();
+    // Tokens are the matches of
+    //   ([A-Za-z]|-?[0-9]*\.?[0-9]*(?:[eE][+-]?[0-9]+)?)
+    // scanned by hand for speed: one letter, or a number made of a sign, digits,
+    // one decimal point, digits and an exponent in either case with an optional
+    // sign (the 'g' format writes such numbers). Everything else separates.
+    const QChar *s = d.constData();
+    const int n = d.size();
+    auto isDigit = [s, n](int i) { return i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); };
+    int i = 0;
+    while (i < n) {
+        const ushort c = s[i].unicode();
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            tokens->append(QString(s[i]));
+            ++i;
+            continue;
+        }
+        int j = i;
+        if (s[j] == QLatin1Char('-'))
+            ++j;
+        while (isDigit(j))
+            ++j;
+        if (j < n && s[j] == QLatin1Char('.'))
+            ++j;
+        while (isDigit(j))
+            ++j;
+        if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+            int k = j + 1;
+            if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+                ++k;
+            if (isDigit(k)) {
+                while (isDigit(k))
+                    ++k;
+                j = k;
+            }
+        }
+        if (j == i) {
+            ++i;
+            continue;
+        }
+        QString t(s + i, j - i);
+        i = j;
+        if (t.startsWith(QLatin1String("-.")))
+            t.replace(0, 2, QStringLiteral("-0."));
+        if (t.startsWith(QLatin1Char('.')))
+            t.prepend(QLatin1Char('0'));
+        tokens->append(t);
+    }
+}
+
+bool SvgPath::pathGetNextCmd(QStringList *tokens, EN_SVG_PATH_ELE *type, EN_SVG_PATH_VALUE *value)
+{
+    if (tokens->isEmpty()) {
+        qDebug() << QString();
+        return false;
+    }
+    const QString t = tokens->takeFirst();
+    if (t.size() == 1) {
+        const QChar c = t.at(0);
+        for (const CommandLetter &cmd : kCommands) {
+            if (c == QLatin1Char(cmd.letter)) {
+                *type = cmd.type;
+                *value = cmd.value;
+                return true;
+            }
+        }
+    }
+    qDebug() << QString();
+    return false;
+}
+
+bool SvgPath::pathGetNextNum(QStringList *tokens, qreal *value, EN_SVG_UNIT unit, qreal dpi,
+                             bool convert)
+{
+    if (tokens->isEmpty()) {
+        qDebug() << QString();
+        return false;
+    }
+    bool ok = false;
+    qreal v = tokens->first().toDouble(&ok);
+    if (convert)
+        v = convertToPx(v, unit, dpi);
+    *value = v;
+    if (!ok)
+        qDebug() << tokens->first();
+    tokens->removeFirst();
+    return ok;
+}
+
+bool SvgPath::loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi)
+{
+    if (d.isEmpty()) {
+        qDebug() << QStringLiteral("Path string is empty.");
+        return false;
+    }
+    m_elements.clear();
+    QStringList tokens;
+    tokenizePath(&tokens, d);
+    if (tokens.size() < 3) {
+        qDebug() << QStringLiteral("Path string is short.");
+        return false;
+    }
+
+    QPointF current(0, 0);
+    QPointF lastControl(0, 0);
+    EN_SVG_PATH_ELE lastKind = SVG_PATH_ELE_NONE;
+    int subpathIndex = 0;
+
+    auto append = [&](const PathElement &e) {
+        m_elements.append(e);
+        lastKind = e.getType();
+    };
+    auto number = [&](qreal *v) { return pathGetNextNum(&tokens, v, unit, dpi, true); };
+    auto point = [&](QPointF *p) {
+        qreal x = 0;
+        qreal y = 0;
+        if (!number(&x) || !number(&y))
+            return false;
+        *p = QPointF(x, y);
+        return true;
+    };
+    auto fail = [](const QString &message) {
+        qDebug() << message;
+        return false;
+    };
+
+    while (!tokens.isEmpty()) {
+        EN_SVG_PATH_ELE type = SVG_PATH_ELE_NONE;
+        EN_SVG_PATH_VALUE value = SVG_PATH_VALUE_ABSOLUTE;
+        if (!pathGetNextCmd(&tokens, &type, &value))
+            return fail(QStringLiteral("Cannot get next path."));
+        const bool relative = value == SVG_PATH_VALUE_RELATIVE;
+
+        switch (type) {
+        case SVG_PATH_ELE_M: {
+            QPointF p;
+            if (!point(&p)) {
+                if (!relative)
+                    return fail(QStringLiteral("Cannot get next path element M value A."));
+                if (lastKind == SVG_PATH_ELE_NONE)
+                    return fail(QStringLiteral("Cannot get next path element M prevElement NONE."));
+                return fail(QStringLiteral("Cannot get next path element M prevElement Other NONE."));
+            }
+            // A leading "m" starts from the origin, i.e. is absolute.
+            if (relative && lastKind != SVG_PATH_ELE_NONE)
+                p += current;
+            current = p;
+            PathElement e;
+            e.setPoint(SVG_PATH_ELE_M, p);
+            append(e);
+            subpathIndex = m_elements.size() - 1;
+            while (isNumberToken(&tokens)) {
+                QPointF q;
+                if (!point(&q)) {
+                    return fail(relative
+                                    ? QStringLiteral("Cannot get next path element M prevElement Other NONE next.")
+                                    : QStringLiteral("Cannot get next path element M value A next."));
+                }
+                if (relative)
+                    q += current;
+                current = q;
+                PathElement l;
+                l.setPoint(SVG_PATH_ELE_L, q);
+                append(l);
+            }
+            break;
+        }
+        case SVG_PATH_ELE_L:
+            while (isNumberToken(&tokens)) {
+                QPointF p;
+                if (!point(&p))
+                    return fail(QString());
+                if (relative)
+                    p += current;
+                current = p;
+                PathElement e;
+                e.setPoint(SVG_PATH_ELE_L, p);
+                append(e);
+            }
+            break;
+        case SVG_PATH_ELE_H:
+        case SVG_PATH_ELE_V:
+            while (isNumberToken(&tokens)) {
+                qreal v = 0;
+                if (!number(&v))
+                    return fail(QString());
+                if (type == SVG_PATH_ELE_H)
+                    current.setX(relative ? current.x() + v : v);
+                else
+                    current.setY(relative ? current.y() + v : v);
+                PathElement e;
+                e.setPoint(type, current);
+                append(e);
+            }
+            break;
+        case SVG_PATH_ELE_Q:
+            while (isNumberToken(&tokens)) {
+                QPointF control;
+                QPointF end;
+                if (!point(&control) || !point(&end))
+                    return fail(QString());
+                if (relative) {
+                    control += current;
+                    end += current;
+                }
+                PathElement e;
+                e.setQuadratic(SVG_PATH_ELE_Q, current, control, end);
+                append(e);
+                lastControl = control;
+                current = end;
+            }
+            break;
+        case SVG_PATH_ELE_T:
+            while (isNumberToken(&tokens)) {
+                const QPointF control = (lastKind == SVG_PATH_ELE_Q || lastKind == SVG_PATH_ELE_T)
+                    ? reflect(lastControl, current)
+                    : current;
+                QPointF end;
+                if (!point(&end))
+                    return fail(QString());
+                if (relative)
+                    end += current;
+                PathElement e;
+                e.setQuadratic(SVG_PATH_ELE_T, current, control, end);
+                append(e);
+                lastControl = control;
+                current = end;
+            }
+            break;
+        case SVG_PATH_ELE_C:
+            while (isNumberToken(&tokens)) {
+                QPointF c1;
+                QPointF c2;
+                QPointF end;
+                if (!point(&c1) || !point(&c2) || !point(&end))
+                    return fail(QString());
+                if (relative) {
+                    c1 += current;
+                    c2 += current;
+                    end += current;
+                }
+                PathElement e;
+                e.setCubic(SVG_PATH_ELE_C, current, c1, c2, end);
+                append(e);
+                lastControl = c2;
+                current = end;
+            }
+            break;
+        case SVG_PATH_ELE_S:
+            while (isNumberToken(&tokens)) {
+                const QPointF c1 = (lastKind == SVG_PATH_ELE_C || lastKind == SVG_PATH_ELE_S)
+                    ? reflect(lastControl, current)
+                    : current;
+                QPointF c2;
+                QPointF end;
+                if (!point(&c2) || !point(&end))
+                    return fail(QString());
+                if (relative) {
+                    c2 += current;
+                    end += current;
+                }
+                PathElement e;
+                e.setCubic(SVG_PATH_ELE_S, current, c1, c2, end);
+                append(e);
+                lastControl = c2;
+                current = end;
+            }
+            break;
+        case SVG_PATH_ELE_A:
+            while (isNumberToken(&tokens)) {
+                qreal rx = 0;
+                qreal ry = 0;
+                qreal rotation = 0;
+                qreal large = 0;
+                qreal sweep = 0;
+                QPointF end;
+                if (!number(&rx) || !number(&ry)
+                    || !pathGetNextNum(&tokens, &rotation, unit, dpi, false)
+                    || !pathGetNextNum(&tokens, &large, unit, dpi, false)
+                    || !pathGetNextNum(&tokens, &sweep, unit, dpi, false) || !point(&end))
+                    return fail(QString());
+                if (relative)
+                    end += current;
+                if (end.x() == current.x() && end.y() == current.y())
+                    continue;
+                if (rx == 0 || ry == 0) {
+                    PathElement e;
+                    e.setPoint(SVG_PATH_ELE_L, end);
+                    append(e);
+                    current = end;
+                    continue;
+                }
+                PathElement e;
+                if (e.setArc(SVG_PATH_ELE_A, current, end, QPointF(qAbs(rx), qAbs(ry)), rotation,
+                             large != 0, sweep != 0)) {
+                    append(e);
+                    current = end;
+                }
+            }
+            break;
+        case SVG_PATH_ELE_Z:
+            if (!m_elements.isEmpty()) {
+                const QPointF start = m_elements.at(subpathIndex).getEndPoint();
+                PathElement e;
+                e.setPoint(SVG_PATH_ELE_Z, start);
+                append(e);
+                current = start;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,563 @@
+#include "firmwareSimulator.h"
+
+#include <QtGlobal>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+const char kCredit = 0x12;
+const char kCreditRequest = 0x14;
+const int kMaxLine = 4096;
+}
+
+qint64 FirmwareSimulator::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+FirmwareSimulator::FirmwareSimulator()
+{
+    greetingParts << QByteArray("KorvexLaserNano\r\n");
+    if (pipe(wakePipe) == 0) {
+        fcntl(wakePipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
+    }
+    openPty();
+    worker = std::thread([this] { run(); });
+}
+
+FirmwareSimulator::~FirmwareSimulator()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        running = false;
+    }
+    wake();
+    if (worker.joinable())
+        worker.join();
+    closePty();
+    if (wakePipe[0] >= 0)
+        close(wakePipe[0]);
+    if (wakePipe[1] >= 0)
+        close(wakePipe[1]);
+}
+
+bool FirmwareSimulator::openPty()
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {0};
+    struct termios raw;
+    std::memset(&raw, 0, sizeof raw);
+    cfmakeraw(&raw);
+    cfsetispeed(&raw, B115200);
+    cfsetospeed(&raw, B115200);
+    if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+        return false;
+    // Without an open slave the master reports a hang-up; its end tells us
+    // that the program opened the port.
+    close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    masterFd = master;
+    path = QString::fromLocal8Bit(name);
+    hostConnected = false;
+    return true;
+}
+
+void FirmwareSimulator::closePty()
+{
+    if (masterFd >= 0)
+        close(masterFd);
+    masterFd = -1;
+    hostConnected = false;
+    outgoing.clear();
+    incoming.clear();
+    lineBuffer.clear();
+}
+
+bool FirmwareSimulator::isValid() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return masterFd >= 0;
+}
+
+QString FirmwareSimulator::slavePath() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return path;
+}
+
+void FirmwareSimulator::unplug()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closePty();
+        path.clear();
+    }
+    wake();
+}
+
+QString FirmwareSimulator::replug()
+{
+    QString result;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closePty();
+        openPty();
+        result = path;
+    }
+    wake();
+    return result;
+}
+
+bool FirmwareSimulator::isPlugged() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return masterFd >= 0;
+}
+
+bool FirmwareSimulator::isHostConnected() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return hostConnected;
+}
+
+int FirmwareSimulator::openCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return opens;
+}
+
+void FirmwareSimulator::setGreeting(const QList<QByteArray> &parts, int gapMs)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    greetingParts = parts;
+    greetingGapMs = gapMs;
+}
+
+void FirmwareSimulator::setAnswering(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    answering = on;
+}
+
+void FirmwareSimulator::setStatusFlags(const QByteArray &value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    flags = value;
+}
+
+void FirmwareSimulator::setVersion(const QByteArray &value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    version = value;
+}
+
+void FirmwareSimulator::setPosition(double x, double y)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    posX = x;
+    posY = y;
+}
+
+void FirmwareSimulator::loseReplies(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    repliesToLose = count;
+}
+
+void FirmwareSimulator::setReplyDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    replyDelayMs = ms;
+}
+
+void FirmwareSimulator::setDoubleCredit(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    doubleCredit = on;
+}
+
+void FirmwareSimulator::setPacing(int bytesPerSecond)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    pacing = qMax(0, bytesPerSecond);
+}
+
+void FirmwareSimulator::stopByItself(const QByteArray &value)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ownStop = true;
+        ownStopFlags = value;
+        incoming.clear();
+        lineBuffer.clear();
+        if (hostConnected)
+            queueOut(statusLineLocked(), nowNs());
+    }
+    wake();
+}
+
+void FirmwareSimulator::send(const QByteArray &bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queueOut(bytes, nowNs());
+    }
+    wake();
+}
+
+QByteArray FirmwareSimulator::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return receivedBytes;
+}
+
+QList<QByteArray> FirmwareSimulator::lines() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return receivedLines;
+}
+
+QVector<FirmwareSimulator::Event> FirmwareSimulator::events() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return eventLog;
+}
+
+int FirmwareSimulator::lostReplies() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return lost;
+}
+
+int FirmwareSimulator::creditRequests() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return requests;
+}
+
+bool FirmwareSimulator::isHeld() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return held;
+}
+
+void FirmwareSimulator::clearLog()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    receivedBytes.clear();
+    receivedLines.clear();
+    eventLog.clear();
+    lost = 0;
+    requests = 0;
+}
+
+QByteArray FirmwareSimulator::statusLine() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return statusLineLocked();
+}
+
+QByteArray FirmwareSimulator::statusLineLocked() const
+{
+    QByteArray line;
+    if (ownStop)
+        line += '!' + ownStopFlags;
+    line += flags;
+    line += 'X' + QByteArray::number(posX, 'f', 2);
+    line += 'Y' + QByteArray::number(posY, 'f', 2);
+    line += 'V' + version;
+    line += '\n';
+    return line;
+}
+
+void FirmwareSimulator::wake()
+{
+    if (wakePipe[1] >= 0) {
+        const char c = 1;
+        ssize_t r = write(wakePipe[1], &c, 1);
+        (void)r;
+    }
+}
+
+void FirmwareSimulator::queueOut(const QByteArray &bytes, qint64 dueNs)
+{
+    // Replies keep their order even when delays differ.
+    if (!outgoing.empty() && outgoing.back().dueNs > dueNs)
+        dueNs = outgoing.back().dueNs;
+    outgoing.push_back(Outgoing{dueNs, bytes});
+}
+
+qint64 FirmwareSimulator::nextDeadlineLocked(qint64 now) const
+{
+    qint64 next = now + 20 * 1000000LL;
+    if (!outgoing.empty())
+        next = qMin(next, outgoing.front().dueNs);
+    if (!incoming.empty())
+        next = qMin(next, incoming.front().dueNs);
+    return next;
+}
+
+void FirmwareSimulator::run()
+{
+    for (;;) {
+        int fd;
+        bool connected;
+        int timeoutMs;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!running)
+                return;
+            fd = masterFd;
+            connected = hostConnected;
+            const qint64 now = nowNs();
+            const qint64 wait = nextDeadlineLocked(now) - now;
+            timeoutMs = wait <= 0 ? 0 : int((wait + 999999) / 1000000);
+            // A master without an open slave polls as hung up at once; look
+            // again every 2 ms instead of spinning.
+            if (fd < 0 || !connected)
+                timeoutMs = qMin(timeoutMs, 2);
+        }
+
+        struct pollfd fds[2];
+        fds[0].fd = wakePipe[0];
+        fds[0].events = POLLIN;
+        fds[0].revents = 0;
+        fds[1].fd = fd;
+        fds[1].events = POLLIN;
+        fds[1].revents = 0;
+        const int count = (fd >= 0 && connected) ? 2 : 1;
+        poll(fds, count, timeoutMs);
+        if (fds[0].revents & POLLIN) {
+            char drain[64];
+            while (read(wakePipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!running)
+            return;
+        if (masterFd < 0)
+            continue;
+        struct pollfd state;
+        state.fd = masterFd;
+        state.events = POLLIN;
+        state.revents = 0;
+        poll(&state, 1, 0);
+        const qint64 now = nowNs();
+        if (state.revents & POLLIN)
+            readFromHost(now);
+        const bool hungUp = (state.revents & POLLHUP) != 0;
+        if (hungUp && hostConnected)
+            hostClosed();
+        else if (!hungUp && !hostConnected)
+            hostOpened(now);
+        if (hostConnected) {
+            processIncoming(nowNs());
+            writeDue(nowNs());
+        }
+    }
+}
+
+void FirmwareSimulator::hostOpened(qint64 now)
+{
+    hostConnected = true;
+    ++opens;
+    lineBuffer.clear();
+    incoming.clear();
+    outgoing.clear();
+    qint64 due = now;
+    for (const QByteArray &part : qAsConst(greetingParts)) {
+        outgoing.push_back(Outgoing{due, part});
+        due += qint64(greetingGapMs) * 1000000LL;
+    }
+}
+
+void FirmwareSimulator::hostClosed()
+{
+    hostConnected = false;
+    outgoing.clear();
+    incoming.clear();
+    lineBuffer.clear();
+}
+
+void FirmwareSimulator::readFromHost(qint64 now)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(masterFd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        const qint64 step = pacing > 0 ? 1000000000LL / pacing : 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            eventLog.push_back(Event{now, true, buffer[i]});
+            receivedBytes.append(buffer[i]);
+            qint64 due = now;
+            if (step > 0) {
+                due = qMax(now, lastIncomingDueNs) + step;
+                lastIncomingDueNs = due;
+            }
+            incoming.push_back(Incoming{due, buffer[i]});
+        }
+    }
+}
+
+void FirmwareSimulator::processIncoming(qint64 now)
+{
+    while (!incoming.empty() && incoming.front().dueNs <= now) {
+        const char byte = incoming.front().byte;
+        incoming.pop_front();
+        handleByte(byte, now);
+    }
+}
+
+void FirmwareSimulator::handleByte(char byte, qint64 now)
+{
+    if (byte == kCreditRequest) {
+        ++requests;
+        if (answering)
+            queueOut(doubleCredit ? QByteArray(2, kCredit) : QByteArray(1, kCredit), now);
+        return;
+    }
+    if (byte == '!') {
+        held = true;
+        return;
+    }
+    if (byte == '~') {
+        held = false;
+        ownStop = false;
+        return;
+    }
+    if (byte == '\r')
+        return;
+    if (byte == '\n') {
+        const QByteArray line = lineBuffer;
+        lineBuffer.clear();
+        handleLine(line, now);
+        return;
+    }
+    if (lineBuffer.size() < kMaxLine)
+        lineBuffer.append(byte);
+}
+
+void FirmwareSimulator::handleLine(const QByteArray &line, qint64 now)
+{
+    receivedLines << line;
+    if (!held && !ownStop && line != "?" && !line.startsWith('M')) {
+        if (line.startsWith("G30")) {
+            posX = 0.0;
+            posY = 0.0;
+        } else {
+            const int x = line.indexOf('X');
+            const int y = line.indexOf('Y');
+            if (x >= 0) {
+                const int end = (y > x) ? y : line.size();
+                bool ok = false;
+                const double v = line.mid(x + 1, end - x - 1).toDouble(&ok);
+                if (ok)
+                    posX = v;
+            }
+            if (y >= 0) {
+                int end = y + 1;
+                while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line.at(end)))
+                                             || line.at(end) == '.' || line.at(end) == '-'))
+                    ++end;
+                bool ok = false;
+                const double v = line.mid(y + 1, end - y - 1).toDouble(&ok);
+                if (ok)
+                    posY = v;
+            }
+        }
+    }
+    if (!answering)
+        return;
+    if (repliesToLose > 0) {
+        --repliesToLose;
+        ++lost;
+        return;
+    }
+    queueOut(statusLineLocked(), now + qint64(replyDelayMs) * 1000000LL);
+}
+
+void FirmwareSimulator::writeDue(qint64 now)
+{
+    while (!outgoing.empty() && outgoing.front().dueNs <= now) {
+        Outgoing &out = outgoing.front();
+        const ssize_t n = write(masterFd, out.bytes.constData(), size_t(out.bytes.size()));
+        if (n <= 0)
+            return; // full: try again on the next round
+        const qint64 at = nowNs();
+        for (ssize_t i = 0; i < n; ++i)
+            eventLog.push_back(Event{at, false, out.bytes.at(int(i))});
+        if (n < out.bytes.size()) {
+            out.bytes.remove(0, int(n));
+            return;
+        }
+        outgoing.pop_front();
+    }
+}
+
+FirmwareSimulator::CreditAudit FirmwareSimulator::auditCredit(const QVector<Event> &events)
+{
+    CreditAudit audit;
+    int window = 0;
+    bool overrun = false;
+    for (const Event &e : events) {
+        if (!e.fromHost) {
+            if (e.byte == kCredit) {
+                ++audit.grants;
+                window = 0;
+                overrun = false;
+            }
+            continue;
+        }
+        if (e.byte == kCreditRequest || e.byte == '!' || e.byte == '~')
+            continue;
+        ++window;
+        audit.maxBytesPerGrant = qMax(audit.maxBytesPerGrant, window);
+        if (window > 64 && !overrun) {
+            overrun = true;
+            ++audit.overruns;
+        }
+    }
+    return audit;
+}
+
+qint64 FirmwareSimulator::longestGrantGapNs(const QVector<Event> &events, qint64 fromNs, qint64 toNs)
+{
+    qint64 longest = 0;
+    qint64 grantAt = -1;
+    for (const Event &e : events) {
+        if (!e.fromHost && e.byte == kCredit) {
+            if (grantAt < 0 && e.ns >= fromNs && e.ns <= toNs)
+                grantAt = e.ns;
+            continue;
+        }
+        if (e.fromHost && e.byte != kCreditRequest && grantAt >= 0) {
+            if (e.ns <= toNs)
+                longest = qMax(longest, e.ns - grantAt);
+            grantAt = -1;
+        }
+    }
+    return longest;
+}
+
+QByteArray FirmwareSimulator::payloadOf(const QByteArray &received)
+{
+    QByteArray payload = received;
+    payload.replace(QByteArray(1, kCreditRequest), QByteArray());
+    payload.replace(QByteArray("?\n"), QByteArray());
+    return payload;
+}

@@ -1,0 +1,710 @@
+#include "testSupport.h"
+#include "transfer/dxfParser.h"
+
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QStringList g_messages;
+
+// Messages go through the stream form, so they arrive quoted; kept unquoted here.
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.size() >= 2 && message.startsWith(QLatin1Char('"')) && message.endsWith(QLatin1Char('"')))
+        g_messages.append(message.mid(1, message.size() - 2));
+    else
+        g_messages.append(QStringLiteral("unquoted: ") + message);
+}
+
+// "code value code value ..." separated by white space.
+QStringList tokens(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+ST_DXF_DOCUMENT documentOf(const QStringList &lines)
+{
+    DxfParser parser;
+    QList<ST_DXF_GROUP> groups;
+    if (!parser.parseGroups(lines, groups))
+        qWarning("groups did not convert");
+    QList<QList<ST_DXF_GROUP>> sections;
+    parser.splitSections(groups, sections);
+    ST_DXF_DOCUMENT document;
+    parser.parseSections(sections, document);
+    return document;
+}
+
+ST_DXF_DOCUMENT documentOf(const QString &text)
+{
+    return documentOf(tokens(text));
+}
+
+QString entitiesSection(const QString &body)
+{
+    return QStringLiteral("0 SECTION 2 ENTITIES %1 0 ENDSEC 0 EOF").arg(body);
+}
+
+struct SvgPathOut {
+    QString stroke;
+    QString d;
+};
+
+struct SvgOut {
+    bool drawn = false;
+    QByteArray text;
+    QString viewBox;
+    QList<SvgPathOut> paths;
+};
+
+SvgOut svgOf(const ST_DXF_DOCUMENT &document)
+{
+    SvgOut out;
+    DxfParser parser;
+    out.drawn = parser.writeSvg(document, out.text);
+    QDomDocument dom;
+    if (!dom.setContent(out.text))
+        return out;
+    const QDomElement root = dom.documentElement();
+    out.viewBox = root.attribute(QStringLiteral("viewBox"));
+    for (QDomElement e = root.firstChildElement(QStringLiteral("path")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("path")))
+        out.paths.append({e.attribute(QStringLiteral("stroke")), e.attribute(QStringLiteral("d"))});
+    return out;
+}
+
+QVector<QPointF> pointsOfPath(const QString &d)
+{
+    QVector<QPointF> points;
+    const QStringList parts = d.split(QRegularExpression(QStringLiteral("[ML]")), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QStringList xy = part.split(QLatin1Char(','));
+        points.append(QPointF(xy.value(0).toDouble(), xy.value(1).toDouble()));
+    }
+    return points;
+}
+
+bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-4)
+{
+    return std::fabs(a.x() - b.x()) <= tolerance && std::fabs(a.y() - b.y()) <= tolerance;
+}
+
+ST_DXF_ENTITY polyline(const QVector<ST_DXF_VERTEX> &vertices, bool closed)
+{
+    ST_DXF_ENTITY e;
+    e.kind = DXF_ENTITY_LWPOLYLINE;
+    e.closed = closed ? 1 : 0;
+    for (const ST_DXF_VERTEX &v : vertices)
+        e.vertices.append(v);
+    return e;
+}
+
+} // namespace
+
+class TestDxfParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void parseGroups_data();
+    void parseGroups();
+    void layerTable_data();
+    void layerTable();
+    void polylineGrouping();
+    void blockBasePointAndLayer();
+    void insertTransform();
+    void selfInsertingBlocks_data();
+    void selfInsertingBlocks();
+    void nestedInsertsAreCapped();
+
+    void circleArcEllipse();
+    void bulgeArcs();
+    void closedPolylines();
+    void splines();
+    void splineFailures();
+    void unusableGeometryIsSkipped_data();
+    void unusableGeometryIsSkipped();
+
+    void lineToSvg();
+    void strokeColours_data();
+    void strokeColours();
+    void emptyDrawing();
+    void convertFixture();
+    void badFiles_data();
+    void badFiles();
+
+private:
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+void TestDxfParser::init()
+{
+    g_messages.clear();
+    m_previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+void TestDxfParser::cleanup()
+{
+    qInstallMessageHandler(m_previousHandler);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+void TestDxfParser::parseGroups_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("type");   // of the first group
+    QTest::addColumn<QString>("value"); // of the first group, as text
+
+    const QStringList eof = {QStringLiteral("0"), QStringLiteral("EOF")};
+    QTest::newRow("int code holding a real") << QStringList{"70", "1.0"} << true << 1 << int(DXF_VALUE_INT) << "1";
+    QTest::newRow("int code truncates") << QStringList{"62", "-2.9"} << true << 1 << int(DXF_VALUE_INT) << "-2";
+    QTest::newRow("real code") << QStringList{"10", "1e3"} << true << 1 << int(DXF_VALUE_REAL) << "1000";
+    QTest::newRow("extrusion is real") << QStringList{"230", "-1"} << true << 1 << int(DXF_VALUE_REAL) << "-1";
+    QTest::newRow("real code not a number") << QStringList{"10", "abc"} << false << 0 << 0 << "";
+    QTest::newRow("int code not a number") << QStringList{"70", "x1"} << false << 0 << 0 << "";
+    QTest::newRow("int beyond int range") << QStringList{"70", "1e20"} << false << 0 << 0 << "";
+    QTest::newRow("comment is a string") << QStringList{"999", "12 abc"} << true << 1 << int(DXF_VALUE_STRING) << "12 abc";
+    QTest::newRow("negative code is a string") << QStringList{"-1", "x"} << true << 1 << int(DXF_VALUE_STRING) << "x";
+    QTest::newRow("empty string value") << (QStringList{"1", ""} + eof) << true << 2 << int(DXF_VALUE_STRING) << "";
+    QTest::newRow("code not an integer") << QStringList{"1.5", "x"} << false << 0 << 0 << "";
+    QTest::newRow("trailing blank lines") << (eof + QStringList{"", "", ""}) << true << 1 << int(DXF_VALUE_STRING) << "EOF";
+    QTest::newRow("last code without value") << (eof + QStringList{"10"}) << true << 1 << int(DXF_VALUE_STRING) << "EOF";
+    QTest::newRow("last code that is no number") << (eof + QStringList{"zz"}) << false << 0 << 0 << "";
+    QTest::newRow("blank line inside") << QStringList{"0", "LINE", "", "8", "0", "EOF"} << false << 0 << 0 << "";
+}
+
+void TestDxfParser::parseGroups()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, ok);
+    QFETCH(int, count);
+    QFETCH(int, type);
+    QFETCH(QString, value);
+
+    DxfParser parser;
+    QList<ST_DXF_GROUP> groups;
+    QCOMPARE(parser.parseGroups(lines, groups), ok);
+    if (!ok)
+        return;
+    QCOMPARE(groups.size(), count);
+    const ST_DXF_GROUP &g = groups.first();
+    QCOMPARE(int(g.type), type);
+    switch (g.type) {
+    case DXF_VALUE_REAL: QCOMPARE(QString::number(g.real), value); break;
+    case DXF_VALUE_INT: QCOMPARE(QString::number(g.integer), value); break;
+    case DXF_VALUE_STRING: QCOMPARE(g.text, value); break;
+    }
+}
+
+void TestDxfParser::layerTable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("colours");
+
+    QTest::newRow("last entry kept, duplicate replaced, nameless dropped")
+        << "0 LAYER 2 A 62 1 0 LAYER 2 B 62 2 0 LAYER 62 9 0 LAYER 2 A 62 3"
+        << QStringList{"A", "B"} << QList<int>{3, 2};
+    // Names that look like structure markers are only names.
+    QTest::newRow("layers named like markers")
+        << "0 LAYER 2 TABLE 62 1 0 LAYER 2 BLOCK 62 2 0 LAYER 2 LAYER 62 4 0 LAYER 2 Z 62 5"
+        << QStringList{"BLOCK", "LAYER", "TABLE", "Z"} << QList<int>{2, 4, 1, 5};
+}
+
+void TestDxfParser::layerTable()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, colours);
+
+    const ST_DXF_DOCUMENT doc = documentOf(QStringLiteral(
+        "0 SECTION 2 TABLES 0 TABLE 2 LTYPE 70 1 0 LTYPE 2 CONTINUOUS 0 ENDTAB "
+        "0 TABLE 2 LAYER 70 4 %1 0 ENDTAB "
+        "0 TABLE 2 STYLE 0 STYLE 2 STANDARD 41 1.0 3 txt 0 ENDTAB 0 ENDSEC 0 EOF").arg(table));
+    QCOMPARE(doc.layers.keys(), names);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(doc.layers.value(names.at(i)).colorNumber, colours.at(i));
+    QCOMPARE(doc.styles.value(QStringLiteral("STANDARD")).fontFile, QStringLiteral("txt"));
+    QCOMPARE(doc.styles.value(QStringLiteral("STANDARD")).widthFactor, 1.0);
+}
+
+void TestDxfParser::polylineGrouping()
+{
+    const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(QStringLiteral(
+        "0 VERTEX 10 9 20 9 "                                  // no polyline yet
+        "0 POLYLINE 8 L 70 1 0 VERTEX 10 1 20 2 42 0.5 0 VERTEX 10 3 20 4 0 SEQEND "
+        "0 VERTEX 10 7 20 7 "                                  // after SEQEND
+        "0 POLYLINE 0 VERTEX 10 5 20 6 0 LINE 10 0 20 0 11 1 21 1 0 VERTEX 10 8 20 8 "
+        "0 TEXT 1 x 0 VERTEX 10 9 20 10")));                   // no SEQEND until the end
+    QCOMPARE(doc.entities.size(), 3);
+    const ST_DXF_ENTITY &first = doc.entities.at(0);
+    QCOMPARE(first.kind, int(DXF_ENTITY_POLYLINE));
+    QCOMPARE(first.closed, 1);
+    QCOMPARE(first.layer, QStringLiteral("L"));
+    QCOMPARE(first.vertices.size(), 2);
+    QCOMPARE(first.vertices.at(0).bulge, 0.5);
+    QCOMPARE(first.vertices.at(1).y, 4.0);
+    QCOMPARE(doc.entities.at(1).kind, int(DXF_ENTITY_POLYLINE));
+    QCOMPARE(doc.entities.at(1).vertices.size(), 3);
+    QCOMPARE(doc.entities.at(1).vertices.at(2).y, 10.0);
+    QCOMPARE(doc.entities.at(2).kind, int(DXF_ENTITY_LINE));
+}
+
+void TestDxfParser::blockBasePointAndLayer()
+{
+    // The block's base point (5, 5) lands on the insertion point; the insert's
+    // layer colours everything it places.
+    const ST_DXF_DOCUMENT doc = documentOf(QStringLiteral(
+        "0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 RED 62 1 0 LAYER 2 BLUE 62 5 0 ENDTAB 0 ENDSEC "
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 B 10 5 20 5 "
+        "0 LINE 8 RED 10 5 20 5 11 6 21 5 0 ENDBLK 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 INSERT 8 BLUE 2 B 10 100 20 100 "
+        "0 LINE 8 RED 10 100 20 90 11 100 21 100 0 ENDSEC 0 EOF"));
+    QCOMPARE(doc.blocks.size(), 1);
+    QCOMPARE(doc.blocks.first().baseX, 5.0);
+
+    DxfParser parser;
+    const QList<ST_DXF_ENTITY> expanded = parser.expandInserts(doc.entities, {}, doc.blocks);
+    QCOMPARE(expanded.size(), 2);
+    QCOMPARE(expanded.at(0).layer, QStringLiteral("BLUE"));
+    const DxfPointList points = parser.entityToPoints(expanded.at(0));
+    QCOMPARE(points, (DxfPointList{QPointF(100, 100), QPointF(101, 100)}));
+    QVERIFY(expanded.at(1).transforms.isEmpty());
+
+    const SvgOut svg = svgOf(doc);
+    QCOMPARE(svg.paths.size(), 2);
+    QCOMPARE(svg.paths.at(0).stroke, QStringLiteral("#0000ff"));
+    QCOMPARE(svg.paths.at(1).stroke, QStringLiteral("#ff0000"));
+
+    // Inside a block, marker texts under other codes are only layer names or text.
+    const ST_DXF_DOCUMENT named = documentOf(QStringLiteral(
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 N 0 LINE 8 BLOCK 11 1 0 TEXT 1 ENDBLK 0 LINE 8 ENDBLK 11 2 "
+        "0 ENDBLK 0 ENDSEC 0 EOF"));
+    QCOMPARE(named.blocks.size(), 1);
+    QCOMPARE(named.blocks.first().name, QStringLiteral("N"));
+    QCOMPARE(named.blocks.first().entities.size(), 2);
+    QCOMPARE(named.blocks.first().entities.at(1).x2, 2.0);
+}
+
+void TestDxfParser::insertTransform()
+{
+    // Scale (2, 2), rotation 90 at (10, 0): the block point (1, 0) lands on (10, 2);
+    // the array counts do not multiply the copy.
+    const ST_DXF_DOCUMENT doc = documentOf(QStringLiteral(
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 INNER 0 LINE 10 1 20 0 11 0 21 0 0 ENDBLK "
+        "0 BLOCK 2 OUTER 0 INSERT 2 INNER 10 0 20 1 0 ENDBLK 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 INSERT 2 INNER 10 10 20 0 41 2 42 2 50 90 70 3 71 2 44 5 45 5 "
+        "0 INSERT 2 OUTER 10 100 20 0 50 180 0 ENDSEC 0 EOF"));
+    DxfParser parser;
+    const QList<ST_DXF_ENTITY> expanded = parser.expandInserts(doc.entities, {}, doc.blocks);
+    QCOMPARE(expanded.size(), 2);
+    QCOMPARE(doc.entities.at(0).columnCount, 3);
+
+    DxfPointList points = parser.entityToPoints(expanded.at(0));
+    QVERIFY(near(points.at(0), QPointF(10, 2)));
+    QVERIFY(near(points.at(1), QPointF(10, 0)));
+
+    // Two levels, outermost first; the inner one is applied first.
+    QCOMPARE(expanded.at(1).transforms.size(), 2);
+    QCOMPARE(expanded.at(1).transforms.at(0).x, 100.0);
+    points = parser.entityToPoints(expanded.at(1));
+    QVERIFY(near(points.at(0), QPointF(99, -1)));
+    QVERIFY(near(points.at(1), QPointF(100, -1)));
+}
+
+void TestDxfParser::selfInsertingBlocks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("paths");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("block inserting itself") << "self_insert.dxf" << 1 << "DXF block 'LOOP' inserts itself; the nested insert is dropped.";
+    QTest::newRow("two blocks inserting each other") << "block_cycle.dxf" << 2 << "DXF block 'A' inserts itself; the nested insert is dropped.";
+}
+
+void TestDxfParser::selfInsertingBlocks()
+{
+    QFETCH(QString, file);
+    QFETCH(int, paths);
+    QFETCH(QString, logged);
+
+    DxfParser parser;
+    QByteArray svg;
+    QVERIFY(parser.convertToSvg(TestSupport::dataDir() + QStringLiteral("/dxf/") + file, svg));
+    QDomDocument dom;
+    QVERIFY(dom.setContent(svg));
+    QCOMPARE(dom.documentElement().elementsByTagName(QStringLiteral("path")).size(), paths);
+    QCOMPARE(g_messages.count(logged), 1);
+}
+
+void TestDxfParser::nestedInsertsAreCapped()
+{
+    // Ten levels of blocks, each inserting the next ten times: 10^10 lines if
+    // nothing stopped it.
+    QString blocks;
+    for (int level = 0; level < 10; ++level) {
+        blocks += QStringLiteral("0 BLOCK 2 B%1 ").arg(level);
+        for (int i = 0; i < 10; ++i)
+            blocks += QStringLiteral("0 INSERT 2 B%1 10 %2 20 0 ").arg(level + 1).arg(i);
+        blocks += QStringLiteral("0 ENDBLK ");
+    }
+    blocks += QStringLiteral("0 BLOCK 2 B10 0 LINE 10 0 20 0 11 1 21 1 0 ENDBLK ");
+    // A chain deeper than any drawing needs.
+    for (int level = 0; level < 100; ++level)
+        blocks += QStringLiteral("0 BLOCK 2 C%1 0 INSERT 2 C%2 0 LINE 11 1 0 ENDBLK ").arg(level).arg(level + 1);
+    const ST_DXF_DOCUMENT doc = documentOf(QStringLiteral(
+        "0 SECTION 2 BLOCKS %1 0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 2 C0 0 INSERT 2 B0 "
+        "0 LINE 11 5 0 ENDSEC 0 EOF").arg(blocks));
+
+    QElapsedTimer timer;
+    timer.start();
+    DxfParser parser;
+    const QList<ST_DXF_ENTITY> expanded = parser.expandInserts(doc.entities, {}, doc.blocks);
+    QVERIFY2(timer.elapsed() < 10000, "expansion must stop early");
+    QVERIFY(expanded.size() < DxfParser::MAX_EXPANDED_ENTITIES);
+    QVERIFY(expanded.size() > 1000);
+    // Entities after the runaway insert are still there.
+    QCOMPARE(expanded.last().x2, 5.0);
+    QVERIFY(g_messages.contains(QStringLiteral("DXF inserts expand to more than %1 entities; the rest is dropped.")
+                                    .arg(DxfParser::MAX_EXPANDED_ENTITIES)));
+    QVERIFY(g_messages.contains(QStringLiteral("DXF inserts nested deeper than %1 levels are dropped.")
+                                    .arg(DxfParser::MAX_INSERT_DEPTH)));
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+void TestDxfParser::circleArcEllipse()
+{
+    DxfParser parser;
+    ST_DXF_ENTITY circle;
+    circle.kind = DXF_ENTITY_CIRCLE;
+    circle.radius = 10;
+    DxfPointList points = parser.entityToPoints(circle);
+    QCOMPARE(points.size(), 73);
+    for (int i = 0; i < 72; ++i)
+        QVERIFY(near(points.at(i), QPointF(10 * std::cos(i * M_PI / 36), 10 * std::sin(i * M_PI / 36)), 1e-9));
+    QCOMPARE(points.last(), QPointF(10 * std::cos(2 * M_PI), 10 * std::sin(2 * M_PI)));
+
+    // An ARC from 350 to 10 degrees runs through 0.
+    const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(QStringLiteral("0 ARC 10 0 20 0 40 1 50 350 51 10 "
+                                                                          "0 ARC 40 1 50 90 51 180")));
+    QCOMPARE(doc.entities.at(1).startAngle, 1.5707963267948966);
+    points = parser.entityToPoints(doc.entities.at(0));
+    QCOMPARE(points.size(), 5);
+    QVERIFY(near(points.at(2), QPointF(1, 0), 1e-9));
+    QVERIFY(near(points.last(), QPointF(std::cos(M_PI / 18), std::sin(M_PI / 18)), 1e-9));
+
+    // A full ellipse along the y axis: 20 high, 10 wide.
+    ST_DXF_ENTITY ellipse;
+    ellipse.kind = DXF_ENTITY_ELLIPSE;
+    ellipse.majorAxisY = 10;
+    ellipse.ratio = 0.5;
+    ellipse.endParam = 2 * M_PI;
+    points = parser.entityToPoints(ellipse);
+    const QRectF box = QPolygonF(points).boundingRect();
+    QVERIFY(std::fabs(box.height() - 20) < 1e-9);
+    QVERIFY(std::fabs(box.width() - 10) < 1e-9);
+}
+
+void TestDxfParser::bulgeArcs()
+{
+    DxfParser parser;
+    const DxfPointList ccw = parser.bulgeToPoints(QPointF(0, 0), QPointF(2, 0), 0.5);
+    QCOMPARE(ccw.size(), 21);
+    for (int i = 0; i < 21; ++i) {
+        const double a = (-140 + 5 * i) * M_PI / 180;
+        QVERIFY2(near(ccw.at(i), QPointF(1 + 1.25 * std::cos(a), 0.75 + 1.25 * std::sin(a))), qPrintable(QString::number(i)));
+    }
+    QVERIFY(near(ccw.at(10), QPointF(1, -0.5)));
+
+    const DxfPointList cw = parser.bulgeToPoints(QPointF(0, 0), QPointF(2, 0), -0.5);
+    QCOMPARE(cw.size(), 21);
+    for (int i = 0; i < 21; ++i)
+        QVERIFY(near(cw.at(i), QPointF(ccw.at(i).x(), -ccw.at(i).y())));
+    QVERIFY(cw.first().x() < cw.last().x()); // from the first vertex towards the second
+}
+
+void TestDxfParser::closedPolylines()
+{
+    DxfParser parser;
+    // A closed triangle: the fourth point repeats the first.
+    DxfPointList points = parser.entityToPoints(polyline({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}}, true));
+    QCOMPARE(points, (DxfPointList{QPointF(0, 0), QPointF(4, 0), QPointF(0, 3), QPointF(0, 0)}));
+    QVERIFY(parser.entityToPoints(polyline({{1, 1, 0}}, true)).isEmpty());
+
+    // Two vertices with bulge 1 each, closed: a whole circle, the closing half included.
+    points = parser.entityToPoints(polyline({{0, 0, 1}, {2, 0, 1}}, true));
+    QCOMPARE(points.first(), QPointF(0, 0));
+    QCOMPARE(points.last(), QPointF(0, 0));
+    double minY = 0, maxY = 0;
+    for (const QPointF &p : points) {
+        QVERIFY(std::fabs(std::hypot(p.x() - 1, p.y()) - 1) < 1e-5);
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    QVERIFY(minY < -0.99 && maxY > 0.99);
+}
+
+void TestDxfParser::splines()
+{
+    DxfParser parser;
+    const QList<QPointF> cps{QPointF(0, 0), QPointF(1, 2), QPointF(3, 2), QPointF(4, 0)};
+
+    // Clamped knots: from the first control point to the last.
+    ST_DXF_ENTITY clamped;
+    clamped.kind = DXF_ENTITY_SPLINE;
+    clamped.degree = 3;
+    clamped.controlPoints = cps;
+    clamped.knots = {0, 0, 0, 0, 2.5, 2.5, 2.5, 2.5};
+    DxfPointList points = parser.entityToPoints(clamped);
+    QCOMPARE(points.size(), 101);
+    QVERIFY(near(points.first(), cps.first(), 1e-12));
+    QVERIFY(near(points.last(), cps.last(), 1e-12));
+    QVERIFY(near(points.at(50), QPointF(2, 1.5), 1e-12)); // Bezier midpoint
+
+    // No knots: uniform 0..7, t' = 3 + t; the uniform cubic starts at (P0 + 4 P1 + P2) / 6.
+    ST_DXF_ENTITY uniform = clamped;
+    uniform.knots.clear();
+    points = parser.entityToPoints(uniform);
+    QCOMPARE(points.size(), 101);
+    QVERIFY(near(points.first(), QPointF(7.0 / 6, 10.0 / 6), 1e-12));
+    QVERIFY(near(points.last(), QPointF(17.0 / 6, 10.0 / 6), 1e-12));
+    QVERIFY(g_messages.isEmpty());
+
+    // A domain whose end does not round back to itself still reaches it.
+    const ST_DXF_POINT end = parser.bspline(1.0, 2, {QPointF(0, 0), QPointF(1, 1)}, {0.1, 0.1, 0.7, 0.7});
+    QVERIFY(near(QPointF(end.x, end.y), QPointF(1, 1), 1e-12));
+    QVERIFY(g_messages.isEmpty());
+}
+
+void TestDxfParser::splineFailures()
+{
+    DxfParser parser;
+    // No degree: order 1, every one of the 101 points fails the same check.
+    const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(QStringLiteral(
+        "0 SPLINE 10 1 20 1 10 2 20 2 10 3 20 1")));
+    QCOMPARE(doc.entities.first().controlPoints.size(), 3);
+    const DxfPointList points = parser.entityToPoints(doc.entities.first());
+    QCOMPARE(points.size(), 101);
+    QCOMPARE(points.count(QPointF(0, 0)), 101);
+    QCOMPARE(g_messages.count(QStringLiteral("order must be at least 2 (linear)")), 101);
+    QCOMPARE(g_messages.size(), 101);
+
+    g_messages.clear();
+    const QList<QPointF> three{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0)};
+    parser.bspline(0.5, 4, three, {});
+    parser.bspline(0.5, 3, three, {0, 1});
+    parser.bspline(1.5, 3, three, {});
+    QCOMPARE(g_messages, (QStringList{"order must be less than point count", "bad knot vector length", "out of bounds"}));
+}
+
+void TestDxfParser::unusableGeometryIsSkipped_data()
+{
+    QTest::addColumn<QString>("entity");
+
+    QTest::newRow("descending knots") << "0 SPLINE 71 2 10 0 20 0 10 1 20 1 10 2 20 0 40 0 40 0 40 2 40 1 40 3 40 3";
+    QTest::newRow("absurd degree") << "0 SPLINE 71 2000000000 10 0 20 0 10 1 20 1";
+    QTest::newRow("infinite radius") << "0 CIRCLE 10 0 20 0 40 inf";
+    QTest::newRow("nan centre") << "0 CIRCLE 10 nan 20 0 40 1";
+    QTest::newRow("infinite arc end") << "0 ARC 40 1 50 0 51 inf";
+    QTest::newRow("many turns") << "0 ARC 40 1 50 -1e300 51 1e300";
+    QTest::newRow("huge coordinate") << "0 LINE 10 0 20 0 11 1e300 21 0";
+    QTest::newRow("nan ellipse ratio") << "0 ELLIPSE 11 1 21 0 40 nan 42 6.28";
+    QTest::newRow("huge insert scale") << "0 INSERT 2 B 41 1e305 42 1";
+}
+
+void TestDxfParser::unusableGeometryIsSkipped()
+{
+    QFETCH(QString, entity);
+    const ST_DXF_DOCUMENT doc = documentOf(QStringLiteral(
+        "0 SECTION 2 BLOCKS 0 BLOCK 2 B 0 LINE 10 0 20 0 11 1e5 21 0 0 ENDBLK 0 ENDSEC "
+        "0 SECTION 2 ENTITIES %1 0 LINE 10 0 20 0 11 10 21 5 0 ENDSEC 0 EOF").arg(entity));
+    QElapsedTimer timer;
+    timer.start();
+    const SvgOut svg = svgOf(doc);
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(svg.drawn);
+    QCOMPARE(svg.paths.size(), 2);
+    QCOMPARE(svg.paths.at(0).d, QString());
+    QCOMPARE(svg.paths.at(1).d, QStringLiteral("M0,5L10,0"));
+    QCOMPARE(svg.viewBox, QStringLiteral("-1 -1 12 7"));
+    QVERIFY(g_messages.contains(QStringLiteral("Skipped 1 DXF entities whose geometry cannot be drawn.")));
+}
+
+// ---------------------------------------------------------------------------
+// SVG text
+// ---------------------------------------------------------------------------
+
+void TestDxfParser::lineToSvg()
+{
+    const SvgOut svg = svgOf(documentOf(entitiesSection(QStringLiteral(
+        "0 LINE 8 NOWHERE 10 0 20 0 11 10 21 5 0 POINT 10 3 20 3 0 LINE 10 1234567 20 5 11 0.000012345 21 5"))));
+    QVERIFY(svg.text.startsWith("<!--Generator: KorvexDxfToSvg-->"));
+    QCOMPARE(svg.paths.size(), 3);
+    QCOMPARE(svg.paths.at(1).d, QString()); // a POINT draws nothing but keeps its path
+    QCOMPARE(svg.paths.at(2).d, QStringLiteral("M1.23457e+06,0L1.2345e-05,0"));
+    QCOMPARE(svg.paths.at(2).stroke, QStringLiteral("#000000"));
+
+    const SvgOut one = svgOf(documentOf(entitiesSection(QStringLiteral("0 LINE 8 NOWHERE 10 0 20 0 11 10 21 5"))));
+    QCOMPARE(one.paths.size(), 1);
+    QCOMPARE(one.paths.at(0).d, QStringLiteral("M0,5L10,0"));
+    QCOMPARE(one.viewBox, QStringLiteral("-1 -1 12 7"));
+
+    QDomDocument dom;
+    QVERIFY(dom.setContent(one.text, true));
+    const QDomElement root = dom.documentElement();
+    QCOMPARE(root.namespaceURI(), QStringLiteral("http://www.w3.org/2000/svg"));
+    QCOMPARE(root.attribute("version"), QStringLiteral("1.1"));
+    QCOMPARE(root.attribute("preserveAspectRatio"), QStringLiteral("xMinYMin meet"));
+    QCOMPARE(root.attribute("width"), QStringLiteral("100%"));
+    QCOMPARE(root.attribute("height"), QStringLiteral("100%"));
+    const QDomElement path = root.firstChildElement("path");
+    QCOMPARE(path.attribute("fill"), QStringLiteral("none"));
+    QCOMPARE(path.attribute("stroke-width"), QStringLiteral("1"));
+}
+
+void TestDxfParser::strokeColours_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("stroke");
+
+    QTest::newRow("0") << 0 << "#000000";
+    QTest::newRow("1 red") << 1 << "#ff0000";
+    QTest::newRow("7 white drawn black") << 7 << "#000000";
+    QTest::newRow("9") << 9 << "#808080";
+    QTest::newRow("11") << 11 << "#ffaaaa";
+    QTest::newRow("171") << 171 << "#aaaaff";
+    QTest::newRow("250") << 250 << "#333333";
+    QTest::newRow("255 white drawn black") << 255 << "#000000";
+    QTest::newRow("switched off keeps its colour") << -5 << "#0000ff";
+    QTest::newRow("256 bylayer") << 256 << "#000000";
+    QTest::newRow("far outside") << -2147483647 - 1 << "#000000";
+}
+
+void TestDxfParser::strokeColours()
+{
+    QFETCH(int, number);
+    QFETCH(QString, stroke);
+    const SvgOut svg = svgOf(documentOf(QStringLiteral(
+        "0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 L 62 %1 0 ENDTAB 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 LINE 8 L 11 1 0 ENDSEC 0 EOF").arg(number)));
+    QCOMPARE(svg.paths.size(), 1);
+    QCOMPARE(svg.paths.first().stroke, stroke);
+}
+
+void TestDxfParser::emptyDrawing()
+{
+    // Nothing to draw: refused, and the text carries no infinite numbers.
+    const SvgOut svg = svgOf(documentOf(entitiesSection(QStringLiteral("0 POINT 10 1 20 1 0 TEXT 1 x"))));
+    QVERIFY(!svg.drawn);
+    QCOMPARE(svg.viewBox, QStringLiteral("-1 -1 2 2"));
+    QVERIFY(!svg.text.contains("inf"));
+    QVERIFY(!svgOf(ST_DXF_DOCUMENT()).drawn);
+}
+
+void TestDxfParser::convertFixture()
+{
+    DxfParser parser;
+    QByteArray text;
+    QVERIFY(parser.convertToSvg(TestSupport::dataDir() + QStringLiteral("/dxf/all_entities.dxf"), text));
+    QVERIFY(text.left(400).contains("KorvexDxfToSvg"));
+
+    QDomDocument dom;
+    QVERIFY(dom.setContent(text));
+    const QDomElement root = dom.documentElement();
+    QCOMPARE(root.attribute("viewBox"), QStringLiteral("-21 -1 132 84.5"));
+    QStringList strokes;
+    QList<QVector<QPointF>> paths;
+    for (QDomElement e = root.firstChildElement("path"); !e.isNull(); e = e.nextSiblingElement("path")) {
+        strokes.append(e.attribute("stroke"));
+        paths.append(pointsOfPath(e.attribute("d")));
+    }
+    // LINE CIRCLE ARC ELLIPSE LWPOLYLINE POLYLINE SPLINE POINT SOLID, then the
+    // plate's outline and its two holes (circle and line each).
+    const QString cut = QStringLiteral("#ff0000"), engrave = QStringLiteral("#0000ff");
+    QCOMPARE(strokes, (QStringList{cut, engrave, engrave, cut, cut, engrave, cut, cut, cut,
+                                   engrave, engrave, engrave, engrave, engrave}));
+    const QList<int> counts{2, 73, 37, 73, 0, 0, 101, 0, 0, 5, 73, 2, 73, 2};
+    for (int i = 0; i < counts.size(); ++i) {
+        if (counts.at(i) > 0)
+            QCOMPARE(paths.at(i).size(), counts.at(i));
+    }
+    QVERIFY(paths.at(4).size() > 70);  // closed two-vertex circle
+    QVERIFY(paths.at(5).size() > 3);   // polyline with one bulge
+
+    // y is turned: max y (72.5) becomes 0. The first hole's circle, base point
+    // (5, 5) on (10, 10) of the plate placed at (-20, -10), is centred on (-10, 0).
+    const double maxY = 72.5;
+    QCOMPARE(paths.at(0).first(), QPointF(0, maxY));
+    QRectF hole = QPolygonF(paths.at(10)).boundingRect();
+    QVERIFY(near(hole.center(), QPointF(-10, maxY - 0), 1e-4));
+    QVERIFY(std::fabs(hole.width() - 4) < 1e-4);
+    hole = QPolygonF(paths.at(12)).boundingRect();
+    QVERIFY(near(hole.center(), QPointF(10, maxY), 1e-4));
+
+    // The same drawing cut off right after a group code; a missing file; a directory.
+    QVERIFY(!parser.convertToSvg(TestSupport::dataDir() + QStringLiteral("/dxf/truncated.dxf"), text));
+    QTemporaryDir dir;
+    QVERIFY(!parser.convertToSvg(dir.filePath(QStringLiteral("missing.dxf")), text));
+    QVERIFY(!parser.convertToSvg(dir.path(), text));
+}
+
+void TestDxfParser::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+
+    QByteArray garbage;
+    quint32 seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        garbage.append(char(seed >> 24));
+    }
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("binary garbage") << garbage << false;
+    QTest::newRow("binary DXF") << QByteArray("AutoCAD Binary DXF\r\n\x1a\x00\x00\x00", 24) << false;
+    QTest::newRow("digits then garbage") << (QByteArray("0\nSECTION\n2\nENTITIES\n10\n") + garbage) << false;
+    QTest::newRow("no sections") << QByteArray("0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nEOF\n") << false;
+    QTest::newRow("no end of section") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n") << false;
+    QTest::newRow("trailing blank lines") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n\n\r\n  \n") << true;
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n") << true;
+}
+
+void TestDxfParser::badFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    DxfParser parser;
+    QByteArray svg;
+    QCOMPARE(parser.convertToSvg(path, svg), ok);
+    if (ok)
+        QVERIFY(svg.contains("M0,1L1,0"));
+}
+
+QTEST_GUILESS_MAIN(TestDxfParser)
+#include "tst_dxfParser.moc"

@@ -1,0 +1,481 @@
+// The machine worker and the machine facade, over a real pseudo-terminal and
+// (for the facade) a real machine thread.
+#include "firmwareSimulator.h"
+#include "simulatedPorts.h"
+
+#include "machine/korvexMachine.h"
+#include "machine/korvexMachineBehavior.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+MachineLinkOptions testOptions(std::shared_ptr<SimulatedPorts> ports)
+{
+    MachineLinkOptions options;
+    options.portProvider = std::move(ports);
+    options.timing.greetingWaitMs = 3000;
+    options.timing.checkFirstWaitMs = 50;
+    options.timing.checkReplyWaitMs = 1000;
+    return options;
+}
+
+QByteArray normalised(const QString &text)
+{
+    QString t = text;
+    t.replace(QRegularExpression(QStringLiteral("\n+")), QStringLiteral("\n"));
+    return (t.trimmed() + QLatin1Char('\n')).toUtf8();
+}
+
+// A job as the main window hands it over: parameter lines, then the document.
+QStringList jobLines(int moves)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("~\nG30\n")
+          << QStringLiteral("G90\nM80\n") << QStringLiteral("S0\nG1F3000\n");
+    for (int i = 1; i <= moves; ++i)
+        lines << QStringLiteral("G1X%1Y%2\nS255").arg(i % 250).arg((i * 7) % 200);
+    lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
+    return lines;
+}
+
+QString setupText() { return QStringLiteral("~\nS0\n~\nM96X400Y800"); }
+
+} // namespace
+
+// A facade on its machine thread, pointed at one simulator.
+struct Rig {
+    FirmwareSimulator sim;
+    std::shared_ptr<SimulatedPorts> ports = std::make_shared<SimulatedPorts>();
+    std::unique_ptr<KorvexMachine> machine;
+    std::unique_ptr<QSignalSpy> connectedSpy, disconnectedSpy, finishSpy, safetySpy, rateSpy;
+
+    explicit Rig(bool withMachine = true)
+    {
+        if (withMachine)
+            ports->addSimulator(&sim);
+        machine.reset(new KorvexMachine(testOptions(ports)));
+        machine->setM96Parameters(400, 800);
+        connectedSpy.reset(new QSignalSpy(machine.get(), SIGNAL(connected())));
+        disconnectedSpy.reset(new QSignalSpy(machine.get(), SIGNAL(disconnected())));
+        finishSpy.reset(new QSignalSpy(machine.get(), SIGNAL(sendGCodeDidFinished())));
+        safetySpy.reset(new QSignalSpy(machine.get(), SIGNAL(stopProcessBySafetyWarning())));
+        rateSpy.reset(new QSignalSpy(machine.get(), SIGNAL(processRateUpdated(qreal,qreal))));
+    }
+
+    bool waitConnected(int count = 1)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && (connectedSpy->count() < count || !machine->machineState().isConnected()))
+            QTest::qWait(10);
+        return connectedSpy->count() == count && machine->machineState().isConnected();
+    }
+
+    bool waitLines(int count)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && sim.lines().size() < count)
+            QTest::qWait(10);
+        return sim.lines().size() >= count;
+    }
+
+    bool waitIdle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && machine->machineState().getProcessMode() != PROCESS_MODE_IDLE)
+            QTest::qWait(10);
+        return machine->machineState().getProcessMode() == PROCESS_MODE_IDLE;
+    }
+};
+
+class TestKorvexMachine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emissionOrder_data();
+    void emissionOrder();
+    void snapshotsAndSafetyStop();
+    void workerReportsPortBeforeCheck();
+    void runSendsSetupAndJob();
+    void maintenanceDuringJobAndAfterStop();
+    void goToOriginReleasesPause();
+    void maintenancePowerIsZero();
+    void chillerOffStopsOncePerJob();
+    void firmwareStopEndsJob();
+    void jobWithoutMachineIsRefused();
+    void unplugMidJobThenReplug();
+    void deletingMidJobStopsMachine();
+    void deletingDuringGreetingWaitIsQuick();
+};
+
+void TestKorvexMachine::emissionOrder_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("driverPower");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString setup = QStringLiteral("maintenance ~\nM96X400Y%1");
+    QTest::newRow("run") << "run" << 800
+                         << (QStringList() << "pause 0" << setup.arg(800) << "pause 0" << "job G1X1\nG1X2"
+                                           << "rate 0 0");
+    QTest::newRow("run, driver power 980") << "run" << 980
+                                           << (QStringList() << "pause 0" << setup.arg(980) << "pause 0"
+                                                             << "job G1X1\nG1X2" << "rate 0 0");
+    QTest::newRow("maintenance") << "maintenance" << 800
+                                 << (QStringList() << "pause 0" << setup.arg(800) << "pause 0"
+                                                   << "maintenance G0X1Y1");
+    QTest::newRow("maintenance of lines") << "maintenanceList" << 800
+                                          << (QStringList() << "pause 0" << setup.arg(800) << "pause 0"
+                                                            << "maintenance \nG90\n\nG0X1Y1\n");
+    QTest::newRow("goToOrigin") << "goToOrigin" << 800
+                                << (QStringList() << "pause 0" << "pause 0" << setup.arg(800) << "pause 0"
+                                                  << "maintenance ~\nG30\n");
+    QTest::newRow("stop") << "stop" << 800 << (QStringList() << "pause 0" << "job !\n");
+    QTest::newRow("pause") << "pause" << 800 << (QStringList() << "pause 1");
+    QTest::newRow("resume") << "resume" << 800 << (QStringList() << "pause 0");
+}
+
+void TestKorvexMachine::emissionOrder()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, driverPower);
+    QFETCH(QStringList, expected);
+
+    Rig rig(false);
+    KorvexMachine &m = *rig.machine;
+    if (driverPower != 800)
+        m.setM96Parameters(400, driverPower);
+    QStringList calls;
+    connect(&m, &KorvexMachine::setPauseMode, this, [&calls](bool v) { calls << QStringLiteral("pause %1").arg(v); });
+    connect(&m, &KorvexMachine::sendMaintenanceGCode, this,
+            [&calls](const QString &t) { calls << QStringLiteral("maintenance ") + t; });
+    connect(&m, &KorvexMachine::sendGCode, this, [&calls](const QString &t) { calls << QStringLiteral("job ") + t; });
+    connect(&m, &KorvexMachine::processRateUpdated, this,
+            [&calls](qreal r, qreal s) { calls << QStringLiteral("rate %1 %2").arg(r).arg(s); });
+
+    m.setGCode(QStringList() << QStringLiteral("G1X1") << QStringLiteral("G1X2"));
+    QCOMPARE(m.getGCode(), QStringLiteral("G1X1\nG1X2"));
+    if (operation == QLatin1String("run"))
+        m.run();
+    else if (operation == QLatin1String("maintenance"))
+        m.maintenance(QStringLiteral("G0X1Y1"));
+    else if (operation == QLatin1String("maintenanceList"))
+        m.maintenance(QStringList() << QStringLiteral("\nG90\n") << QStringLiteral("G0X1Y1\n"));
+    else if (operation == QLatin1String("goToOrigin"))
+        m.goToOrigin();
+    else if (operation == QLatin1String("stop"))
+        m.stop();
+    else if (operation == QLatin1String("pause"))
+        m.pause(true);
+    else
+        m.pause(false);
+    QCOMPARE(calls, expected);
+}
+
+void TestKorvexMachine::snapshotsAndSafetyStop()
+{
+    Rig rig(false);
+    KorvexMachine &m = *rig.machine;
+    QVERIFY(!m.machineState().isConnected()); // defaults before the first snapshot
+
+    QStringList order;
+    connect(&m, &KorvexMachine::machineStateDidUpdated, this, [&order] { order << QStringLiteral("state"); });
+    connect(&m, &KorvexMachine::stopProcessBySafetyWarning, this, [&order] { order << QStringLiteral("safety"); });
+
+    KorvexMachineState snapshot;
+    snapshot.setDisconnected(0);
+    ST_SERIAL_STATUS s;
+    s.chillerOff = true;
+    s.x = 3;
+    snapshot.assignStatus(s);
+
+    snapshot.setProcessMode(PROCESS_MODE_MAINTENANCE);
+    m.machineStateUpdated(snapshot);
+    QCOMPARE(order, QStringList() << "state");
+    QVERIFY(m.machineState().isChillerOff());
+    QCOMPARE(m.machineState().status.x, 3.0);
+
+    order.clear();
+    snapshot.setProcessMode(PROCESS_MODE_JOB);
+    m.machineStateUpdated(snapshot);
+    m.machineStateUpdated(snapshot); // the same job: no second safety stop
+    QCOMPARE(order, QStringList() << "state" << "safety" << "state");
+
+    order.clear();
+    s.chillerOff = false;
+    s.doorOpen = s.limitHit = true; // neither raises it
+    snapshot.assignStatus(s);
+    m.machineStateUpdated(snapshot);
+    snapshot.setProcessMode(PROCESS_MODE_IDLE);
+    m.machineStateUpdated(snapshot);
+    s.chillerOff = true;
+    snapshot.assignStatus(s);
+    snapshot.setProcessMode(PROCESS_MODE_JOB); // a new job
+    m.machineStateUpdated(snapshot);
+    QCOMPARE(order, QStringList() << "state" << "state" << "state" << "safety");
+}
+
+void TestKorvexMachine::workerReportsPortBeforeCheck()
+{
+    FirmwareSimulator sim;
+    sim.setAnswering(false); // the link check gets no reply
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addSimulator(&sim);
+    MachineLinkOptions options = testOptions(ports);
+    options.timing.checkReplyWaitMs = 300;
+
+    KorvexMachineBehavior worker(options);
+    qRegisterMetaType<KorvexMachineState>("KorvexMachineState");
+    QSignalSpy states(&worker, SIGNAL(machineStateUpdate(KorvexMachineState)));
+    QSignalSpy connects(&worker, SIGNAL(connected()));
+    QSignalSpy disconnects(&worker, SIGNAL(disconnected()));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Connection Check Error")));
+    worker.process(); // the first tick: search, snapshot, check, snapshot
+
+    QCOMPARE(connects.count(), 1);
+    QVERIFY(states.count() >= 2); // a third when the waits took longer than 200 ms
+    const KorvexMachineState first = states.at(0).at(0).value<KorvexMachineState>();
+    const KorvexMachineState second = states.at(1).at(0).value<KorvexMachineState>();
+    QVERIFY(first.isConnected());
+    QVERIFY(!first.hasCommunicationError());
+    QCOMPARE(first.getMachineName(), QStringLiteral("KorvexLaserNano"));
+    QVERIFY(second.hasCommunicationError());
+
+    // The worker keeps serving the port; losing it is reported once.
+    sim.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(disconnects.count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!states.last().at(0).value<KorvexMachineState>().isConnected(), 5000);
+    QVERIFY(!states.last().at(0).value<KorvexMachineState>().hasCommunicationError());
+    QTest::qWait(300);
+    QCOMPARE(disconnects.count(), 1);
+    QCOMPARE(connects.count(), 1);
+}
+
+void TestKorvexMachine::runSendsSetupAndJob()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.clearLog();
+    rig.rateSpy->clear();
+
+    const QStringList lines = jobLines(300);
+    rig.machine->setGCode(lines);
+    rig.machine->run();
+    QCOMPARE(rig.rateSpy->count(), 1); // the bar starts at 0 at once
+    QCOMPARE(rig.rateSpy->first().at(0).toReal(), 0.0);
+    QCOMPARE(rig.rateSpy->first().at(1).toReal(), 0.0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
+    QVERIFY(rig.waitIdle());
+    QVERIFY(rig.rateSpy->count() >= 2);
+    QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
+
+    const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 1);
+    QCOMPARE(rig.safetySpy->count(), 0);
+    QVERIFY(rig.machine->machineState().status.ready);
+}
+
+void TestKorvexMachine::maintenanceDuringJobAndAfterStop()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    rig.machine->setGCode(jobLines(120));
+    rig.machine->run();
+    QVERIFY(rig.waitLines(20));
+    rig.machine->maintenance(QStringLiteral("G0X55Y66"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
+    QVERIFY(rig.waitIdle());
+    QVERIFY(!rig.sim.lines().contains("G0X55Y66"));
+
+    // A second job, stopped: the stop goes out at once and maintenance is accepted again.
+    rig.machine->run();
+    QVERIFY(rig.waitLines(rig.sim.lines().size() + 20));
+    const int before = rig.finishSpy->count();
+    rig.machine->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHeld(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE), 5000);
+    const int linesAfterStop = rig.sim.lines().size();
+    rig.machine->maintenance(QStringLiteral("G0X77Y88"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.lines().contains("G0X77Y88"), 10000);
+    QVERIFY(!rig.sim.isHeld()); // the set-up text resumed the machine
+    // Nothing of the stopped job followed the stop.
+    const QList<QByteArray> after = rig.sim.lines().mid(linesAfterStop);
+    for (const QByteArray &line : after)
+        QVERIFY2(!line.startsWith("G1X"), line.constData());
+    QCOMPARE(rig.safetySpy->count(), 0);
+}
+
+void TestKorvexMachine::goToOriginReleasesPause()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    QStringList lines = jobLines(300);
+    lines.removeAt(2); // no homing inside the job
+    rig.machine->setGCode(lines);
+    rig.machine->run();
+    QVERIFY(rig.waitLines(20));
+
+    rig.machine->pause(true);
+    QTest::qWait(150);
+    const int held = rig.sim.received().size();
+    QTest::qWait(500);
+    QCOMPARE(rig.sim.received().size(), held); // paused: not even credit requests or polls
+
+    rig.machine->goToOrigin();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.received().size() > held + 64, 10000); // the job goes on
+    QVERIFY(!rig.sim.lines().contains("G30")); // the move itself is dropped during the job
+    rig.machine->stop();
+}
+
+void TestKorvexMachine::maintenancePowerIsZero()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.clearLog();
+    rig.machine->maintenance(QStringList() << QStringLiteral("G1X1Y1S255") << QStringLiteral("G1X2Y2S1000")
+                                           << QStringLiteral("G1X3S") << QStringLiteral("G1X4s25"));
+    const QByteArray expected = normalised(setupText())
+                                + normalised(QStringLiteral("~\nS0\nG1X1Y1S0\nG1X2Y2S0\nG1X3S\nG1X4s25"));
+    QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 5000);
+    QVERIFY(rig.waitIdle());
+    QCOMPARE(rig.safetySpy->count(), 0);
+}
+
+void TestKorvexMachine::chillerOffStopsOncePerJob()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    rig.machine->setGCode(jobLines(300));
+    rig.machine->run();
+    QVERIFY(rig.waitLines(20));
+    rig.sim.setStatusFlags("C");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 10000);
+    QVERIFY(rig.machine->machineState().isChillerOff());
+    QTest::qWait(800); // more snapshots of the same job
+    QCOMPARE(rig.safetySpy->count(), 1);
+    rig.machine->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE), 5000);
+}
+
+void TestKorvexMachine::firmwareStopEndsJob()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    rig.machine->setGCode(jobLines(300));
+    rig.machine->run();
+    QVERIFY(rig.waitLines(20));
+    rig.sim.stopByItself("D"); // the door was opened
+    QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 10000);
+    QVERIFY(rig.waitIdle());
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 0);
+    QCOMPARE(rig.safetySpy->count(), 1);
+    QVERIFY(rig.machine->machineState().isDoorOpen());
+}
+
+void TestKorvexMachine::jobWithoutMachineIsRefused()
+{
+    Rig rig(false);
+    QTest::qWait(100);
+    rig.machine->setGCode(jobLines(5));
+    rig.machine->run();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 5000);
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 0);
+    QCOMPARE(rig.safetySpy->count(), 1);
+    QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE));
+    QVERIFY(!rig.machine->machineState().isConnected());
+}
+
+void TestKorvexMachine::unplugMidJobThenReplug()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    rig.machine->setGCode(jobLines(300));
+    rig.machine->run();
+    QVERIFY(rig.waitLines(20));
+
+    rig.sim.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.disconnectedSpy->count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.machine->machineState().isConnected(), 5000);
+    QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE));
+
+    rig.sim.setPacing(0);
+    rig.sim.replug();
+    QVERIFY(rig.waitConnected(2));
+    QCOMPARE(rig.disconnectedSpy->count(), 1);
+    rig.sim.clearLog();
+    rig.machine->maintenance(QStringLiteral("G0X9Y9"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.lines().contains("G0X9Y9"), 10000);
+    // Nothing of the lost job came back.
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()),
+             normalised(setupText()) + normalised(QStringLiteral("~\nS0\nG0X9Y9")));
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 1); // the maintenance text only
+    QCOMPARE(rig.safetySpy->count(), 1);
+}
+
+void TestKorvexMachine::deletingMidJobStopsMachine()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    const QStringList lines = jobLines(300);
+    rig.machine->setGCode(lines);
+    rig.machine->run();
+    QVERIFY(rig.waitLines(20));
+
+    QElapsedTimer timer;
+    timer.start();
+    rig.connectedSpy.reset();
+    rig.disconnectedSpy.reset();
+    rig.finishSpy.reset();
+    rig.safetySpy.reset();
+    rig.rateSpy.reset();
+    rig.machine.reset();
+    QVERIFY(timer.elapsed() < 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.sim.isHostConnected(), 2000); // the port was closed on return
+    const QByteArray received = rig.sim.received();
+    QVERIFY(received.endsWith("!\n"));
+    QVERIFY(!received.mid(received.lastIndexOf('!')).contains('~'));
+    QVERIFY(FirmwareSimulator::payloadOf(received).size() < normalised(lines.join(QLatin1Char('\n'))).size());
+}
+
+void TestKorvexMachine::deletingDuringGreetingWaitIsQuick()
+{
+    FirmwareSimulator sim;
+    sim.setGreeting(QList<QByteArray>()); // silent: the worker waits for a greeting
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addSimulator(&sim);
+    MachineLinkOptions options;
+    options.portProvider = ports; // the firmware's own timing: 30 s for the greeting
+    std::unique_ptr<KorvexMachine> machine(new KorvexMachine(options));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.isHostConnected(), 10000);
+    QElapsedTimer timer;
+    timer.start();
+    machine.reset();
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.isHostConnected(), 2000);
+}
+
+QTEST_GUILESS_MAIN(TestKorvexMachine)
+#include "tst_korvexMachine.moc"

@@ -1,0 +1,472 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <cmath>
+
+#include "transfer/pathElement.h"
+
+namespace {
+
+QPointF cubicPoint(const PathElement::Cubic &c, double t)
+{
+    const double u = 1 - t;
+    return u * u * u * c[0] + 3 * u * u * t * c[1] + 3 * u * t * t * c[2] + t * t * t * c[3];
+}
+
+bool near(const QPointF &a, const QPointF &b, double eps = 1e-9)
+{
+    return std::fabs(a.x() - b.x()) <= eps && std::fabs(a.y() - b.y()) <= eps;
+}
+
+// Centre of an SVG arc by the endpoint-to-centre conversion, with the radii
+// scaled up when they are too small.
+QPointF arcCentre(QPointF p1, QPointF p2, double *rx, double *ry, double deg, bool large, bool sweep)
+{
+    const double phi = deg * M_PI / 180;
+    const double c = std::cos(phi), s = std::sin(phi);
+    const double hx = (p1.x() - p2.x()) / 2, hy = (p1.y() - p2.y()) / 2;
+    const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
+    const double lambda = x1 * x1 / (*rx * *rx) + y1 * y1 / (*ry * *ry);
+    if (lambda > 1) {
+        *rx *= std::sqrt(lambda);
+        *ry *= std::sqrt(lambda);
+    }
+    const double rx2 = *rx * *rx, ry2 = *ry * *ry;
+    double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
+    double k = std::sqrt(qMax(0.0, num / (rx2 * y1 * y1 + ry2 * x1 * x1)));
+    if (large == sweep)
+        k = -k;
+    const double cxp = k * *rx * y1 / *ry, cyp = -k * *ry * x1 / *rx;
+    return QPointF(c * cxp - s * cyp + (p1.x() + p2.x()) / 2, s * cxp + c * cyp + (p1.y() + p2.y()) / 2);
+}
+
+QByteArray json(const PathElement &e)
+{
+    QJsonObject o;
+    e.writeJson(o);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestPathElement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void arcSegmentCount_data();
+    void arcSegmentCount();
+    void arcQuarterExact();
+    void arcFlags_data();
+    void arcFlags();
+    void rotatedArcOnEllipse_data();
+    void rotatedArcOnEllipse();
+    void circleArcIgnoresRotation();
+    void bbox();
+    void endPointOnlyForPointKinds();
+    void transformMovesEveryPoint();
+    void pathText();
+    void jsonRoundTrip();
+    void jsonReading();
+    void unknownKind();
+    void flattenLinesAndDegenerates();
+    void flattenMapping();
+    void flattenArcRepeatsJoints();
+};
+
+void TestPathElement::arcSegmentCount_data()
+{
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<int>("cubics");
+    QTest::addColumn<bool>("large");
+
+    QTest::newRow("half circle") << QPointF(20, 0) << 10.0 << 2 << false;
+    QTest::newRow("quarter") << QPointF(10, 10) << 10.0 << 1 << false;
+    QTest::newRow("three quarters") << QPointF(10, 10) << 10.0 << 3 << true;
+    QTest::newRow("radius too small becomes half circle") << QPointF(10, 0) << 1.0 << 2 << false;
+}
+
+void TestPathElement::arcSegmentCount()
+{
+    QFETCH(QPointF, to);
+    QFETCH(double, r);
+    QFETCH(int, cubics);
+    QFETCH(bool, large);
+
+    PathElement e;
+    QVERIFY(e.setArc(SVG_PATH_ELE_A, QPointF(0, 0), to, QPointF(r, r), 0, large, true));
+    QCOMPARE(e.getType(), SVG_PATH_ELE_A);
+    const QList<PathElement::Cubic> arc = e.getArc();
+    QCOMPARE(arc.size(), cubics);
+    QCOMPARE(arc.first()[0], QPointF(0, 0));
+    QVERIFY(near(arc.last()[3], to, 1e-9));
+    for (int i = 1; i < arc.size(); ++i)
+        QCOMPARE(arc[i][0], arc[i - 1][3]);
+
+    // Enlarged radii: the half circle of the chord, radius 5 about (5, 0).
+    if (r == 1.0)
+        for (const PathElement::Cubic &c : arc)
+            QVERIFY(std::fabs(QLineF(QPointF(5, 0), cubicPoint(c, 0.5)).length() - 5) < 0.01);
+}
+
+void TestPathElement::arcQuarterExact()
+{
+    PathElement e;
+    QVERIFY(e.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(10, 10), QPointF(10, 10), 0, false, true));
+    const PathElement::Cubic c = e.getArc().first();
+    const double k = 4.0 / 3.0 * std::tan(M_PI / 8);
+    QVERIFY(near(c[1], QPointF(10 * k, 0)));
+    QVERIFY(near(c[2], QPointF(10, 10 - 10 * k)));
+    QVERIFY(near(c[3], QPointF(10, 10)));
+}
+
+void TestPathElement::arcFlags_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("sweep");
+    QTest::addColumn<double>("extremeY");
+
+    const double h = 10 - std::sqrt(75.0);
+    QTest::newRow("small sweep") << false << true << -h;
+    QTest::newRow("small no sweep") << false << false << h;
+    QTest::newRow("large sweep") << true << true << -(10 + std::sqrt(75.0));
+    QTest::newRow("large no sweep") << true << false << 10 + std::sqrt(75.0);
+}
+
+void TestPathElement::arcFlags()
+{
+    QFETCH(bool, large);
+    QFETCH(bool, sweep);
+    QFETCH(double, extremeY);
+
+    PathElement e;
+    QVERIFY(e.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), 0, large, sweep));
+    ST_SVG_BBOX box;
+    QVERIFY(e.getBBox(&box));
+    const double got = extremeY < 0 ? box.minY : box.maxY;
+    QVERIFY2(std::fabs(got - extremeY) < 0.01, qPrintable(QString::number(got)));
+    QVERIFY(extremeY < 0 ? box.maxY < 1e-9 : box.minY > -1e-9);
+}
+
+void TestPathElement::rotatedArcOnEllipse_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<double>("rx");
+    QTest::addColumn<double>("ry");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("sweep");
+
+    QTest::newRow("30 deg small sweep") << QPointF(10, 10) << QPointF(40, 25) << 20.0 << 10.0 << 30.0 << false << true;
+    QTest::newRow("30 deg large") << QPointF(10, 10) << QPointF(40, 25) << 20.0 << 10.0 << 30.0 << true << false;
+    QTest::newRow("-60 deg") << QPointF(0, 0) << QPointF(-5, 12) << 9.0 << 4.0 << -60.0 << true << true;
+    QTest::newRow("radii scaled up") << QPointF(0, 0) << QPointF(10, 10) << 2.0 << 1.0 << 45.0 << false << true;
+    QTest::newRow("90 deg") << QPointF(0, 0) << QPointF(0, 30) << 20.0 << 10.0 << 90.0 << false << false;
+}
+
+void TestPathElement::rotatedArcOnEllipse()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(double, rx);
+    QFETCH(double, ry);
+    QFETCH(double, rotation);
+    QFETCH(bool, large);
+    QFETCH(bool, sweep);
+
+    PathElement e;
+    QVERIFY(e.setArc(SVG_PATH_ELE_A, from, to, QPointF(rx, ry), rotation, large, sweep));
+    double erx = rx, ery = ry;
+    const QPointF centre = arcCentre(from, to, &erx, &ery, rotation, large, sweep);
+    const double phi = rotation * M_PI / 180;
+    const QList<PathElement::Cubic> arc = e.getArc();
+    QVERIFY(!arc.isEmpty());
+    QVERIFY(near(arc.last()[3], to, 1e-6));
+    for (const PathElement::Cubic &c : arc) {
+        for (double t = 0; t <= 1.0; t += 0.125) {
+            const QPointF d = cubicPoint(c, t) - centre;
+            const double u = (std::cos(phi) * d.x() + std::sin(phi) * d.y()) / erx;
+            const double v = (-std::sin(phi) * d.x() + std::cos(phi) * d.y()) / ery;
+            QVERIFY2(std::fabs(u * u + v * v - 1) < 1e-3, qPrintable(QString::number(u * u + v * v)));
+        }
+    }
+}
+
+void TestPathElement::circleArcIgnoresRotation()
+{
+    // rx = ry keeps the plain construction; the rotation changes nothing visible.
+    PathElement a;
+    PathElement b;
+    QVERIFY(a.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(10, 0), QPointF(5, 5), 0, false, true));
+    QVERIFY(b.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(10, 0), QPointF(5, 5), 30, false, true));
+    QCOMPARE(a.getArc().size(), b.getArc().size());
+    for (int i = 0; i < a.getArc().size(); ++i)
+        for (int j = 0; j < 4; ++j)
+            QVERIFY(near(a.getArc()[i][j], b.getArc()[i][j], 1e-9));
+}
+
+void TestPathElement::bbox()
+{
+    ST_SVG_BBOX box;
+    PathElement c;
+    c.setCubic(SVG_PATH_ELE_C, QPointF(0, 0), QPointF(0, 10), QPointF(10, 10), QPointF(10, 0));
+    QVERIFY(c.getBBox(&box));
+    QCOMPARE(box.maxY, 7.5);
+    QCOMPARE(box.minX, 0.0);
+    QCOMPARE(box.maxX, 10.0);
+
+    PathElement q;
+    q.setQuadratic(SVG_PATH_ELE_Q, QPointF(0, 0), QPointF(10, 10), QPointF(20, 0));
+    QVERIFY(q.getBBox(&box));
+    QCOMPARE(box.minX, 0.0);
+    QCOMPARE(box.maxX, 20.0);
+    QCOMPARE(box.minY, 0.0);
+    QVERIFY(std::fabs(box.maxY - 5) < 1e-12);
+
+    PathElement p;
+    p.setPoint(SVG_PATH_ELE_V, QPointF(3, -4));
+    QVERIFY(p.getBBox(&box));
+    QCOMPARE(box.minX, 3.0);
+    QCOMPARE(box.maxY, -4.0);
+
+    box = ST_SVG_BBOX{1, 2, 3, 4};
+    QVERIFY(!PathElement().getBBox(&box));
+    QCOMPARE(box.maxY, 4.0);
+
+    // An arc element whose cubics were lost has no box.
+    QJsonObject emptyArc;
+    emptyArc.insert(QStringLiteral("PathElement_Type"), 9);
+    PathElement a;
+    a.readJson(emptyArc);
+    QVERIFY(!a.getBBox(&box));
+}
+
+void TestPathElement::endPointOnlyForPointKinds()
+{
+    PathElement c;
+    c.setCubic(SVG_PATH_ELE_C, QPointF(1, 1), QPointF(2, 2), QPointF(3, 3), QPointF(4, 4));
+    QCOMPARE(c.getEndPoint(), QPointF(0, 0));
+    PathElement z;
+    z.setPoint(SVG_PATH_ELE_Z, QPointF(7, 8));
+    QCOMPARE(z.getEndPoint(), QPointF(7, 8));
+}
+
+void TestPathElement::transformMovesEveryPoint()
+{
+    PathElement a;
+    a.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(20, 0), QPointF(10, 10), 0, false, true);
+    a.transform(QPointF(10, 0), QPointF(1, 2), 2, 3);
+    const QList<PathElement::Cubic> arc = a.getArc();
+    QVERIFY(near(arc.first()[0], QPointF(-10 + 1, 2)));
+    QVERIFY(near(arc.last()[3], QPointF(30 + 1, 2), 1e-9));
+
+    PathElement q;
+    q.setQuadratic(SVG_PATH_ELE_T, QPointF(1, 1), QPointF(2, 2), QPointF(3, 3));
+    q.transform(QPointF(0, 0), QPointF(5, 5), 1, 1);
+    QCOMPARE(q.getQuadratic()[1], QPointF(7, 7));
+}
+
+void TestPathElement::pathText()
+{
+    PathElement e;
+    e.setPoint(SVG_PATH_ELE_M, QPointF(1234567, -0.5));
+    QCOMPARE(e.toPathString(), QStringLiteral("M 1.23457e+06,-0.5"));
+    e.setPoint(SVG_PATH_ELE_H, QPointF(12.3456789, 3));
+    QCOMPARE(e.toPathString(), QStringLiteral("H 12.3457"));
+    e.setPoint(SVG_PATH_ELE_V, QPointF(1, 3));
+    QCOMPARE(e.toPathString(), QStringLiteral("V 3"));
+    PathElement z;
+    z.setPoint(SVG_PATH_ELE_Z, QPointF(1, 3));
+    QCOMPARE(z.toPathString(), QStringLiteral("Z"));
+
+    PathElement q;
+    q.setQuadratic(SVG_PATH_ELE_Q, QPointF(0, 0), QPointF(1, 2), QPointF(3, 4));
+    QCOMPARE(q.toPathString(), QStringLiteral("Q 1,2 3,4"));
+    q.setQuadratic(SVG_PATH_ELE_T, QPointF(0, 0), QPointF(1, 2), QPointF(3, 4));
+    QCOMPARE(q.toPathString(), QStringLiteral("T 3,4"));
+    PathElement c;
+    c.setCubic(SVG_PATH_ELE_C, QPointF(0, 0), QPointF(1, 2), QPointF(3, 4), QPointF(5, 6));
+    QCOMPARE(c.toPathString(), QStringLiteral("C 1,2 3,4 5,6"));
+    c.setCubic(SVG_PATH_ELE_S, QPointF(0, 0), QPointF(1, 2), QPointF(3, 4), QPointF(5, 6));
+    QCOMPARE(c.toPathString(), QStringLiteral("S 3,4 5,6"));
+
+    PathElement a;
+    QVERIFY(a.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(10, 10), QPointF(10, 10), 0, true, true));
+    QCOMPARE(a.getArc().size(), 3);
+    const QString text = a.toPathString();
+    QCOMPARE(text.count(QLatin1Char('C')), 3);
+    QVERIFY(!text.contains(QStringLiteral("  ")));
+    QVERIFY(text.startsWith(QStringLiteral("C ")) && !text.endsWith(QLatin1Char(' ')));
+    QVERIFY(text.contains(QStringLiteral(" C ")));
+
+    QVERIFY(PathElement().toPathString().isEmpty());
+}
+
+void TestPathElement::jsonRoundTrip()
+{
+    QList<PathElement> all;
+    PathElement e;
+    e.setPoint(SVG_PATH_ELE_L, QPointF(1.5, -2.25));
+    all << e;
+    e = PathElement();
+    e.setQuadratic(SVG_PATH_ELE_T, QPointF(1, 2), QPointF(3, 4), QPointF(5, 6));
+    all << e;
+    e = PathElement();
+    e.setCubic(SVG_PATH_ELE_S, QPointF(1, 2), QPointF(3, 4), QPointF(5, 6), QPointF(7, 1e7));
+    all << e;
+    e = PathElement();
+    e.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(20, 5), QPointF(12, 7), 20, true, false);
+    all << e;
+    e = PathElement();
+    e.setPoint(SVG_PATH_ELE_Z, QPointF(0.1, 0.2));
+    all << e;
+
+    for (const PathElement &original : all) {
+        const QByteArray first = json(original);
+        PathElement read;
+        read.readJson(QJsonDocument::fromJson(first).object());
+        QCOMPARE(json(read), first);
+        QCOMPARE(read.toPathString(), original.toPathString());
+    }
+
+    QJsonObject arcObj;
+    all[3].writeJson(arcObj);
+    const QJsonArray arcs = arcObj.value(QStringLiteral("PathElement_Arc")).toArray();
+    QCOMPARE(arcs.size(), all[3].getArc().size());
+    QCOMPARE(arcs.first().toArray().size(), 4);
+    QCOMPARE(arcs.first().toArray().at(3).toObject().value(QStringLiteral("Point_No")).toInt(), 4);
+}
+
+void TestPathElement::jsonReading()
+{
+    // Cubic kinds share the quadratic key; unlisted points read (0, 0).
+    const QByteArray cubic = R"({"PathElement_Type":7,"PathElement_Quadratic":[
+        {"Point_No":1,"Point_X":1,"Point_Y":2},{"Point_No":4,"Point_X":7,"Point_Y":8},
+        {"Point_No":5,"Point_X":9,"Point_Y":9}]})";
+    PathElement c;
+    c.readJson(QJsonDocument::fromJson(cubic).object());
+    QCOMPARE(c.getType(), SVG_PATH_ELE_C);
+    const PathElement::Cubic pts = c.getCubic();
+    QCOMPARE(pts[0], QPointF(1, 2));
+    QCOMPARE(pts[1], QPointF(0, 0));
+    QCOMPARE(pts[2], QPointF(0, 0));
+    QCOMPARE(pts[3], QPointF(7, 8));
+
+    PathElement p;
+    p.readJson(QJsonDocument::fromJson(R"({"PathElement_Type":2,"PathElement_Point":{"Point_X":4}})").object());
+    QCOMPARE(p.getEndPoint(), QPointF(4, 0));
+
+    PathElement none;
+    none.readJson(QJsonObject());
+    QCOMPARE(none.getType(), SVG_PATH_ELE_NONE);
+    QVERIFY(none.hasPoint());
+}
+
+void TestPathElement::unknownKind()
+{
+    PathElement e;
+    e.readJson(QJsonDocument::fromJson(R"({"PathElement_Type":12,"PathElement_Point":{"Point_X":4,"Point_Y":4}})").object());
+    QCOMPARE(int(e.getType()), 12);
+    QCOMPARE(json(e), QByteArray(R"({"PathElement_Type":12})"));
+    ST_SVG_BBOX box;
+    QVERIFY(!e.getBBox(&box));
+    QVERIFY(e.toPathString().isEmpty());
+    e.transform(QPointF(), QPointF(1, 1), 2, 2);
+    QCOMPARE(json(e), QByteArray(R"({"PathElement_Type":12})"));
+    QList<QPointF> out;
+    e.flattenQuadratic(out, SvgTransform(), SvgTransform(), 25.4, 0.01, QPointF());
+    e.flattenCubic(out, SvgTransform(), SvgTransform(), 25.4, 0.01, QPointF());
+    e.flattenArc(out, SvgTransform(), SvgTransform(), 25.4, 0.01, QPointF());
+    QVERIFY(out.isEmpty());
+}
+
+void TestPathElement::flattenLinesAndDegenerates()
+{
+    const SvgTransform id;
+    QList<QPointF> out;
+
+    PathElement straight;
+    straight.setQuadratic(SVG_PATH_ELE_Q, QPointF(0, 0), QPointF(5, 5), QPointF(10, 10));
+    straight.flattenQuadratic(out, id, id, 25.4, 0.001, QPointF());
+    QCOMPARE(out, (QList<QPointF>{QPointF(0, 0), QPointF(5, 5), QPointF(10, 10)}));
+
+    out.clear();
+    PathElement loop;
+    loop.setQuadratic(SVG_PATH_ELE_Q, QPointF(0, 0), QPointF(4, 8), QPointF(0, 0));
+    loop.flattenQuadratic(out, id, id, 25.4, 0.001, QPointF());
+    QCOMPARE(out, (QList<QPointF>{QPointF(0, 0), QPointF(2, 4), QPointF(0, 0)}));
+
+    // A cubic collapsed to one point yields its start and end only.
+    out.clear();
+    PathElement dot;
+    dot.setCubic(SVG_PATH_ELE_C, QPointF(3, 3), QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 1000; ++i) {
+        out.clear();
+        dot.flattenCubic(out, id, id, 25.4, 0.001, QPointF());
+    }
+    QCOMPARE(out, (QList<QPointF>{QPointF(3, 3), QPointF(3, 3)}));
+    QVERIFY2(timer.elapsed() < 2000, "collapsed cubics must not recurse");
+
+    // Quadratics are not flattened by the cubic call and vice versa.
+    out.clear();
+    straight.flattenCubic(out, id, id, 25.4, 0.001, QPointF());
+    dot.flattenQuadratic(out, id, id, 25.4, 0.001, QPointF());
+    QVERIFY(out.isEmpty());
+
+    // A curved cubic stays within the tolerance of the exact curve.
+    out.clear();
+    PathElement curve;
+    curve.setCubic(SVG_PATH_ELE_C, QPointF(0, 0), QPointF(0, 10), QPointF(10, 10), QPointF(10, 0));
+    curve.flattenCubic(out, id, id, 25.4, 0.0001, QPointF());
+    QVERIFY(out.size() > 10);
+    QCOMPARE(out.first(), QPointF(0, 0));
+    QCOMPARE(out.last(), QPointF(10, 0));
+    double top = 0;
+    for (const QPointF &p : out)
+        top = qMax(top, p.y());
+    QVERIFY(std::fabs(top - 7.5) < 0.01);
+}
+
+void TestPathElement::flattenMapping()
+{
+    // own transform in px, minus the origin, px -> mm at 90 dpi, then the frame in mm.
+    SvgTransform own;
+    own.translate(10, 0);
+    SvgTransform frame;
+    frame.translate(100, 50);
+    frame.scale(2);
+    PathElement q;
+    q.setQuadratic(SVG_PATH_ELE_Q, QPointF(0, 0), QPointF(45, 0), QPointF(90, 0));
+    QList<QPointF> out;
+    q.flattenQuadratic(out, own, frame, 90, 0.001, QPointF(10, 0));
+    QCOMPARE(out.size(), 3);
+    QVERIFY(near(out[0], QPointF(100, 50)));
+    QVERIFY(near(out[1], QPointF(100 + 25.4, 50)));
+    QVERIFY(near(out[2], QPointF(100 + 50.8, 50)));
+}
+
+void TestPathElement::flattenArcRepeatsJoints()
+{
+    PathElement a;
+    QVERIFY(a.setArc(SVG_PATH_ELE_A, QPointF(0, 0), QPointF(20, 0), QPointF(10, 10), 0, false, true));
+    QList<QPointF> out;
+    const SvgTransform id;
+    a.flattenArc(out, id, id, 25.4, 0.01, QPointF());
+    const PathElement::Cubic joint = a.getArc().first();
+    int repeats = 0;
+    for (int i = 1; i < out.size(); ++i)
+        if (out[i] == out[i - 1] && near(out[i], joint[3]))
+            ++repeats;
+    QCOMPARE(repeats, 1);
+    for (const QPointF &p : out)
+        QVERIFY(std::fabs(QLineF(QPointF(10, 0), p).length() - 10) < 0.01);
+}
+
+QTEST_APPLESS_MAIN(TestPathElement)
+#include "tst_pathElement.moc"

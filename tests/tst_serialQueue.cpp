@@ -1,0 +1,475 @@
+// The send queue and the firmware's byte credit, over a real pseudo-terminal.
+// The simulator is scripted byte by byte here (no automatic credit or
+// replies) and the clock is the test's, so every step is deterministic.
+#include "firmwareSimulator.h"
+#include "simulatedPorts.h"
+
+#include "machine/device.h"
+#include "machine/serialManager.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const qint64 kStart = 1700000000000LL; // ms since the epoch
+
+QByteArray normalised(const QString &text)
+{
+    QString t = text;
+    t.replace(QRegularExpression(QStringLiteral("\n+")), QStringLiteral("\n"));
+    return (t.trimmed() + QLatin1Char('\n')).toUtf8();
+}
+
+QString vectorJob(int bytes)
+{
+    QString job = QStringLiteral("G90\nM80\nG0F5500\n");
+    int i = 0;
+    while (job.size() < bytes) {
+        job += QStringLiteral("G1X%1Y%2F3000S255\n")
+                   .arg(QString::number((i * 37 % 3000) / 10.0, 'f', 2))
+                   .arg(QString::number((i * 53 % 2300) / 10.0, 'f', 2));
+        if (i % 50 == 0)
+            job += QStringLiteral("S0\nG0X%1Y%1\n").arg(i % 200);
+        ++i;
+    }
+    return job + QStringLiteral("M81\nS0\nG0X0Y0\n");
+}
+
+} // namespace
+
+// One link: a simulator, the port list pointing at it, and a manager with the
+// test's clock, connected and checked.
+struct Link {
+    FirmwareSimulator sim;
+    std::shared_ptr<SimulatedPorts> ports = std::make_shared<SimulatedPorts>();
+    SerialManager manager;
+    qint64 now = kStart;
+
+    explicit Link(bool scripted = true, bool fakeClock = true)
+    {
+        ports->addSimulator(&sim);
+        manager.setPortProvider(ports);
+        ST_SERIAL_TIMING timing;
+        timing.greetingWaitMs = 5000;
+        timing.checkFirstWaitMs = 50;
+        timing.checkReplyWaitMs = 5000;
+        manager.setTiming(timing);
+        if (fakeClock)
+            manager.setClock([this] { return now; });
+        sim.setGreeting(QByteArray("KorvexLaserNano\n"));
+    }
+
+    bool open(bool scripted = true)
+    {
+        if (!manager.connectPort(SimulatedPorts::machineDescription()))
+            return false;
+        if (!manager.communicationCheck())
+            return false;
+        sim.setAnswering(!scripted);
+        sim.clearLog();
+        return true;
+    }
+
+    // Sends bytes to the host and waits until its port holds them.
+    bool push(const QByteArray &bytes)
+    {
+        sim.send(bytes);
+        return manager.currentDevice()->waitForReadyRead(5000);
+    }
+
+    bool hostWrote(const QByteArray &expected)
+    {
+        for (int i = 0; i < 500 && sim.received().size() < expected.size(); ++i)
+            QTest::qWait(10);
+        return sim.received() == expected;
+    }
+};
+
+class TestSerialQueue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void queueing_data();
+    void queueing();
+    void textWithoutPortIsDropped();
+    void chunkNeverExceedsCredit();
+    void creditBytesSetNotAdd();
+    void readGateAfterPoll();
+    void stopReplacesQueue();
+    void resumeGoesAloneWithoutCredit();
+    void pauseHoldsWriting();
+    void firmwareStopClearsPause();
+    void lowCreditCountsAsNone();
+    void lostReplyTimesOut();
+    void lostReplyDuringJobStillEnds();
+    void zeroByteInReadKeepsTheRest();
+    void rates();
+    void creditAudit_data();
+    void creditAudit();
+};
+
+void TestSerialQueue::queueing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<int>("totalLines");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<int>("jobSize");
+
+    QTest::newRow("newline runs collapse") << "G1X1\n\n\nG1X2\n" << "G1X1\nG1X2\n" << 2 << false << 10;
+    QTest::newRow("leading newline counts, is not sent") << "\nG1X1\n" << "G1X1\n" << 2 << false << 5;
+    QTest::newRow("blanks and newlines only") << "  \n \n" << "\n" << 2 << false << 1;
+    QTest::newRow("percent line queues nothing") << "%\nG1X1\n" << "" << 2 << true << 0;
+    QTest::newRow("status query keeps ready") << "?" << "?\n" << 0 << true << 2;
+    QTest::newRow("empty text") << "" << "" << 0 << true << 0;
+    QTest::newRow("zero characters are dropped") << QString::fromLatin1("G1\0X1\n", 6) << "G1X1\n" << 1 << false << 5;
+    QTest::newRow("stop text") << "!\nG1X5\n" << "!\n" << 2 << true << 2;
+}
+
+void TestSerialQueue::queueing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, queue);
+    QFETCH(int, totalLines);
+    QFETCH(bool, ready);
+    QFETCH(int, jobSize);
+
+    Link link;
+    QVERIFY(link.open());
+    link.manager.setForceReadMode(true);
+    link.manager.queue_gcode_line(text);
+    QCOMPARE(link.manager.queuedText(), queue);
+    QCOMPARE(link.manager.totalLineCount(), totalLines);
+    QCOMPARE(link.manager.sentLineCount(), 0);
+    QCOMPARE(link.manager.receivedLineCount(), 0);
+    QCOMPARE(link.manager.status().ready, ready);
+    QCOMPARE(link.manager.queuedSize(), jobSize);
+    QVERIFY(!link.manager.isForceReadMode());
+}
+
+void TestSerialQueue::textWithoutPortIsDropped()
+{
+    SerialManager manager;
+    manager.queue_gcode_line(QStringLiteral("G1X1\nG1X2\nG1X3\n"));
+    QVERIFY(manager.isQueueEmpty());
+    QCOMPARE(manager.totalLineCount(), 3);
+    manager.serviceQueue();
+    QVERIFY(!manager.status().ready);
+}
+
+void TestSerialQueue::chunkNeverExceedsCredit()
+{
+    Link link;
+    QVERIFY(link.open());
+    const QString line = QString(99, QLatin1Char('1'));
+    link.manager.queue_gcode_line(line);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote(line.left(64).toUtf8()));
+    QCOMPARE(link.manager.credit(), 0);
+    QCOMPARE(link.manager.lastCreditRequestSecs(), qint64(0));
+    // The used-up credit is asked for again in the very next step.
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote(line.left(64).toUtf8() + QByteArray(1, 0x14)));
+    QCOMPARE(link.manager.lastCreditRequestSecs(), kStart / 1000);
+    // Not again within the same second, but after two.
+    link.manager.serviceQueue();
+    link.now += 2000;
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote(line.left(64).toUtf8() + QByteArray(2, 0x14)));
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote(line.left(64).toUtf8() + QByteArray(2, 0x14) + line.mid(64).toUtf8() + '\n'));
+    QVERIFY(link.manager.isForceReadMode());
+    QCOMPARE(link.manager.sentLineCount(), 1);
+}
+
+void TestSerialQueue::creditBytesSetNotAdd()
+{
+    Link link;
+    QVERIFY(link.open());
+    QVERIFY(link.push(QByteArray(2, 0x12)));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.credit(), 64);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.credit(), 64);
+}
+
+void TestSerialQueue::readGateAfterPoll()
+{
+    Link link;
+    QVERIFY(link.open());
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    link.now += 1001;
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("?\n"));
+    QVERIFY(link.manager.isForceReadMode());
+    QCOMPARE(link.manager.credit(), 62);
+    QCOMPARE(link.manager.totalLineCount(), 1);
+
+    // Neither time nor credit bytes alone open the gate.
+    link.now += 2000;
+    link.manager.serviceQueue();
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("?\n"));
+    QCOMPARE(link.manager.credit(), 64);
+
+    QVERIFY(link.push("X1Y2V1\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("?\n?\n"));
+    QCOMPARE(link.manager.status().x, 1.0);
+    QCOMPARE(link.manager.receivedLineCount(), 1);
+}
+
+void TestSerialQueue::stopReplacesQueue()
+{
+    Link link;
+    QVERIFY(link.open());
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\nG1X2\n"));
+    QVERIFY(link.manager.setPause(true));
+    link.manager.processStatusLine(QStringLiteral("DLX5Y6V1"));
+    link.manager.queue_gcode_line(QStringLiteral("!\n"));
+    QCOMPARE(link.manager.queuedText(), QStringLiteral("!\n"));
+    const ST_SERIAL_STATUS s = link.manager.status();
+    QVERIFY(!s.paused && !s.doorOpen && !s.limitHit && s.ready);
+    QCOMPARE(s.x, 0.0);
+    QCOMPARE(s.firmwareVersion, QStringLiteral("1"));
+    QCOMPARE(s.modelName, QStringLiteral("KorvexLaserNano"));
+
+    // Without credit the "!" goes alone; its newline waits for credit.
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("!"));
+    QCOMPARE(link.manager.queuedText(), QStringLiteral("\n"));
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("!\n"));
+
+    // With credit it goes with its newline.
+    link.sim.clearLog();
+    link.manager.queue_gcode_line(QStringLiteral("!"));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("!\n"));
+}
+
+void TestSerialQueue::resumeGoesAloneWithoutCredit()
+{
+    Link link;
+    QVERIFY(link.open());
+    link.manager.queue_gcode_line(QStringLiteral("~\nG1X1"));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("~"));
+    QCOMPARE(link.manager.queuedText(), QStringLiteral("\nG1X1\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote(QByteArray("~") + QByteArray(1, 0x14)));
+}
+
+void TestSerialQueue::pauseHoldsWriting()
+{
+    Link link;
+    QVERIFY(link.open());
+    QVERIFY(!link.manager.setPause(true));
+    QVERIFY(!link.manager.status().paused);
+
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\n"));
+    QVERIFY(link.manager.setPause(true));
+    QVERIFY(link.push(QByteArray(1, 0x12) + "DX3Y4V1\n"));
+    link.now += 5000;
+    link.manager.serviceQueue();
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.status().x, 3.0); // still parsed while paused
+    QVERIFY(link.manager.status().doorOpen);
+    QTest::qWait(50);
+    QCOMPARE(link.sim.received(), QByteArray());
+    QVERIFY(link.manager.isJobActive());
+
+    QVERIFY(!link.manager.setPause(false));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("G1X1\n"));
+}
+
+void TestSerialQueue::firmwareStopClearsPause()
+{
+    Link link;
+    QVERIFY(link.open());
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\nG1X2\n"));
+    QVERIFY(link.manager.setPause(true));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Chatch Exception")));
+    QVERIFY(link.push(QByteArray(1, 0x12) + "!DX1Y1V1\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.manager.isQueueEmpty());
+    QVERIFY(!link.manager.isJobActive());
+    QVERIFY(!link.manager.status().paused);
+    QVERIFY(!link.manager.status().ready);
+    QVERIFY(link.manager.takeFirmwareStop());
+
+    // The next text is not held back by a forgotten pause.
+    link.manager.setPause(false);
+    link.manager.queue_gcode_line(QStringLiteral("~\nG1X3\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("~\nG1X3\n"));
+}
+
+void TestSerialQueue::lowCreditCountsAsNone()
+{
+    Link link;
+    QVERIFY(link.open());
+    const QString text = QString(62, QLatin1Char('1')); // 63 bytes with its newline
+    link.manager.queue_gcode_line(text);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote((text + QLatin1Char('\n')).toUtf8()));
+    QCOMPARE(link.manager.credit(), 1);
+    QVERIFY(link.push("X0Y0V1\n"));
+    link.now += 1500;
+    link.manager.serviceQueue();
+    // One byte cannot carry the two bytes of a poll: credit is asked for instead.
+    QVERIFY(link.hostWrote((text + QLatin1Char('\n')).toUtf8() + QByteArray(1, 0x14)));
+    QCOMPARE(link.manager.credit(), 1);
+    QVERIFY(!link.manager.isJobActive());
+}
+
+void TestSerialQueue::lostReplyTimesOut()
+{
+    Link link;
+    QVERIFY(link.open());
+    ST_SERIAL_TIMING timing = link.manager.getTiming();
+    timing.replyTimeoutMs = 5000;
+    link.manager.setTiming(timing);
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\nG1X2\n"));
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("G1X1\nG1X2\n"));
+    QVERIFY(link.manager.isForceReadMode());
+
+    link.now += 5000;
+    link.manager.serviceQueue();
+    QVERIFY(link.manager.isForceReadMode());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Reply Timeout.*2 missing replies")));
+    link.now += 1;
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 2);
+    QVERIFY(!link.manager.isJobActive());
+    QVERIFY(link.hostWrote("G1X1\nG1X2\n?\n")); // polling goes on
+}
+
+void TestSerialQueue::lostReplyDuringJobStillEnds()
+{
+    // Other replies end the wait, so only the count is short: the missing
+    // reply is counted once the text is out and nothing came for the limit.
+    Link link(false, false);
+    QVERIFY(link.open(false));
+    ST_SERIAL_TIMING timing = link.manager.getTiming();
+    timing.replyTimeoutMs = 300;
+    link.manager.setTiming(timing);
+    link.sim.loseReplies(1);
+    QString job;
+    for (int i = 0; i < 40; ++i)
+        job += QStringLiteral("G1X%1Y1\n").arg(i);
+    link.manager.queue_gcode_line(job);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Reply Timeout.*1 missing replies")));
+    QElapsedTimer timer;
+    timer.start();
+    qreal rate = 0;
+    while (rate < 1.0 && timer.elapsed() < 10000) {
+        link.manager.serviceQueue();
+        if (link.manager.isQueueEmpty() && !link.manager.isJobActive())
+            rate = link.manager.receiveRate();
+    }
+    QCOMPARE(rate, 1.0);
+    QCOMPARE(link.sim.lostReplies(), 1);
+    QCOMPARE(FirmwareSimulator::payloadOf(link.sim.received()), job.toUtf8());
+}
+
+void TestSerialQueue::zeroByteInReadKeepsTheRest()
+{
+    Link link;
+    QVERIFY(link.open());
+    QVERIFY(link.push(QByteArray("DX1\0Y2V3\nX4Y5V6\n", 16)));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.status().x, 4.0);
+    QCOMPARE(link.manager.status().y, 5.0);
+    QCOMPARE(link.manager.status().firmwareVersion, QStringLiteral("6"));
+    QCOMPARE(link.manager.receivedLineCount(), 2);
+}
+
+void TestSerialQueue::rates()
+{
+    Link link;
+    QVERIFY(link.open());
+    QCOMPARE(link.manager.sendRate(), -1.0);
+    QCOMPARE(link.manager.receiveRate(), 0.0);
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\nG1X2\nG1X3\nG1X4\n"));
+    QCOMPARE(link.manager.sendRate(), 0.0);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.sendRate(), 1.0);
+    QVERIFY(link.push("X0Y0V1\nX0.01Y0V1\nX0.02Y0V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receiveRate(), 0.75);
+    QCOMPARE(link.manager.sendRate(), -1.0); // the queue ran empty: the job is over
+    QVERIFY(link.push("X0.02Y0V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receiveRate(), 1.0);
+
+    // All answered, but the head moved 0.02 mm since the last query.
+    link.manager.queue_gcode_line(QStringLiteral("G1X5\n"));
+    QCOMPARE(link.manager.receiveRate(), 0.0);
+    link.manager.serviceQueue();
+    QVERIFY(link.push("X0Y0.02V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receiveRate(), 0.99);
+    QCOMPARE(link.manager.receiveRate(), 1.0);
+}
+
+void TestSerialQueue::creditAudit_data()
+{
+    QTest::addColumn<int>("jobBytes");
+    QTest::addColumn<bool>("doubleCredit");
+    QTest::addColumn<int>("replyDelay");
+    QTest::newRow("200 KB") << 200 * 1024 << false << 0;
+    QTest::newRow("200 KB, double credit bytes") << 200 * 1024 << true << 0;
+    QTest::newRow("20 KB, slow replies") << 20 * 1024 << false << 3;
+}
+
+void TestSerialQueue::creditAudit()
+{
+    QFETCH(int, jobBytes);
+    QFETCH(bool, doubleCredit);
+    QFETCH(int, replyDelay);
+
+    Link link(false, false);
+    QVERIFY(link.open(false));
+    link.sim.setDoubleCredit(doubleCredit);
+    link.sim.setReplyDelay(replyDelay);
+
+    const QString setup = QStringLiteral("~\nS0\n~\nM96X400Y800");
+    const QString job = vectorJob(jobBytes);
+    link.manager.queue_gcode_line(setup);
+    link.manager.queue_gcode_line(job);
+    const int lines = job.count(QLatin1Char('\n'));
+
+    QElapsedTimer timer;
+    timer.start();
+    while ((!link.manager.isQueueEmpty() || link.manager.isJobActive() || link.manager.receivedLineCount() < lines)
+           && timer.elapsed() < 60000)
+        link.manager.serviceQueue();
+    QVERIFY2(link.manager.isQueueEmpty(), "the job did not drain");
+    QVERIFY(link.manager.status().ready);
+    QVERIFY(link.manager.receivedLineCount() >= lines);
+
+    const FirmwareSimulator::CreditAudit audit = FirmwareSimulator::auditCredit(link.sim.events());
+    QVERIFY(audit.grants > job.size() / 64);
+    QVERIFY2(audit.maxBytesPerGrant <= 64, qPrintable(QString::number(audit.maxBytesPerGrant)));
+    QCOMPARE(audit.overruns, 0);
+    const QByteArray expected = normalised(setup) + normalised(job);
+    const QByteArray payload = FirmwareSimulator::payloadOf(link.sim.received());
+    QCOMPARE(payload.size(), expected.size());
+    QVERIFY(payload == expected);
+}
+
+QTEST_GUILESS_MAIN(TestSerialQueue)
+#include "tst_serialQueue.moc"
