@@ -5,6 +5,7 @@
 #include <QDomElement>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineF>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -131,6 +132,15 @@ public:
     bool hasChildren() const { return !m_children.isEmpty(); }
     const QList<PathElement> &getElements() const { return m_elements; }
     void setElements(const QList<PathElement> &elements) { m_elements = elements; }
+
+    // Toolpath geometry (svgToolpath.cpp): the record's polylines in mm of the
+    // work area, their dash pieces, and the hatch lines of filled outlines.
+    void getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame, qreal dpi,
+                      qreal tolerance, qreal originX, qreal originY) const;
+    static QList<QList<QPointF>> applyDashPattern(const QList<QList<QPointF>> &polylines,
+                                                  const QList<qreal> &pattern);
+    static QList<QList<QPointF>> createFillLines(const QList<QList<QPointF>> &polylines);
+    static QList<QPointF> crossScanLine(const QLineF &scanLine, QList<QLineF> &edges);
 
 private:
     struct UseContext;

@@ -1,0 +1,869 @@
+#include "transfer/svgParser.h"
+
+#include "common/resultCode.h"
+#include "transfer/dxfParser.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Start value of a bounding box: the largest single-precision value.
+const double BBOX_START = 3.4028234663852886e38;
+
+// Entity expansion beyond the file's own size that a document may use;
+// real files expand a few namespace names, a bomb expands millions.
+const qint64 ENTITY_EXPANSION_ALLOWANCE = 1000000;
+
+struct MadeByMarker {
+    const char *marker;
+    int madeBy;
+    qreal dpi;
+};
+
+// In the order the markers are looked for.
+const MadeByMarker MADE_BY_MARKERS[] = {
+    {"Inkscape", MADE_BY_INKSCAPE, 90},
+    {"Illustrator", MADE_BY_ILLUSTRATOR, 72},
+    {"Intaglio", MADE_BY_INTAGLIO, 72},
+    {"CorelDraw", MADE_BY_CORELDRAW, 96},
+    {"Qt", MADE_BY_QT, 90},
+    {"Visio", MADE_BY_VISIO, 72},
+    {"KorvexDxfToSvg", MADE_BY_DXF_TO_SVG, 100},
+};
+
+const char *const CONTAINER_TAGS[] = {"g", "defs", "symbol", "switch"};
+
+bool isContainer(const QString &tag)
+{
+    for (const char *c : CONTAINER_TAGS) {
+        if (tag == QLatin1String(c))
+            return true;
+    }
+    return false;
+}
+
+// Splits a length into its number text and unit by its two-letter ending.
+QString splitUnit(const QString &text, EN_SVG_UNIT *unit)
+{
+    static const struct {
+        const char *suffix;
+        EN_SVG_UNIT unit;
+    } endings[] = {
+        {"px", SVG_UNIT_PX}, {"pt", SVG_UNIT_PT}, {"pc", SVG_UNIT_PC},
+        {"cm", SVG_UNIT_CM}, {"mm", SVG_UNIT_MM}, {"in", SVG_UNIT_IN},
+    };
+    for (const auto &e : endings) {
+        if (text.endsWith(QLatin1String(e.suffix))) {
+            *unit = e.unit;
+            return text.left(text.length() - 2);
+        }
+    }
+    *unit = SVG_UNIT_NONE;
+    return text;
+}
+
+// Internal entities may only grow the document by a bounded amount: an
+// exponential ("billion laughs") or quadratic blow-up is refused before the
+// DOM reader expands it. The sizes are worked out from the declarations, so
+// nothing is expanded here.
+class EntityBudget
+{
+public:
+    explicit EntityBudget(qint64 limit) : m_limit(limit) {}
+
+    bool check(const QString &text)
+    {
+        static const QRegularExpression declaration(QStringLiteral(
+            "<!ENTITY\\s+(%\\s*)?([^\\s\"'>%]+)\\s+(?:\"([^\"]*)\"|'([^']*)'|SYSTEM|PUBLIC)"));
+        QRegularExpressionMatchIterator it = declaration.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            // Parameter entities can declare further entities; SVG files do not use them.
+            if (!m.captured(1).isEmpty())
+                return false;
+            const QString value = m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4);
+            if (!m_values.contains(m.captured(2)))
+                m_values.insert(m.captured(2), value);
+        }
+        return expandedSize(text, 0) <= m_limit;
+    }
+
+private:
+    // Characters the text grows to, capped just above the limit.
+    qint64 expandedSize(const QString &text, int depth)
+    {
+        if (depth > 64)
+            return m_limit + 1;
+        qint64 size = text.size();
+        int pos = 0;
+        while ((pos = text.indexOf(QLatin1Char('&'), pos)) >= 0) {
+            const int end = text.indexOf(QLatin1Char(';'), pos + 1);
+            if (end < 0)
+                break;
+            const int nameLength = end - pos - 1;
+            if (nameLength > 0 && nameLength <= 256) {
+                const QString name = text.mid(pos + 1, nameLength);
+                const auto value = m_values.constFind(name);
+                if (value != m_values.constEnd()) {
+                    size += entitySize(name, value.value(), depth) - (nameLength + 2);
+                    if (size > m_limit)
+                        return m_limit + 1;
+                }
+            }
+            pos = end + 1;
+        }
+        return size;
+    }
+
+    qint64 entitySize(const QString &name, const QString &value, int depth)
+    {
+        const auto known = m_sizes.constFind(name);
+        if (known != m_sizes.constEnd())
+            return known.value();
+        m_sizes.insert(name, m_limit + 1); // a reference cycle counts as too large
+        const qint64 size = expandedSize(value, depth + 1);
+        m_sizes.insert(name, size);
+        return size;
+    }
+
+    qint64 m_limit;
+    QHash<QString, QString> m_values;
+    QHash<QString, qint64> m_sizes;
+};
+
+bool entityExpansionIsBounded(const QByteArray &bytes)
+{
+    if (!bytes.contains("<!ENTITY"))
+        return true;
+    EntityBudget budget(bytes.size() + ENTITY_EXPANSION_ALLOWANCE);
+    return budget.check(QString::fromUtf8(bytes));
+}
+
+// Inkscape writes its version as "0.92.4" or "1.2.2 (b0a8486541, 2022-12-01)".
+bool readInkscapeVersion(const QString &text, double *version)
+{
+    bool ok = false;
+    const double v = text.left(4).toDouble(&ok);
+    if (ok) {
+        *version = v;
+        return true;
+    }
+    static const QRegularExpression leading(QStringLiteral("^[0-9]+(\\.[0-9]+)?"));
+    const QRegularExpressionMatch m = leading.match(text);
+    if (!m.hasMatch())
+        return false;
+    *version = m.captured(0).toDouble(&ok);
+    return ok;
+}
+
+bool isFiniteBox(const ST_SVG_BBOX &b)
+{
+    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX)
+           && std::isfinite(b.maxY);
+}
+
+// True when every number anywhere in the value is finite.
+bool allFinite(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        const QJsonArray a = value.toArray();
+        for (const QJsonValue &v : a) {
+            if (!allFinite(v))
+                return false;
+        }
+    } else if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+            if (!allFinite(it.value()))
+                return false;
+        }
+    }
+    return true;
+}
+
+void writeColorJson(const SvgColor &color, QJsonObject &parent, const QString &key)
+{
+    QJsonObject obj;
+    color.writeJson(obj);
+    parent.insert(key, obj);
+}
+
+} // namespace
+
+SvgParser::SvgParser()
+{
+    initEffectiveTags();
+    reset();
+}
+
+SvgParser::SvgParser(const SvgParser &other)
+    : ParserCore()
+{
+    initEffectiveTags();
+    reset();
+    copyFrom(other);
+}
+
+SvgParser &SvgParser::operator=(const SvgParser &other)
+{
+    if (this != &other) {
+        initEffectiveTags();
+        reset();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+SvgParser::~SvgParser() = default;
+
+void SvgParser::copyFrom(const SvgParser &other)
+{
+    m_paths = other.m_paths;
+    m_colors = other.m_colors;
+    m_madeBy = other.m_madeBy;
+    m_dpi = other.m_dpi;
+    m_width = other.m_width;
+    m_unit = other.m_unit;
+    m_height = other.m_height;
+    m_viewBox = other.m_viewBox;
+    m_keepAspectRatio = other.m_keepAspectRatio;
+    m_common = other.m_common;
+    m_bbox = other.m_bbox;
+}
+
+void SvgParser::initEffectiveTags()
+{
+    m_effectiveTags = QStringList{
+        QStringLiteral("g"),       QStringLiteral("path"),    QStringLiteral("circle"),
+        QStringLiteral("ellipse"), QStringLiteral("rect"),    QStringLiteral("line"),
+        QStringLiteral("polyline"), QStringLiteral("polygon"), QStringLiteral("defs"),
+        QStringLiteral("use"),     QStringLiteral("symbol"),  QStringLiteral("switch")};
+}
+
+void SvgParser::reset()
+{
+    m_paths.clear();
+    m_colors.clear();
+    m_madeBy = MADE_BY_UNKNOWN;
+    m_dpi = 0;
+    m_width = 0;
+    m_height = 0;
+    m_unit = SVG_UNIT_NONE;
+    m_viewBox = ST_SVG_VIEWBOX();
+    m_keepAspectRatio = true;
+    m_common = ST_SVG_ELE_COM();
+    m_common.fill.parse(QStringLiteral("none"));
+    m_common.stroke.parse(QStringLiteral("none"));
+    m_common.strokeWidth = 0.5;
+    m_common.strokeDash.clear();
+    m_common.transform.reset();
+    m_common.display = true;
+    m_common.classStyles.clear();
+    m_bbox = ST_SVG_BBOX();
+}
+
+// ---------------------------------------------------------------------------
+// ParserCore queries
+
+QPointF SvgParser::getOrigin() const
+{
+    return QPointF(convertFromPx(m_bbox.minX, SVG_UNIT_MM, m_dpi),
+                   convertFromPx(m_bbox.minY, SVG_UNIT_MM, m_dpi));
+}
+
+QSizeF SvgParser::getSize() const
+{
+    return QSizeF(m_bbox.maxX - m_bbox.minX, m_bbox.maxY - m_bbox.minY);
+}
+
+qreal SvgParser::getDpi() const
+{
+    return m_dpi;
+}
+
+QList<QColor> SvgParser::getColors() const
+{
+    return m_colors;
+}
+
+int SvgParser::getType() const
+{
+    return IMAGE_TYPE_VECTOR;
+}
+
+QRectF SvgParser::getBoundingRect()
+{
+    calcBoundingBox();
+    return QRectF(m_bbox.minX, m_bbox.minY, m_bbox.maxX - m_bbox.minX, m_bbox.maxY - m_bbox.minY);
+}
+
+SvgPath SvgParser::findPathById(const QString &id) const
+{
+    for (const SvgPath &path : m_paths) {
+        SvgPath found = SvgPath::findById(path, id);
+        if (!found.getId().isEmpty())
+            return found;
+    }
+    return SvgPath();
+}
+
+void SvgParser::addColor(const QColor &color)
+{
+    if (!m_colors.contains(color))
+        m_colors.append(color);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool SvgParser::loadFile(const QString &path)
+{
+    QByteArray bytes;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("dxf")) {
+        DxfParser dxf;
+        if (!dxf.convertToSvg(path, bytes)) {
+            qCritical() << QStringLiteral("Cannot parse DXF file.");
+            return false;
+        }
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qCritical() << QStringLiteral("Cannot open svg file.");
+            return false;
+        }
+        bytes = file.readAll();
+    }
+
+    reset();
+
+    const QByteArray head = bytes.left(400);
+    m_madeBy = MADE_BY_UNKNOWN;
+    m_dpi = 90;
+    for (const MadeByMarker &m : MADE_BY_MARKERS) {
+        if (head.contains(m.marker)) {
+            m_madeBy = m.madeBy;
+            m_dpi = m.dpi;
+            break;
+        }
+    }
+
+    // Qt's DOM reader fetches no external entity or DTD; an internal entity
+    // bomb is refused before it is expanded.
+    QDomDocument doc;
+    if (!entityExpansionIsBounded(bytes) || !doc.setContent(bytes, true)) {
+        qCritical() << QStringLiteral("Cannot parse DOM document.");
+        return false;
+    }
+
+    const QDomElement root = doc.documentElement();
+    if (!parseRoot(root)) {
+        qCritical() << QStringLiteral("Failed to parse root.");
+        return false;
+    }
+    parseStyleSheet(root);
+    m_paths = parseChildren(root, m_common);
+    resolveUses();
+    collectVisiblePaths();
+
+    if (!calcBoundingBox()) {
+        qCritical() << QStringLiteral("Failed to calcurate bounding box.");
+        return false;
+    }
+    if (!hasGeometry()) {
+        qCritical() << QStringLiteral("There is not path.");
+        return false;
+    }
+    return true;
+}
+
+bool SvgParser::parseRoot(const QDomElement &root)
+{
+    if (root.tagName() != QLatin1String("svg")) {
+        qDebug() << QStringLiteral("Root is not SVG.");
+        return false;
+    }
+
+    if (m_madeBy == MADE_BY_INKSCAPE && root.hasAttribute(QStringLiteral("version"))) {
+        double version = 0;
+        if (readInkscapeVersion(root.attribute(QStringLiteral("version")).trimmed(), &version)
+            && version >= 0.92) {
+            m_dpi = 96;
+        }
+    }
+
+    EN_SVG_UNIT widthUnit = SVG_UNIT_NONE;
+    auto readLength = [this](const QDomElement &e, const QString &name, EN_SVG_UNIT *unit) {
+        *unit = SVG_UNIT_NONE;
+        if (!e.hasAttribute(name))
+            return qreal(0);
+        const QString text = e.attribute(name).trimmed();
+        if (text.isEmpty())
+            return qreal(0);
+        const QString number = splitUnit(text, unit);
+        return convertToPx(number.toDouble(), *unit, m_dpi);
+    };
+    m_width = readLength(root, QStringLiteral("width"), &widthUnit);
+    EN_SVG_UNIT heightUnit = SVG_UNIT_NONE;
+    m_height = readLength(root, QStringLiteral("height"), &heightUnit);
+
+    m_unit = widthUnit;
+    if (m_madeBy == MADE_BY_DXF_TO_SVG) {
+        m_unit = SVG_UNIT_MM;
+    } else if (m_madeBy == MADE_BY_VISIO) {
+        m_unit = SVG_UNIT_PX;
+    } else if (m_madeBy == MADE_BY_INKSCAPE) {
+        for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+            const QDomElement e = n.toElement();
+            if (e.isNull() || e.tagName() != QLatin1String("namedview")
+                || !e.hasAttribute(QStringLiteral("document-units"))) {
+                continue;
+            }
+            EN_SVG_UNIT docUnit = SVG_UNIT_NONE;
+            splitUnit(e.attribute(QStringLiteral("document-units")).trimmed(), &docUnit);
+            m_unit = docUnit == SVG_UNIT_NONE ? SVG_UNIT_PX : docUnit;
+        }
+    }
+
+    if (root.hasAttribute(QStringLiteral("preserveAspectRatio"))
+        && root.attribute(QStringLiteral("preserveAspectRatio")).trimmed()
+               == QLatin1String("none")) {
+        m_keepAspectRatio = false;
+    }
+
+    if (root.hasAttribute(QStringLiteral("viewBox"))) {
+        const QString text = root.attribute(QStringLiteral("viewBox")).trimmed();
+        QStringList parts = text.split(QLatin1Char(' '));
+        if (parts.size() != 4)
+            parts = text.split(QLatin1Char(','));
+        if (parts.size() == 4) {
+            const EN_SVG_UNIT u = static_cast<EN_SVG_UNIT>(m_unit);
+            m_viewBox.x = convertToPx(parts.at(0).toDouble(), u, m_dpi);
+            m_viewBox.y = convertToPx(parts.at(1).toDouble(), u, m_dpi);
+            m_viewBox.w = convertToPx(parts.at(2).toDouble(), u, m_dpi);
+            m_viewBox.h = convertToPx(parts.at(3).toDouble(), u, m_dpi);
+        }
+    }
+
+    const bool allSet = m_width != 0 && m_height != 0 && m_viewBox.w != 0 && m_viewBox.h != 0;
+    if (allSet && m_keepAspectRatio) {
+        const qreal sx = m_width / m_viewBox.w;
+        const qreal sy = m_height / m_viewBox.h;
+        if (sx > sy) {
+            const qreal w = m_viewBox.w / (sy / sx);
+            m_viewBox.x -= (w - m_viewBox.w) * 0.5;
+            m_viewBox.w = w;
+        } else if (sy > sx) {
+            const qreal h = m_viewBox.h / (sx / sy);
+            m_viewBox.y -= (h - m_viewBox.h) * 0.5;
+            m_viewBox.h = h;
+        }
+    }
+
+    // Composed rather than written out, so that a zero shift stays +0.
+    m_common.transform.reset();
+    if (allSet)
+        m_common.transform.scale(m_width / m_viewBox.w, m_height / m_viewBox.h);
+    m_common.transform.translate(-m_viewBox.x, -m_viewBox.y);
+    return true;
+}
+
+bool SvgParser::parseStyleSheet(const QDomElement &root)
+{
+    QString styleText;
+    bool found = false;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("style")) {
+            styleText = e.firstChild().nodeValue();
+            found = true;
+            break;
+        }
+        if (e.tagName() == QLatin1String("defs")) {
+            for (QDomElement s = e.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+                if (s.tagName() == QLatin1String("style")) {
+                    styleText = s.firstChild().nodeValue();
+                    found = true;
+                }
+            }
+        }
+    }
+    if (!found)
+        return true;
+
+    static const QRegularExpression braces(QStringLiteral("[{}]"));
+    static const QRegularExpression selectorNoise(QStringLiteral("[\t\n .]"));
+    static const QRegularExpression declarationNoise(QStringLiteral("[\t\n ]"));
+    const QStringList parts = styleText.split(braces, Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString selector = parts.at(i);
+        QString declarations = parts.at(i + 1);
+        selector.remove(selectorNoise);
+        declarations.remove(declarationNoise);
+        m_common.classStyles.insert(selector, declarations);
+    }
+    return true;
+}
+
+QList<SvgPath> SvgParser::parseChildren(const QDomElement &element, ST_SVG_ELE_COM common)
+{
+    QList<SvgPath> result;
+    bool failed = false;
+    for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        parseChild(n.toElement(), common, 1, &result, nullptr, &failed);
+        if (failed)
+            return QList<SvgPath>();
+    }
+    return result;
+}
+
+bool SvgParser::parseChildren(SvgPath *parent, int depth)
+{
+    const QDomElement element = parent->getNode();
+    const ST_SVG_ELE_COM inherited = parent->getCommon();
+    bool failed = false;
+    for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        parseChild(n.toElement(), inherited, depth, nullptr, parent, &failed);
+        if (failed)
+            return false;
+    }
+    return true;
+}
+
+// One child node: kept in siblings (root level) or added to parent. Sets
+// failed when the element's attributes cannot be read, which fails the
+// whole level.
+bool SvgParser::parseChild(const QDomElement &element, const ST_SVG_ELE_COM &inherited, int depth,
+                           QList<SvgPath> *siblings, SvgPath *parent, bool *failed)
+{
+    const QString tag = element.tagName(); // empty for a node that is no element
+    if (!m_effectiveTags.contains(tag, Qt::CaseInsensitive))
+        return false;
+    if (depth > SVG_MAX_NESTING_DEPTH) {
+        qDebug() << QStringLiteral("Nesting too deep; element skipped.");
+        return false;
+    }
+
+    ST_SVG_ELE_COM common = inherited;
+    if (!getAttribute(element, &common)) {
+        qDebug() << QStringLiteral("Failed to get attributes.");
+        *failed = true;
+        return false;
+    }
+
+    SvgPath record;
+    const EN_SVG_UNIT unit = static_cast<EN_SVG_UNIT>(m_unit);
+    if (isContainer(tag)) {
+        if (tag == QLatin1String("defs"))
+            common.display = false;
+        if (!record.setNode(element, common, unit, m_dpi)) {
+            qDebug() << QStringLiteral("Failed to parse nodes.");
+            return false;
+        }
+        if (!parseChildren(&record, depth + 1)) {
+            qDebug() << QStringLiteral("Failed to parse children.");
+            *failed = true;
+            return false;
+        }
+    } else {
+        if (!record.setNode(element, common, unit, m_dpi)) {
+            qDebug() << QStringLiteral("Failed to parse nodes.");
+            return false;
+        }
+        if (record.isStroke())
+            addColor(record.getStrokeColor().getColor());
+        if (record.isFill())
+            addColor(record.getFillColor().getColor());
+    }
+
+    if (parent)
+        parent->addChild(record);
+    else
+        siblings->append(record);
+    return true;
+}
+
+bool SvgParser::getAttribute(const QDomElement &element, ST_SVG_ELE_COM *common)
+{
+    if (element.hasAttribute(QStringLiteral("class"))) {
+        static const QRegularExpression separators(QStringLiteral("[,. ]"));
+        const QStringList names =
+            element.attribute(QStringLiteral("class")).trimmed().split(separators);
+        QString style;
+        for (const QString &name : names) {
+            const auto it = common->classStyles.constFind(name);
+            if (it != common->classStyles.constEnd())
+                style += it.value() + QLatin1Char(';');
+        }
+        applyStyle(style, common);
+    } else if (element.hasAttribute(QStringLiteral("style"))) {
+        applyStyle(element.attribute(QStringLiteral("style")).trimmed(), common);
+    }
+
+    if (element.hasAttribute(QStringLiteral("fill"))
+        && !common->fill.parse(element.attribute(QStringLiteral("fill")).trimmed())) {
+        qDebug() << QStringLiteral("Failed to set fill color.");
+        return false;
+    }
+    if (element.hasAttribute(QStringLiteral("stroke"))
+        && !common->stroke.parse(element.attribute(QStringLiteral("stroke")).trimmed())) {
+        qDebug() << QStringLiteral("Failed to set stroke color.");
+        return false;
+    }
+    if (element.hasAttribute(QStringLiteral("stroke-width"))
+        && !readStrokeWidth(element.attribute(QStringLiteral("stroke-width")).trimmed(),
+                            &common->strokeWidth)) {
+        qDebug() << QStringLiteral("Failed to set stroke width.");
+        return false;
+    }
+    if (element.hasAttribute(QStringLiteral("stroke-dasharray")))
+        common->strokeDash = element.attribute(QStringLiteral("stroke-dasharray")).trimmed();
+    if (element.hasAttribute(QStringLiteral("transform"))
+        && !common->transform.parse(element.attribute(QStringLiteral("transform")).trimmed(),
+                                    static_cast<EN_SVG_UNIT>(m_unit), m_dpi)) {
+        qDebug() << QStringLiteral("Failed to set transform.");
+        return false;
+    }
+    return true;
+}
+
+bool SvgParser::readStrokeWidth(const QString &text, qreal *width) const
+{
+    if (text.isEmpty()) {
+        *width = 1;
+        return true;
+    }
+    EN_SVG_UNIT unit = SVG_UNIT_NONE;
+    bool ok = false;
+    const double value = splitUnit(text, &unit).toDouble(&ok);
+    if (!ok)
+        return false;
+    *width = convertToPx(value, unit, m_dpi);
+    return true;
+}
+
+bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
+{
+    const QStringList declarations = style.split(QLatin1Char(';'));
+    for (const QString &raw : declarations) {
+        const QString declaration = raw.trimmed();
+        if (declaration.isEmpty())
+            continue;
+        const QStringList pieces = declaration.split(QLatin1Char(':'));
+        if (pieces.size() != 2)
+            continue;
+        const QString name = pieces.at(0).trimmed();
+        const QString value = pieces.at(1).trimmed();
+        if (name == QLatin1String("fill")) {
+            if (!common->fill.parse(value)) {
+                qDebug() << QStringLiteral("Failed to set fill style color.");
+                return false;
+            }
+        } else if (name == QLatin1String("stroke")) {
+            if (!common->stroke.parse(value)) {
+                qDebug() << QStringLiteral("Failed to set stroke style color.");
+                return false;
+            }
+        } else if (name == QLatin1String("stroke-width")) {
+            if (!readStrokeWidth(value, &common->strokeWidth)) {
+                qDebug() << QStringLiteral("Failed to set stroke width.");
+                return false;
+            }
+        } else if (name == QLatin1String("stroke-dasharray")) {
+            common->strokeDash = value;
+        } else if (name == QLatin1String("display")) {
+            common->display = value != QLatin1String("none");
+        }
+    }
+    return true;
+}
+
+void SvgParser::resolveUses()
+{
+    QList<SvgPath> resolved;
+    for (const SvgPath &path : qAsConst(m_paths))
+        resolved += SvgPath::resolveUse(path, *this);
+    m_paths = resolved;
+}
+
+void SvgParser::collectVisiblePaths()
+{
+    QList<SvgPath> visible;
+    for (const SvgPath &path : qAsConst(m_paths))
+        visible += SvgPath::getVisiblePaths(path);
+    m_paths = visible;
+}
+
+bool SvgParser::calcBoundingBox()
+{
+    if (m_paths.isEmpty())
+        return true;
+    ST_SVG_BBOX box;
+    box.minX = box.minY = BBOX_START;
+    box.maxX = box.maxY = -BBOX_START;
+    for (const SvgPath &path : qAsConst(m_paths)) {
+        if (path.isEmpty())
+            continue;
+        ST_SVG_BBOX b;
+        if (!path.getBBox(&b))
+            return false;
+        // A box that is not finite cannot be placed or converted to mm.
+        if (!isFiniteBox(b))
+            return false;
+        box.minX = qMin(box.minX, qMin(b.minX, b.maxX));
+        box.maxX = qMax(box.maxX, qMax(b.minX, b.maxX));
+        box.minY = qMin(box.minY, qMin(b.minY, b.maxY));
+        box.maxY = qMax(box.maxY, qMax(b.minY, b.maxY));
+    }
+    m_bbox = box;
+    return true;
+}
+
+bool SvgParser::hasGeometry() const
+{
+    for (const SvgPath &path : m_paths) {
+        if (!path.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Project data and preview
+
+void SvgParser::writeData(QJsonObject &obj) const
+{
+    obj.insert(QStringLiteral("EffectiveAttribute"), QJsonArray::fromStringList(m_effectiveTags));
+
+    QJsonArray pathList;
+    for (const SvgPath &path : m_paths) {
+        QJsonObject p;
+        path.writeJson(p);
+        pathList.append(p);
+    }
+    obj.insert(QStringLiteral("PathList"), pathList);
+
+    QJsonArray colorMap;
+    for (const QColor &color : m_colors) {
+        QJsonObject c;
+        c.insert(QStringLiteral("Color"), color.name());
+        colorMap.append(c);
+    }
+    obj.insert(QStringLiteral("ColorMap"), colorMap);
+
+    obj.insert(QStringLiteral("MadeBy"), m_madeBy);
+    obj.insert(QStringLiteral("Dpi"), m_dpi);
+    obj.insert(QStringLiteral("Width"), m_width);
+    obj.insert(QStringLiteral("Height"), m_height);
+    obj.insert(QStringLiteral("Unit"), m_unit);
+    obj.insert(QStringLiteral("KeepAspectRatio"), m_keepAspectRatio);
+
+    QJsonObject common;
+    writeColorJson(m_common.fill, common, QStringLiteral("Common_Fill"));
+    writeColorJson(m_common.stroke, common, QStringLiteral("Common_Stroke"));
+    common.insert(QStringLiteral("Common_StrokeWidth"), m_common.strokeWidth);
+    QJsonObject transform;
+    m_common.transform.writeJson(transform);
+    common.insert(QStringLiteral("Common_Transform"), transform);
+    common.insert(QStringLiteral("Common_Display"), m_common.display);
+    obj.insert(QStringLiteral("Common"), common);
+
+    QJsonObject viewBox;
+    viewBox.insert(QStringLiteral("ViewBox_X"), m_viewBox.x);
+    viewBox.insert(QStringLiteral("ViewBox_Y"), m_viewBox.y);
+    viewBox.insert(QStringLiteral("ViewBox_W"), m_viewBox.w);
+    viewBox.insert(QStringLiteral("ViewBox_H"), m_viewBox.h);
+    obj.insert(QStringLiteral("ViewBox"), viewBox);
+}
+
+int SvgParser::readData(const QJsonObject &obj)
+{
+    reset();
+
+    m_effectiveTags.clear();
+    const QJsonArray tags = obj.value(QStringLiteral("EffectiveAttribute")).toArray();
+    for (const QJsonValue &v : tags)
+        m_effectiveTags.append(v.toString());
+
+    const QJsonArray pathList = obj.value(QStringLiteral("PathList")).toArray();
+    for (const QJsonValue &v : pathList) {
+        SvgPath path;
+        path.readJson(v.toObject());
+        m_paths.append(path);
+    }
+
+    const QJsonArray colorMap = obj.value(QStringLiteral("ColorMap")).toArray();
+    for (const QJsonValue &v : colorMap) {
+        QColor color;
+        color.setNamedColor(v.toObject().value(QStringLiteral("Color")).toString());
+        m_colors.append(color);
+    }
+
+    m_madeBy = obj.value(QStringLiteral("MadeBy")).toInt();
+    m_dpi = obj.value(QStringLiteral("Dpi")).toDouble();
+    m_width = obj.value(QStringLiteral("Width")).toDouble();
+    m_height = obj.value(QStringLiteral("Height")).toDouble();
+    m_unit = obj.value(QStringLiteral("Unit")).toInt();
+    m_keepAspectRatio = obj.value(QStringLiteral("KeepAspectRatio")).toBool();
+
+    const QJsonObject common = obj.value(QStringLiteral("Common")).toObject();
+    m_common.fill.readJson(common.value(QStringLiteral("Common_Fill")).toObject());
+    m_common.stroke.readJson(common.value(QStringLiteral("Common_Stroke")).toObject());
+    m_common.strokeWidth = common.value(QStringLiteral("Common_StrokeWidth")).toDouble();
+    if (m_common.strokeWidth <= 0)
+        m_common.strokeWidth = 1;
+    m_common.transform.readJson(common.value(QStringLiteral("Common_Transform")).toObject());
+    m_common.display = common.value(QStringLiteral("Common_Display")).toBool();
+
+    const QJsonObject viewBox = obj.value(QStringLiteral("ViewBox")).toObject();
+    m_viewBox.x = viewBox.value(QStringLiteral("ViewBox_X")).toDouble();
+    m_viewBox.y = viewBox.value(QStringLiteral("ViewBox_Y")).toDouble();
+    m_viewBox.w = viewBox.value(QStringLiteral("ViewBox_W")).toDouble();
+    m_viewBox.h = viewBox.value(QStringLiteral("ViewBox_H")).toDouble();
+
+    // Every mm value divides by the dpi; data without a usable one cannot be placed.
+    if (!(m_dpi > 0) || !std::isfinite(m_dpi) || !allFinite(obj)) {
+        qCritical() << QStringLiteral("ImageData holds an invalid number.");
+        return RESULT_LOAD_INVALID_DATA;
+    }
+    if (!calcBoundingBox()) {
+        qCritical() << QStringLiteral("Failed to calcurate bounding box.");
+        return RESULT_LOAD_INVALID_DATA;
+    }
+    if (!hasGeometry()) {
+        qCritical() << QStringLiteral("There is not path.");
+        return RESULT_LOAD_INVALID_DATA;
+    }
+    return RESULT_OK;
+}
+
+QByteArray SvgParser::getSvgData() const
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("svg"));
+    doc.appendChild(root);
+
+    qreal w = m_bbox.maxX - m_bbox.minX;
+    qreal h = m_bbox.maxY - m_bbox.minY;
+    if (w <= 0)
+        w = 1;
+    if (h <= 0)
+        h = 1;
+    root.setAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
+                                                     .arg(m_bbox.minX)
+                                                     .arg(m_bbox.minY)
+                                                     .arg(w)
+                                                     .arg(h));
+    for (const SvgPath &path : m_paths)
+        root.appendChild(path.createDomElement(doc));
+    return doc.toByteArray(1);
+}

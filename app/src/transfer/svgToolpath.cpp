@@ -1,0 +1,313 @@
+#include "transfer/svgToolpath.h"
+
+#include "common/sysParam.h"
+#include "transfer/svgPath.h"
+
+#include <QDebug>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Edges wholly above or below a scan line by more than this (mm) cannot
+// cross it; they are left out of its test.
+const double SCAN_EPSILON = 1e-9;
+// A corner lying on a scan line counts as this much above it (mm).
+const double CORNER_NUDGE = 0.001;
+const double ON_POINT = 1e-12;
+
+struct PointMapper {
+    const SvgTransform &own;
+    const SvgTransform &frame;
+    qreal dpi;
+    QPointF origin;
+
+    QPointF operator()(const QPointF &p) const
+    {
+        return frame.map(convertFromPx(own.map(p) - origin, SVG_UNIT_MM, dpi));
+    }
+};
+
+bool isDrawingElement(EN_SVG_PATH_ELE kind)
+{
+    switch (kind) {
+    case SVG_PATH_ELE_L:
+    case SVG_PATH_ELE_H:
+    case SVG_PATH_ELE_V:
+    case SVG_PATH_ELE_Q:
+    case SVG_PATH_ELE_T:
+    case SVG_PATH_ELE_C:
+    case SVG_PATH_ELE_S:
+    case SVG_PATH_ELE_A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A dash list SVG draws dashed: finite, no negative value, not all zero, and
+// long enough to be burnt as dashes.
+bool isDrawableDashPattern(const QList<qreal> &pattern)
+{
+    if (pattern.size() < 2)
+        return false;
+    double period = 0;
+    for (qreal v : pattern) {
+        if (!std::isfinite(v) || v < 0)
+            return false;
+        period += v;
+    }
+    return period >= DASH_MIN_PERIOD;
+}
+
+} // namespace
+
+QList<QLineF> polygonToEdges(const QPolygonF &polygon)
+{
+    QList<QLineF> edges;
+    if (polygon.size() < 2)
+        return edges;
+    edges.reserve(polygon.size() - 1);
+    for (int i = 0; i + 1 < polygon.size(); ++i)
+        edges.append(QLineF(polygon.at(i), polygon.at(i + 1)));
+    return edges;
+}
+
+bool pointXLessThan(const QPointF &a, const QPointF &b)
+{
+    return a.x() < b.x();
+}
+
+void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame, qreal dpi,
+                           qreal tolerance, qreal originX, qreal originY) const
+{
+    const SvgTransform frameMatrix = frame;
+    const qreal s = frameMatrix.maxScale();
+    if (s != 0)
+        tolerance /= s * s;
+
+    const QPointF origin(originX, originY);
+    const SvgTransform &own = m_common.transform;
+    const PointMapper map{own, frameMatrix, dpi, origin};
+
+    out.clear();
+    QList<QPointF> current;
+    // After a close, a segment without a new move starts at the closed
+    // subpath's start, as SVG draws it.
+    bool afterClose = false;
+    QPointF subpathStart;
+
+    for (const PathElement &e : m_elements) {
+        const EN_SVG_PATH_ELE kind = e.getType();
+        if (afterClose && current.isEmpty() && isDrawingElement(kind))
+            current.append(map(subpathStart));
+        switch (kind) {
+        case SVG_PATH_ELE_M:
+            if (!current.isEmpty()) {
+                out.append(current);
+                current.clear();
+            }
+            current.append(map(e.getEndPoint()));
+            afterClose = false;
+            break;
+        case SVG_PATH_ELE_L:
+        case SVG_PATH_ELE_H:
+        case SVG_PATH_ELE_V:
+            current.append(map(e.getEndPoint()));
+            break;
+        case SVG_PATH_ELE_Q:
+        case SVG_PATH_ELE_T:
+            e.flattenQuadratic(current, own, frameMatrix, dpi, tolerance, origin);
+            break;
+        case SVG_PATH_ELE_C:
+        case SVG_PATH_ELE_S:
+            e.flattenCubic(current, own, frameMatrix, dpi, tolerance, origin);
+            break;
+        case SVG_PATH_ELE_A:
+            e.flattenArc(current, own, frameMatrix, dpi, tolerance, origin);
+            break;
+        case SVG_PATH_ELE_Z:
+            if (!current.isEmpty()) {
+                current.append(current.first());
+                out.append(current);
+                current.clear();
+                afterClose = true;
+                subpathStart = e.getEndPoint();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!current.isEmpty())
+        out.append(current);
+}
+
+QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &polylines,
+                                                const QList<qreal> &pattern)
+{
+    // All zero, negative or unusable values: drawn as a solid stroke.
+    if (!isDrawableDashPattern(pattern))
+        return polylines;
+
+    QList<QList<QPointF>> result;
+    const int count = pattern.size();
+    for (const QList<QPointF> &p : polylines) {
+        const int n = p.size();
+        if (n == 0)
+            continue;
+        int k = 0;
+        qreal r = pattern.at(0);
+        bool drawn = true;
+        QList<QPointF> piece{p.at(0)};
+        QPointF c = p.at(0);
+        int i = 1;
+        for (;;) {
+            qreal v = 0;
+            qreal w = 0;
+            while (i < n) {
+                const QPointF &next = p.at(i);
+                w = std::abs(next.x() - c.x()) + std::abs(next.y() - c.y());
+                // A zero-length segment is passed over; cutting on it would divide 0 by 0.
+                if (r > v + w || w == 0) {
+                    if (drawn)
+                        piece.append(next);
+                    c = next;
+                    ++i;
+                    v += w;
+                } else {
+                    break;
+                }
+            }
+            if (i >= n)
+                break;
+            const QPointF &next = p.at(i);
+            c = c + ((r - v) / w) * (next - c);
+            piece.append(c);
+            if (drawn) {
+                result.append(piece);
+                piece.clear();
+                drawn = false;
+            } else {
+                drawn = true;
+            }
+            k = (k + 1) % count;
+            r = pattern.at(k);
+        }
+        if (drawn) {
+            piece.append(p.at(n - 1));
+            result.append(piece);
+        }
+    }
+    return result;
+}
+
+QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &polylines)
+{
+    QList<QList<QPointF>> lines;
+    double pitch = SysParam::instance()->getFillPitch();
+    if (!(pitch > 0)) {
+        qDebug() << QStringLiteral("Fill pitch is not positive; nothing is hatched.");
+        return lines;
+    }
+    if (pitch < FILL_MIN_PITCH)
+        pitch = FILL_MIN_PITCH;
+
+    std::vector<QLineF> edges;
+    QRectF box;
+    for (const QList<QPointF> &polyline : polylines) {
+        if (polyline.size() <= 2)
+            continue;
+        const QPolygonF polygon(polyline.toVector());
+        const QList<QLineF> own = polygonToEdges(polygon);
+        edges.insert(edges.end(), own.cbegin(), own.cend());
+        // A fill closes an open outline, as SVG fills it.
+        if (polyline.first() != polyline.last())
+            edges.emplace_back(polyline.last(), polyline.first());
+        box = box.united(polygon.boundingRect());
+    }
+    if (edges.empty())
+        return lines;
+
+    const double top = box.top();
+    const double bottom = box.top() + box.height();
+    if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(box.left())
+        || !std::isfinite(box.right()) || (bottom - top) / pitch > FILL_MAX_SCAN_LINES) {
+        qDebug() << QStringLiteral("Fill area cannot be hatched.");
+        return lines;
+    }
+
+    // Edges enter the test when a scan line reaches their top and leave it
+    // when the scan lines have passed their bottom; the others cannot cross.
+    std::stable_sort(edges.begin(), edges.end(), [](const QLineF &a, const QLineF &b) {
+        return qMin(a.y1(), a.y2()) < qMin(b.y1(), b.y2());
+    });
+    size_t nextEdge = 0;
+    QList<QLineF> active;
+    const double left = box.left() - 1;
+    const double right = box.right() + 1;
+
+    for (double y = top + pitch; y < bottom;) {
+        while (nextEdge < edges.size()
+               && qMin(edges[nextEdge].y1(), edges[nextEdge].y2()) <= y + SCAN_EPSILON) {
+            active.append(edges[nextEdge]);
+            ++nextEdge;
+        }
+        for (int i = active.size() - 1; i >= 0; --i) {
+            const QLineF &e = active.at(i);
+            if (qMax(e.y1(), e.y2()) < y - SCAN_EPSILON)
+                active.removeAt(i);
+        }
+
+        const QList<QPointF> crossings = crossScanLine(QLineF(left, y, right, y), active);
+        const int n = crossings.size();
+        if (n >= 2 && n % 2 == 0) {
+            for (int i = 0; i < n; i += 2)
+                lines.append(QList<QPointF>{crossings.at(i), crossings.at(i + 1)});
+        }
+
+        const double next = y + pitch;
+        if (!(next > y))
+            break;
+        y = next;
+    }
+    return lines;
+}
+
+QList<QPointF> SvgPath::crossScanLine(const QLineF &scanLine, QList<QLineF> &edges)
+{
+    QList<QLineF> remaining;
+    remaining.reserve(edges.size());
+    QList<QPointF> crossings;
+    for (const QLineF &edge : qAsConst(edges)) {
+        QPointF p1 = edge.p1();
+        QPointF p2 = edge.p2();
+        // Each end can be nudged once; a nudge that does not move the point
+        // (huge coordinates) must not repeat forever.
+        for (int attempt = 0;; ++attempt) {
+            const QLineF e(p1, p2);
+            QPointF h;
+            if (attempt > 2 || e.intersects(scanLine, &h) != QLineF::BoundedIntersection) {
+                remaining.append(e);
+                break;
+            }
+            if (std::abs(h.x() - p1.x()) <= ON_POINT && std::abs(h.y() - p1.y()) <= ON_POINT) {
+                p1.setY(p1.y() - CORNER_NUDGE);
+                continue;
+            }
+            if (std::abs(h.x() - p2.x()) <= ON_POINT && std::abs(h.y() - p2.y()) <= ON_POINT) {
+                p2.setY(p2.y() - CORNER_NUDGE);
+                continue;
+            }
+            crossings.append(h);
+            remaining.append(QLineF(h, p1.y() < p2.y() ? p2 : p1));
+            break;
+        }
+    }
+    edges = remaining;
+    std::sort(crossings.begin(), crossings.end(), pointXLessThan);
+    return crossings;
+}

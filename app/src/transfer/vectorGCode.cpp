@@ -1,0 +1,339 @@
+#include "transfer/vectorGCode.h"
+
+#include "common/colorParam.h"
+#include "common/sysParam.h"
+#include "transfer/kdTree.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <cstring>
+
+#include <vector>
+
+namespace {
+
+inline double squaredDistance(const QPointF &a, const QPointF &b)
+{
+    const double dx = a.x() - b.x();
+    const double dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+// Douglas-Peucker over a plain array. Each split leaves two independent
+// halves, so an explicit stack marks the same points as recursion would,
+// without a recursion depth that grows with the polyline.
+void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, int end,
+                        QVector<bool> &marks)
+{
+    std::vector<std::pair<int, int>> stack;
+    stack.emplace_back(start, end);
+    while (!stack.empty()) {
+        const int s = stack.back().first;
+        const int t = stack.back().second;
+        stack.pop_back();
+        if (t <= s + 1)
+            continue;
+        const QPointF a = q[s];
+        const QPointF b = q[t];
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        const double len = dx * dx + dy * dy;
+        int k = -1;
+        double best = 0;
+        for (int i = s + 1; i < t; ++i) {
+            const QPointF &p = q[i];
+            const double u = dx * (p.x() - a.x()) + dy * (p.y() - a.y());
+            double d;
+            if (u <= 0) {
+                d = squaredDistance(p, a);
+            } else if (u >= len) {
+                d = squaredDistance(p, b);
+            } else {
+                const double f = u / len;
+                d = squaredDistance(p, QPointF(a.x() + f * dx, a.y() + f * dy));
+            }
+            if (k < 0 || d > best) {
+                k = i;
+                best = d;
+            }
+        }
+        if (!(best > squaredTolerance))
+            continue;
+        marks[k] = true;
+        stack.emplace_back(k, t);
+        stack.emplace_back(s, k);
+    }
+}
+
+int clampPasses(const ColorParam *param)
+{
+    return qBound(0, int(param->getProcessTimes()), VECTOR_MAX_PASSES);
+}
+
+// Writes v as QString::number(v, 'f', 2) does, without its allocations.
+// Returns the length, or -1 where only the exact decimal value can decide the
+// rounding (a near tie), a negative zero or a huge value: the caller then
+// asks Qt.
+int formatFixed2(double v, char *out)
+{
+    if (!(std::abs(v) < 1e6))
+        return -1;
+    const double scaled = v * 100.0;
+    const double fraction = std::abs(scaled - std::trunc(scaled));
+    if (std::abs(fraction - 0.5) < 1e-6)
+        return -1;
+    long long n = static_cast<long long>(std::llround(scaled));
+    if (n == 0 && std::signbit(v))
+        return -1;
+    char digits[24];
+    int len = 0;
+    const bool negative = n < 0;
+    if (negative)
+        n = -n;
+    digits[len++] = char('0' + n % 10);
+    n /= 10;
+    digits[len++] = char('0' + n % 10);
+    n /= 10;
+    digits[len++] = '.';
+    do {
+        digits[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (negative)
+        digits[len++] = '-';
+    for (int i = 0; i < len; ++i)
+        out[i] = digits[len - 1 - i];
+    return len;
+}
+
+int appendNumber(double v, char *out)
+{
+    const int len = formatFixed2(v, out);
+    if (len >= 0)
+        return len;
+    const QByteArray text = QString::number(v, 'f', 2).toLatin1();
+    const int n = qMin(text.size(), 320);
+    std::memcpy(out, text.constData(), size_t(n));
+    return n;
+}
+
+// One move entry: command, "X", x, "Y", y and a line break.
+void appendMove(QStringList &out, const char *command, const QPointF &p)
+{
+    char buf[700];
+    int len = 0;
+    buf[len++] = command[0];
+    buf[len++] = command[1];
+    buf[len++] = 'X';
+    len += appendNumber(p.x(), buf + len);
+    buf[len++] = 'Y';
+    len += appendNumber(p.y(), buf + len);
+    buf[len++] = '\n';
+    out.append(QString::fromLatin1(buf, len));
+}
+
+} // namespace
+
+void addPolylineToColorMap(SvgColorMap &colorMap, const SvgPolyline &polyline,
+                           const QString &colorName, qreal squaredTolerance)
+{
+    if (polyline.isEmpty())
+        return;
+    auto it = colorMap.find(colorName);
+    if (it == colorMap.end()) {
+        colorMap.insert(colorName, SvgPolylineList{polyline});
+        return;
+    }
+    // Read through const access: the last polyline may still share its points
+    // with the caller's list, and only a join needs its own copy.
+    if (squaredDistance(qAsConst(it.value()).last().constLast(), polyline.constFirst())
+        < squaredTolerance) {
+        SvgPolyline &last = it.value().last();
+        last.reserve(last.size() + polyline.size() - 1);
+        for (int i = 1; i < polyline.size(); ++i)
+            last.append(polyline.at(i));
+    } else {
+        it.value().append(polyline);
+    }
+}
+
+void joinPolylines(SvgPolylineList &polylines)
+{
+    const int n = polylines.size();
+    if (n < 2)
+        return;
+    int s = 0;
+    for (int i = 1; i < n; ++i) {
+        const SvgPolyline &next = polylines.at(i);
+        const SvgPolyline &current = polylines.at(s);
+        if (!current.isEmpty() && !next.isEmpty()
+            && squaredDistance(current.constLast(), next.constFirst()) < JOIN_SQUARED_TOLERANCE) {
+            SvgPolyline &target = polylines[s];
+            target.reserve(target.size() + next.size() - 1);
+            for (int j = 1; j < next.size(); ++j)
+                target.append(next.at(j));
+        } else {
+            ++s;
+            if (s != i)
+                polylines[s] = polylines.at(i);
+        }
+    }
+    polylines.erase(polylines.begin() + s + 1, polylines.end());
+}
+
+void douglasPeucker(qreal squaredTolerance, const SvgPolyline &points, int start, int end,
+                    QVector<bool> &marks)
+{
+    const std::vector<QPointF> q(points.cbegin(), points.cend());
+    markDouglasPeucker(squaredTolerance, q.data(), start, end, marks);
+}
+
+SvgPolyline simplifyPolyline(const SvgPolyline &polyline, qreal squaredTolerance)
+{
+    const int n = polyline.size();
+    if (n <= 2)
+        return polyline; // nothing between the ends to drop
+
+    std::vector<QPointF> kept;
+    kept.reserve(n);
+    kept.push_back(polyline.at(0));
+    int j = 0;
+    for (int i = 1; i < n; ++i) {
+        if (squaredDistance(polyline.at(i), polyline.at(j)) >= squaredTolerance) {
+            kept.push_back(polyline.at(i));
+            j = i;
+        }
+    }
+    if (j < n - 1)
+        kept.push_back(polyline.at(n - 1));
+
+    const int m = int(kept.size());
+    QVector<bool> marks(m, false);
+    marks[0] = true;
+    marks[m - 1] = true;
+    markDouglasPeucker(squaredTolerance, kept.data(), 0, m - 1, marks);
+
+    if (m == n && !marks.contains(false))
+        return polyline; // every point stays: share the input instead of copying it
+
+    SvgPolyline result;
+    result.reserve(m);
+    for (int i = 0; i < m; ++i) {
+        if (marks.at(i))
+            result.append(kept[i]);
+    }
+    return result;
+}
+
+QStringList buildGCode(const SvgColorMap &colorMap, const QList<ColorParam *> &params)
+{
+    QMap<QString, QStringList> moves;
+    for (auto it = colorMap.constBegin(); it != colorMap.constEnd(); ++it) {
+        QStringList entries;
+        int count = 0;
+        for (const SvgPolyline &polyline : it.value())
+            count += polyline.size();
+        entries.reserve(count);
+        for (const SvgPolyline &polyline : it.value()) {
+            if (polyline.isEmpty())
+                continue;
+            appendMove(entries, "G0", polyline.first());
+            for (int i = 1; i < polyline.size(); ++i)
+                appendMove(entries, "G1", polyline.at(i));
+        }
+        moves.insert(it.key(), entries);
+    }
+
+    QStringList out;
+    for (const ColorParam *param : params) {
+        if (!param)
+            continue;
+        const int passes = clampPasses(param);
+        if (passes == 0)
+            continue;
+        const int speed = qMax(int(param->getSpeed()), VECTOR_MIN_SPEED);
+        const int power = qBound(0, int(param->getLaserPower()), VECTOR_MAX_POWER);
+        out.append(QStringLiteral("G1F") + QString::number(double(speed), 'g', 6)
+                   + QStringLiteral("\nS") + QString::number(int(power * 255 / 100.0))
+                   + QStringLiteral("\n"));
+        const QStringList colorMoves = moves.value(param->getColor().name());
+        for (int p = 0; p < passes; ++p) {
+            out += colorMoves;
+            out.append(QStringLiteral("\n~\n"));
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// SvgParser's G-code
+
+QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, qreal dx, qreal dy,
+                                   const QList<ColorParam *> &params) const
+{
+    QSet<QString> wanted;
+    for (const ColorParam *param : params) {
+        if (param && clampPasses(param) > 0)
+            wanted.insert(param->getColor().name());
+    }
+    if (wanted.isEmpty())
+        return QStringList();
+
+    SvgTransform frame;
+    frame.setMatrix(m11, m12, m21, m22, dx, dy);
+    SvgColorMap colorMap;
+    collectPolylines(colorMap, frame);
+    // Colours that no record burns emit nothing; spare them the optimising.
+    for (auto it = colorMap.begin(); it != colorMap.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = colorMap.erase(it);
+    }
+    optimizePolylines(colorMap);
+    return buildGCode(colorMap, params);
+}
+
+void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &frame) const
+{
+    const qreal c = convertFromPx(0.1, SVG_UNIT_MM, m_dpi);
+    const qreal t = c * c;
+    SvgPolylineList polylines;
+    for (const SvgPath &path : m_paths) {
+        path.getPolylines(polylines, frame, m_dpi, t, m_bbox.minX, m_bbox.minY);
+        if (path.isStroke()) {
+            const QString name = path.getStrokeColor().getColor().name();
+            const QList<qreal> pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi);
+            if (pattern.size() > 1) {
+                const SvgPolylineList pieces = SvgPath::applyDashPattern(polylines, pattern);
+                for (const SvgPolyline &piece : pieces)
+                    addPolylineToColorMap(colorMap, piece, name, t);
+            } else {
+                for (const SvgPolyline &polyline : qAsConst(polylines))
+                    addPolylineToColorMap(colorMap, polyline, name, t);
+            }
+        }
+        if (path.isFill()) {
+            const QString name = path.getFillColor().getColor().name();
+            const SvgPolylineList lines = SvgPath::createFillLines(polylines);
+            for (const SvgPolyline &line : lines)
+                addPolylineToColorMap(colorMap, line, name, t);
+        }
+    }
+}
+
+void SvgParser::optimizePolylines(SvgColorMap &colorMap) const
+{
+    for (auto it = colorMap.begin(); it != colorMap.end(); ++it) {
+        joinPolylines(it.value());
+        simplifyPolylines(it.value());
+        sortPolylinesByNearest(it.value());
+    }
+}
+
+void SvgParser::simplifyPolylines(SvgPolylineList &polylines) const
+{
+    for (SvgPolyline &polyline : polylines)
+        polyline = simplifyPolyline(polyline, SIMPLIFY_SQUARED_TOLERANCE);
+}

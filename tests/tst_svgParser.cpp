@@ -1,0 +1,741 @@
+#include "common/resultCode.h"
+#include "common/sysParam.h"
+#include "svgLogCapture.h"
+#include "testSupport.h"
+#include "transfer/svgParser.h"
+
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return TestSupport::dataDir() + QStringLiteral("/vector/") + name;
+}
+
+QByteArray svgDoc(const QByteArray &rootAttributes, const QByteArray &body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttributes + ">" + body + "</svg>";
+}
+
+const QByteArray kSquare = "<path d=\"M 0 0 L 10 0 L 10 10 Z\"/>";
+
+QString colorNames(const QList<QColor> &colors)
+{
+    QStringList names;
+    for (const QColor &c : colors)
+        names << (c.isValid() ? c.name() : QStringLiteral("invalid"));
+    return names.join(QLatin1Char(' '));
+}
+
+QJsonObject written(const SvgParser &p)
+{
+    QJsonObject o;
+    p.writeData(o);
+    return o;
+}
+
+} // namespace
+
+class TestSvgParser : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_count = 0;
+
+    QString writeFile(const QByteArray &bytes, const QString &suffix = QStringLiteral("svg"))
+    {
+        const QString path = m_dir.filePath(QStringLiteral("f%1.%2").arg(++m_count).arg(suffix));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+
+    bool load(SvgParser &p, const QByteArray &bytes) { return p.loadFile(writeFile(bytes)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SysParam::instance()->setEffectiveFill(true);
+        SysParam::instance()->setEffectiveStrokeWidth(true);
+        SysParam::instance()->setStrokeWidth(1.0);
+    }
+
+    void generatorAndDpi_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("rootAttributes");
+        QTest::addColumn<int>("madeBy");
+        QTest::addColumn<double>("dpi");
+
+        QTest::newRow("none") << QByteArray() << QByteArray() << int(MADE_BY_UNKNOWN) << 90.0;
+        QTest::newRow("illustrator then inkscape")
+            << QByteArray("<!-- Illustrator Inkscape -->") << QByteArray() << int(MADE_BY_INKSCAPE)
+            << 90.0;
+        QTest::newRow("qt in a comment")
+            << QByteArray("<!-- made with Qt -->") << QByteArray() << int(MADE_BY_QT) << 90.0;
+        QTest::newRow("illustrator") << QByteArray("<!-- Illustrator -->") << QByteArray()
+                                     << int(MADE_BY_ILLUSTRATOR) << 72.0;
+        QTest::newRow("intaglio") << QByteArray("<!-- Intaglio -->") << QByteArray()
+                                  << int(MADE_BY_INTAGLIO) << 72.0;
+        QTest::newRow("coreldraw") << QByteArray("<!-- CorelDraw -->") << QByteArray()
+                                   << int(MADE_BY_CORELDRAW) << 96.0;
+        QTest::newRow("visio") << QByteArray("<!-- Visio -->") << QByteArray()
+                               << int(MADE_BY_VISIO) << 72.0;
+        QTest::newRow("marker after byte 400")
+            << QByteArray("<!--" + QByteArray(400, ' ') + "Illustrator -->") << QByteArray()
+            << int(MADE_BY_UNKNOWN) << 90.0;
+        const QByteArray ink("<!-- Inkscape -->");
+        QTest::newRow("inkscape 0.92.4") << ink << QByteArray("version=\"0.92.4\"")
+                                         << int(MADE_BY_INKSCAPE) << 96.0;
+        QTest::newRow("inkscape 0.91") << ink << QByteArray("version=\" 0.91 \"")
+                                       << int(MADE_BY_INKSCAPE) << 90.0;
+        QTest::newRow("inkscape text version")
+            << ink << QByteArray("version=\"abc\"") << int(MADE_BY_INKSCAPE) << 90.0;
+        QTest::newRow("inkscape 1.2.2 with build text")
+            << ink << QByteArray("version=\"1.2.2 (b0a8486541, 2022-12-01)\"")
+            << int(MADE_BY_INKSCAPE) << 96.0;
+        QTest::newRow("inkscape prefixed version written later")
+            << ink
+            << QByteArray("xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+                          "version=\"1.1\" inkscape:version=\"0.91\"")
+            << int(MADE_BY_INKSCAPE) << 90.0;
+    }
+
+    void generatorAndDpi()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, rootAttributes);
+        QFETCH(int, madeBy);
+        QFETCH(double, dpi);
+        SvgParser p;
+        QVERIFY(load(p, head + svgDoc(rootAttributes, kSquare)));
+        QCOMPARE(p.getMadeBy(), madeBy);
+        QCOMPARE(p.getDpi(), dpi);
+    }
+
+    void rootSizeAndUnit_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("rootAttributes");
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("unit");
+
+        const QByteArray ink92("<!-- Inkscape -->");
+        QTest::newRow("mm at 96 dpi") << ink92 << QByteArray("version=\"0.92\" width=\"10mm\" height=\"20mm\"")
+                                      << QByteArray() << 10 * 96 / 25.4 << 20 * 96 / 25.4
+                                      << int(SVG_UNIT_MM);
+        QTest::newRow("no unit") << QByteArray() << QByteArray("width=\"100\" height=\"50\"")
+                                 << QByteArray() << 100.0 << 50.0 << int(SVG_UNIT_NONE);
+        QTest::newRow("percent") << QByteArray() << QByteArray("width=\"100%\" height=\"100%\"")
+                                 << QByteArray() << 0.0 << 0.0 << int(SVG_UNIT_NONE);
+        QTest::newRow("mm width, plain height")
+            << QByteArray() << QByteArray("width=\"100mm\" height=\"50\"") << QByteArray()
+            << 100 * 90 / 25.4 << 50.0 << int(SVG_UNIT_MM);
+        QTest::newRow("plain width, mm height")
+            << QByteArray() << QByteArray("width=\"100\" height=\"50mm\"") << QByteArray()
+            << 100.0 << 50 * 90 / 25.4 << int(SVG_UNIT_NONE);
+        QTest::newRow("every ending")
+            << QByteArray() << QByteArray("width=\" 1in \" height=\"6pc\"") << QByteArray()
+            << 90.0 << 90.0 << int(SVG_UNIT_IN);
+        QTest::newRow("empty width") << QByteArray() << QByteArray("width=\" \" height=\"2cm\"")
+                                     << QByteArray() << 0.0 << 2 * 90 / 2.54
+                                     << int(SVG_UNIT_NONE);
+        const QByteArray nv = "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" "
+                              "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" ";
+        QTest::newRow("inkscape document units")
+            << ink92 << QByteArray(nv + "width=\"72pt\" height=\"72pt\"")
+            << QByteArray("<sodipodi:namedview inkscape:document-units=\"pt\"/>"
+                          "<sodipodi:namedview inkscape:document-units=\" mm \"/>")
+            << 90.0 << 90.0 << int(SVG_UNIT_MM);
+        QTest::newRow("inkscape unknown document unit")
+            << ink92 << QByteArray(nv + "width=\"10mm\" height=\"10mm\"")
+            << QByteArray("<sodipodi:namedview inkscape:document-units=\"furlong\"/>")
+            << 10 * 90 / 25.4 << 10 * 90 / 25.4 << int(SVG_UNIT_PX);
+        QTest::newRow("visio px") << QByteArray("<!-- Visio -->")
+                                  << QByteArray("width=\"1in\" height=\"1in\"") << QByteArray()
+                                  << 72.0 << 72.0 << int(SVG_UNIT_PX);
+    }
+
+    void rootSizeAndUnit()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, rootAttributes);
+        QFETCH(QByteArray, extra);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, unit);
+        SvgParser p;
+        QVERIFY(load(p, head + svgDoc(rootAttributes, extra + kSquare)));
+        QCOMPARE(p.getWidth(), width);
+        QCOMPARE(p.getHeight(), height);
+        QCOMPARE(p.getUnit(), unit);
+    }
+
+    void viewBoxAndRootTransform_data()
+    {
+        QTest::addColumn<QByteArray>("rootAttributes");
+        QTest::addColumn<QRectF>("viewBox");
+        QTest::addColumn<QPointF>("in");
+        QTest::addColumn<QPointF>("out");
+
+        QTest::newRow("fitted height") << QByteArray("width=\"200\" height=\"200\" viewBox=\"0 0 100 50\"")
+                                       << QRectF(0, -25, 100, 100) << QPointF(10, 10)
+                                       << QPointF(20, 70);
+        QTest::newRow("offset") << QByteArray("width=\"200\" height=\"200\" viewBox=\"10 20 100 100\"")
+                                << QRectF(10, 20, 100, 100) << QPointF(110, 120)
+                                << QPointF(200, 200);
+        QTest::newRow("fitted width") << QByteArray("width=\"100\" height=\"50\" viewBox=\"0 0 100 100\"")
+                                      << QRectF(-50, 0, 200, 100) << QPointF(0, 0)
+                                      << QPointF(25, 0);
+        QTest::newRow("aspect none") << QByteArray("width=\"200\" height=\"200\" viewBox=\"0 0 100 50\" "
+                                                   "preserveAspectRatio=\" none \"")
+                                     << QRectF(0, 0, 100, 50) << QPointF(10, 10)
+                                     << QPointF(20, 40);
+        QTest::newRow("slice is fitted like the default")
+            << QByteArray("width=\"200\" height=\"200\" viewBox=\"0 0 100 50\" "
+                          "preserveAspectRatio=\"xMinYMin slice\"")
+            << QRectF(0, -25, 100, 100) << QPointF(10, 10) << QPointF(20, 70);
+        QTest::newRow("two blanks: ignored")
+            << QByteArray("width=\"200\" height=\"200\" viewBox=\"10  20 100 100\"")
+            << QRectF(0, 0, 0, 0) << QPointF(3, 4) << QPointF(3, 4);
+        QTest::newRow("commas") << QByteArray("width=\"200\" height=\"200\" viewBox=\"10,20,100,100\"")
+                                << QRectF(10, 20, 100, 100) << QPointF(10, 20) << QPointF(0, 0);
+        QTest::newRow("no size: only the shift")
+            << QByteArray("viewBox=\"10 20 100 100\"") << QRectF(10, 20, 100, 100)
+            << QPointF(10, 20) << QPointF(0, 0);
+        QTest::newRow("percent size: no scaling")
+            << QByteArray("width=\"100%\" height=\"100%\" viewBox=\"0 0 10 10\"")
+            << QRectF(0, 0, 10, 10) << QPointF(5, 5) << QPointF(5, 5);
+        QTest::newRow("viewBox in the document unit")
+            << QByteArray("width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\"")
+            << QRectF(0, 0, 10 * 90 / 25.4, 10 * 90 / 25.4) << QPointF(1, 1) << QPointF(1, 1);
+    }
+
+    void viewBoxAndRootTransform()
+    {
+        QFETCH(QByteArray, rootAttributes);
+        QFETCH(QRectF, viewBox);
+        QFETCH(QPointF, in);
+        QFETCH(QPointF, out);
+        SvgParser p;
+        QVERIFY(load(p, svgDoc(rootAttributes, kSquare)));
+        const ST_SVG_VIEWBOX v = p.getViewBox();
+        QCOMPARE(QRectF(v.x, v.y, v.w, v.h), viewBox);
+        QCOMPARE(p.getCommon().transform.map(in), out);
+        QCOMPARE(p.isKeepAspectRatio(), !rootAttributes.contains("\" none \""));
+    }
+
+    void attributesAndStyles_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("stroke");
+        QTest::addColumn<QString>("colors");
+
+        const QByteArray sheet = "<style>.st0{fill:#FF0000;}</style>";
+        QTest::newRow("class rule") << QByteArray(sheet + "<path class=\"st0 st1\" d=\"M0 0 L1 1\"/>")
+                                    << "#ff0000" << "#000000" << "#000000 #ff0000";
+        QTest::newRow("class wins over style")
+            << QByteArray(sheet + "<path class=\"st0 st1\" style=\"fill:blue\" d=\"M0 0 L1 1\"/>")
+            << "#ff0000" << "#000000" << "#000000 #ff0000";
+        QTest::newRow("attribute wins over class")
+            << QByteArray(sheet + "<path class=\"st0\" fill=\"green\" d=\"M0 0 L1 1\"/>")
+            << "#008000" << "#000000" << "#000000 #008000";
+        QTest::newRow("style sheet in defs, last wins")
+            << QByteArray("<defs><style>.a{stroke:red}</style><style>.a{stroke:blue}</style></defs>"
+                          "<path class=\"a\" d=\"M0 0 L1 1\"/>")
+            << "none" << "#0000ff" << "#0000ff";
+        QTest::newRow("grouped selector matches nothing")
+            << QByteArray("<style>.a, .b{stroke:red}</style><path class=\"a\" d=\"M0 0 L1 1\"/>")
+            << "none" << "#000000" << "#000000";
+        QTest::newRow("style attribute")
+            << QByteArray("<path style=\" stroke : #00ff00 ; fill:none;; bogus ; a:b:c \" d=\"M0 0 L1 1\"/>")
+            << "none" << "#00ff00" << "#00ff00";
+        QTest::newRow("bad style declaration stops the rest")
+            << QByteArray("<path style=\"stroke:#00ff00;fill:rgb(1,2);stroke:#0000ff\" d=\"M0 0 L1 1\"/>")
+            << "none" << "#00ff00" << "#00ff00";
+        QTest::newRow("inherited from the group")
+            << QByteArray("<g stroke=\"#123456\" fill=\"#abcdef\"><path d=\"M0 0 L1 1\"/></g>")
+            << "#abcdef" << "#123456" << "#123456 #abcdef";
+        QTest::newRow("gradient fill")
+            << QByteArray("<path fill=\"url(#g)\" d=\"M0 0 L1 1\"/>") << "none" << "#000000"
+            << "#000000";
+        QTest::newRow("unknown colour name")
+            << QByteArray("<path fill=\"notacolour\" stroke=\"#ff0000\" d=\"M0 0 L1 1\"/>")
+            << "none" << "#ff0000" << "#ff0000";
+        QTest::newRow("white strokes only")
+            << QByteArray("<path stroke=\"#ffffff\" d=\"M0 0 L1 1\"/>") << "none" << "#ffffff"
+            << "";
+        QTest::newRow("hidden and defs shapes keep their colours")
+            << QByteArray("<defs><path stroke=\"#00ff00\" fill=\"#ff00ff\" d=\"M5 5 L6 6\"/></defs>"
+                          "<path style=\"display:none\" stroke=\"#0000ff\" d=\"M5 5 L6 6\"/>"
+                          "<path stroke=\"#ff0000\" d=\"M0 0 L1 1\"/>")
+            << "none" << "#ff0000" << "#00ff00 #ff00ff #0000ff #ff0000";
+    }
+
+    void attributesAndStyles()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, fill);
+        QFETCH(QString, stroke);
+        QFETCH(QString, colors);
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("width=\"10\" height=\"10\"", body)));
+        QCOMPARE(p.getPaths().size(), 1);
+        QCOMPARE(p.getPaths().first().getFillColor().name(), fill);
+        QCOMPARE(p.getPaths().first().getStrokeColor().name(), stroke);
+        QCOMPARE(colorNames(p.getColors()), colors);
+    }
+
+    void fillColoursNeedEffectiveFill()
+    {
+        SysParam::instance()->setEffectiveFill(false);
+        SvgParser p;
+        const bool ok = load(p, svgDoc("", "<path stroke=\"red\" fill=\"blue\" d=\"M0 0 L1 1\"/>"));
+        SysParam::instance()->setEffectiveFill(true);
+        QVERIFY(ok);
+        QCOMPARE(colorNames(p.getColors()), QStringLiteral("#ff0000"));
+    }
+
+    void strokeWidthAndDash()
+    {
+        // Read widths are replaced by the setting's; the dash text is carried through.
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("", "<path stroke-width=\"2mm\" stroke-dasharray=\" 5,5 \" "
+                                   "d=\"M0 0 L1 1\"/>")));
+        QCOMPARE(p.getPaths().first().getStrokeWidth(), 1.0);
+        QCOMPARE(p.getPaths().first().getStrokeDash(), QStringLiteral("5,5"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("logs");
+
+        const QStringList noPath{QStringLiteral("There is not path.")};
+        QTest::newRow("empty file") << QByteArray()
+                                    << QStringList{QStringLiteral("Cannot parse DOM document.")};
+        QTest::newRow("not xml") << QByteArray("this is <not xml")
+                                 << QStringList{QStringLiteral("Cannot parse DOM document.")};
+        QTest::newRow("not svg") << QByteArray("<html><path d=\"M0 0 L1 1\"/></html>")
+                                 << QStringList{QStringLiteral("Root is not SVG."),
+                                                QStringLiteral("Failed to parse root.")};
+        QTest::newRow("text only") << svgDoc("", "<text x=\"1\" y=\"1\">hello</text>") << noPath;
+        QTest::newRow("bad fill attribute anywhere")
+            << svgDoc("", "<path d=\"M0 0 L1 1\"/><g><path fill=\"rgb(1,2)\" d=\"M0 0 L1 1\"/></g>")
+            << QStringList{QStringLiteral("Failed to set fill color."),
+                           QStringLiteral("Failed to get attributes."),
+                           QStringLiteral("Failed to parse children."),
+                           QStringLiteral("There is not path.")};
+        QTest::newRow("bad stroke attribute")
+            << svgDoc("", "<path stroke=\"rgba(1,2,3)\" d=\"M0 0 L1 1\"/>")
+            << QStringList{QStringLiteral("Failed to set stroke color."),
+                           QStringLiteral("There is not path.")};
+        QTest::newRow("bad stroke width")
+            << svgDoc("", "<path stroke-width=\"50%\" d=\"M0 0 L1 1\"/>")
+            << QStringList{QStringLiteral("Failed to set stroke width."),
+                           QStringLiteral("There is not path.")};
+        QTest::newRow("only empty groups")
+            << svgDoc("", "<g><g/></g><path d=\"\"/>")
+            << QStringList{QStringLiteral("Failed to parse nodes."),
+                           QStringLiteral("There is not path.")};
+        QTest::newRow("only a capitalised element")
+            << svgDoc("", "<PATH d=\"M0 0 L1 1\"/>") << noPath;
+        QTest::newRow("infinite size") << svgDoc("width=\"inf\" height=\"10\" viewBox=\"0 0 1 1\"", kSquare)
+                                       << QStringList{QStringLiteral("Failed to calcurate bounding box.")};
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, logs);
+        SvgLogCapture capture;
+        SvgParser p;
+        QVERIFY(!load(p, bytes));
+        for (const QString &text : logs)
+            QVERIFY2(capture.contains(text), qPrintable(text + " / " + capture.messages().join('|')));
+    }
+
+    void missingFile()
+    {
+        SvgLogCapture capture;
+        SvgParser p;
+        QVERIFY(!p.loadFile(m_dir.filePath(QStringLiteral("missing.svg"))));
+        QVERIFY(capture.contains(QStringLiteral("Cannot open svg file.")));
+        QVERIFY(!p.loadFile(m_dir.filePath(QStringLiteral("missing.dxf"))));
+        QVERIFY(capture.contains(QStringLiteral("Cannot parse DXF file.")));
+    }
+
+    void brokenDxf()
+    {
+        QFile f(fixture(QStringLiteral("plate.dxf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        // Cut off after a group code, before its value.
+        const QByteArray cut = whole.left(whole.indexOf("\n10\n", whole.indexOf("CIRCLE")) + 4);
+        SvgLogCapture capture;
+        SvgParser p;
+        QVERIFY(!p.loadFile(writeFile(cut, QStringLiteral("dxf"))));
+        QVERIFY(capture.contains(QStringLiteral("Cannot parse DXF file.")));
+        // Trailing blank lines are no reason to refuse a drawing.
+        SvgParser q;
+        QVERIFY(q.loadFile(writeFile(whole + "\n\n", QStringLiteral("DXF"))));
+        QCOMPARE(q.getMadeBy(), int(MADE_BY_DXF_TO_SVG));
+    }
+
+    void skippedElementsDoNotStopTheLoad()
+    {
+        SvgLogCapture capture;
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("", "<circle cx=\"1\"/><path d=\"M0 0 L1 1\"/><PATH d=\"M0 0 L5 5\"/>")));
+        QVERIFY(capture.contains(QStringLiteral("Failed to parse nodes.")));
+        // The capitalised element passes the tag test but builds no geometry.
+        QCOMPARE(p.getPaths().size(), 2);
+        QVERIFY(p.getPaths().at(1).isEmpty());
+        QCOMPARE(p.getBoundingRect(), QRectF(0, 0, 1, 1));
+    }
+
+    void entityBombsAndExternalEntities()
+    {
+        // Exponential expansion.
+        QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\">";
+        QByteArray prev = "a";
+        for (int i = 1; i <= 9; ++i) {
+            const QByteArray name = "a" + QByteArray::number(i);
+            laughs += "<!ENTITY " + name + " \"" + QByteArray("&" + prev + ";").repeated(10) + "\">";
+            prev = name;
+        }
+        laughs += "]>" + svgDoc("", "<desc>&" + prev + ";</desc>" + kSquare);
+
+        // Quadratic expansion: one large entity referenced very often.
+        QByteArray quadratic = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY b \""
+                               + QByteArray(4000, 'b') + "\">]>";
+        quadratic += svgDoc("", "<desc>" + QByteArray("&b;").repeated(200000) + "</desc>" + kSquare);
+
+        for (const QByteArray &bomb : {laughs, quadratic}) {
+            SvgLogCapture capture;
+            QElapsedTimer timer;
+            timer.start();
+            SvgParser p;
+            QVERIFY(!load(p, bomb));
+            QVERIFY(timer.elapsed() < 1000);
+            QVERIFY(capture.contains(QStringLiteral("Cannot parse DOM document.")));
+        }
+
+        // An external entity is never opened: its path does not reach the document.
+        const QString outside = writeFile(svgDoc("", "<path d=\"M0 0 L500 500\"/>"));
+        const QByteArray xxe = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file://"
+                               + outside.toUtf8() + "\">]>"
+                               + svgDoc("", "<g>&x;</g>" + kSquare);
+        SvgParser p;
+        if (load(p, xxe))
+            QCOMPARE(p.getBoundingRect(), QRectF(0, 0, 10, 10));
+
+        // Internal entities of the kind Illustrator writes still work.
+        SvgParser ai;
+        QVERIFY(ai.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+    }
+
+    void deepNestingAndCyclicUses()
+    {
+        QByteArray deep = svgDoc("", QByteArray("<g>").repeated(10000) + kSquare
+                                         + QByteArray("</g>").repeated(10000) + kSquare);
+        SvgParser p;
+        QVERIFY(load(p, deep));
+        QCOMPARE(p.getBoundingRect(), QRectF(0, 0, 10, 10));
+
+        const QByteArray cyclic = svgDoc(
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\"",
+            "<g id=\"a\"><use xlink:href=\"#b\"/>" + kSquare + "</g>"
+            "<g id=\"b\"><use xlink:href=\"#a\"/></g><use id=\"c\" href=\"#c\"/>");
+        SvgParser q;
+        QVERIFY(load(q, cyclic));
+        QVERIFY(!q.getPaths().isEmpty());
+    }
+
+    void realWorldFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("madeBy");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QPointF>("originMm");
+        QTest::addColumn<QSizeF>("sizeMm");
+        QTest::addColumn<QString>("colors");
+        QTest::addColumn<int>("paths");
+
+        QTest::newRow("inkscape mm") << "inkscape_mm.svg" << int(MADE_BY_INKSCAPE) << 96.0
+                                     << int(SVG_UNIT_MM) << QPointF(10, 10) << QSizeF(80, 30)
+                                     << "#ff0000 #000000 #0000ff" << 2;
+        QTest::newRow("inkscape px") << "inkscape_px.svg" << int(MADE_BY_INKSCAPE) << 90.0
+                                     << int(SVG_UNIT_PX) << QPointF(25.4, 25.4)
+                                     << QSizeF(50.8, 25.4) << "#000000" << 1;
+        QTest::newRow("illustrator") << "illustrator_classes.svg" << int(MADE_BY_ILLUSTRATOR)
+                                     << 72.0 << int(SVG_UNIT_PX) << QPointF(0, 0)
+                                     << QSizeF(50.8, 25.4) << "#ff0000 #000000 #00ff00" << 2;
+        QTest::newRow("coreldraw with a CDATA style sheet")
+            << "coreldraw_cdata.svg" << int(MADE_BY_UNKNOWN) << 90.0 << int(SVG_UNIT_MM)
+            << QPointF(10, 10) << QSizeF(80, 30) << "#2b2a29 #000000 #ff0000" << 2;
+        QTest::newRow("nested groups and use")
+            << "nested_use.svg" << int(MADE_BY_UNKNOWN) << 90.0 << int(SVG_UNIT_NONE)
+            << QPointF(20 * 25.4 / 90, 30 * 25.4 / 90) << QSizeF(90 * 25.4 / 90, 70 * 25.4 / 90)
+            << "#0000ff #00ff00 #ff00ff #ff0000 #ffff00" << 2;
+        QTest::newRow("every shape") << "all_shapes.svg" << int(MADE_BY_UNKNOWN) << 90.0
+                                     << int(SVG_UNIT_NONE) << QPointF(5 * 25.4 / 90, 5 * 25.4 / 90)
+                                     << QSizeF(90 * 25.4 / 90, 30 * 25.4 / 90) << "#000000" << 7;
+        QTest::newRow("dxf") << "plate.dxf" << int(MADE_BY_DXF_TO_SVG) << 100.0 << int(SVG_UNIT_MM)
+                             << QPointF(1, 1) << QSizeF(50, 30) << "#ff0000 #0000ff" << 3;
+    }
+
+    void realWorldFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, madeBy);
+        QFETCH(double, dpi);
+        QFETCH(int, unit);
+        QFETCH(QPointF, originMm);
+        QFETCH(QSizeF, sizeMm);
+        QFETCH(QString, colors);
+        QFETCH(int, paths);
+        SvgParser p;
+        QVERIFY(p.loadFile(fixture(file)));
+        QCOMPARE(p.getMadeBy(), madeBy);
+        QCOMPARE(p.getDpi(), dpi);
+        QCOMPARE(p.getUnit(), unit);
+        QCOMPARE(colorNames(p.getColors()), colors);
+        QCOMPARE(p.getPaths().size(), paths);
+        const QPointF origin = p.getOrigin();
+        QVERIFY2(qAbs(origin.x() - originMm.x()) < 1e-3 && qAbs(origin.y() - originMm.y()) < 1e-3,
+                 qPrintable(QStringLiteral("%1 %2").arg(origin.x()).arg(origin.y())));
+        const QSizeF size = p.getSize() * (25.4 / p.getDpi());
+        QVERIFY2(qAbs(size.width() - sizeMm.width()) < 1e-3
+                     && qAbs(size.height() - sizeMm.height()) < 1e-3,
+                 qPrintable(QStringLiteral("%1 %2").arg(size.width()).arg(size.height())));
+    }
+
+    void findPathById()
+    {
+        SvgParser p;
+        QVERIFY(p.loadFile(fixture(QStringLiteral("nested_use.svg"))));
+        // After loading only the flat visible records remain.
+        QVERIFY(p.findPathById(QStringLiteral("nothing")).getId().isEmpty());
+        QVERIFY(p.findPathById(QStringLiteral("tick")).getId() == QStringLiteral("tick"));
+    }
+
+    // --- project data, copies and preview ------------------------------------
+
+    void dataRoundTrip()
+    {
+        for (const QString &file : {QStringLiteral("inkscape_mm.svg"), QStringLiteral("nested_use.svg"),
+                                    QStringLiteral("plate.dxf")}) {
+            SvgParser a;
+            QVERIFY(a.loadFile(fixture(file)));
+            const QJsonObject data = written(a);
+            SvgParser b;
+            QCOMPARE(b.readData(data), int(RESULT_OK));
+            QCOMPARE(written(b), data);
+            QCOMPARE(b.getOrigin(), a.getOrigin());
+            QCOMPARE(b.getSize(), a.getSize());
+            QCOMPARE(b.getSvgData(), a.getSvgData());
+            QCOMPARE(b.getColors(), a.getColors());
+            QCOMPARE(b.getDpi(), a.getDpi());
+            QCOMPARE(b.getCommon().transform, a.getCommon().transform);
+        }
+    }
+
+    void dataKeys()
+    {
+        SvgParser a;
+        QVERIFY(a.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+        const QJsonObject o = written(a);
+        QCOMPARE(o.keys(), (QStringList{"ColorMap", "Common", "Dpi", "EffectiveAttribute", "Height",
+                                        "KeepAspectRatio", "MadeBy", "PathList", "Unit", "ViewBox",
+                                        "Width"}));
+        QCOMPARE(o.value("Common").toObject().keys(),
+                 (QStringList{"Common_Display", "Common_Fill", "Common_Stroke",
+                              "Common_StrokeWidth", "Common_Transform"}));
+        QCOMPARE(o.value("Common").toObject().value("Common_Fill").toObject().value("Color").toString(),
+                 QStringLiteral("none"));
+        QCOMPARE(o.value("Common").toObject().value("Common_StrokeWidth").toDouble(), 0.5);
+        QCOMPARE(o.value("ViewBox").toObject().keys(),
+                 (QStringList{"ViewBox_H", "ViewBox_W", "ViewBox_X", "ViewBox_Y"}));
+        QCOMPARE(o.value("ColorMap").toArray().first().toObject().value("Color").toString(),
+                 QStringLiteral("#ff0000"));
+        QCOMPARE(o.value("EffectiveAttribute").toArray().size(), 12);
+        QCOMPARE(o.value("MadeBy").toInt(), int(MADE_BY_ILLUSTRATOR));
+        QCOMPARE(o.value("Dpi").toDouble(), 72.0);
+        QCOMPARE(o.value("Width").toDouble(), 144.0);
+        QCOMPARE(o.value("Unit").toInt(), int(SVG_UNIT_PX));
+        QCOMPARE(o.value("KeepAspectRatio").toBool(), true);
+    }
+
+    void readDataRules()
+    {
+        SvgParser a;
+        QVERIFY(a.loadFile(fixture(QStringLiteral("inkscape_px.svg"))));
+        QJsonObject data = written(a);
+
+        // A stored list of effective tags is read as it stands, and stays that length.
+        data.insert("EffectiveAttribute", QJsonArray{"path", "g"});
+        data.insert("MadeBy", 8);
+        QJsonArray colors = data.value("ColorMap").toArray();
+        colors.append(QJsonObject{{"Color", "none"}});
+        data.insert("ColorMap", colors);
+        QJsonObject common = data.value("Common").toObject();
+        for (const QJsonValue &width : {QJsonValue(0), QJsonValue(-2), QJsonValue(QJsonValue::Undefined)}) {
+            if (width.isUndefined())
+                common.remove("Common_StrokeWidth");
+            else
+                common.insert("Common_StrokeWidth", width);
+            data.insert("Common", common);
+            SvgParser b;
+            QCOMPARE(b.readData(data), int(RESULT_OK));
+            QCOMPARE(b.getCommon().strokeWidth, 1.0);
+            QCOMPARE(b.getEffectiveTags(), (QStringList{"path", "g"}));
+            QCOMPARE(b.getMadeBy(), 8);
+            QCOMPARE(b.getColors().size(), 2);
+            QVERIFY(!b.getColors().last().isValid());
+            const QJsonObject again = written(b);
+            QCOMPARE(again.value("MadeBy").toInt(), 8);
+            QCOMPARE(again.value("EffectiveAttribute").toArray().size(), 2);
+            SvgParser c;
+            QCOMPARE(c.readData(again), int(RESULT_OK));
+            QCOMPARE(written(c).value("EffectiveAttribute").toArray().size(), 2);
+
+            // A copy holds the default list.
+            const SvgParser copy(c);
+            QCOMPARE(written(copy).value("EffectiveAttribute").toArray().size(), 12);
+        }
+    }
+
+    void readDataRefusals_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("log");
+
+        QTest::newRow("no paths") << "PathList" << QJsonValue(QJsonArray()) << "There is not path.";
+        QTest::newRow("paths missing") << "PathList" << QJsonValue(QJsonValue::Undefined)
+                                       << "There is not path.";
+        QTest::newRow("empty records")
+            << "PathList" << QJsonValue(QJsonArray{QJsonObject(), QJsonObject()})
+            << "There is not path.";
+        QTest::newRow("dpi 0") << "Dpi" << QJsonValue(0) << "ImageData holds an invalid number.";
+        QTest::newRow("dpi missing") << "Dpi" << QJsonValue(QJsonValue::Undefined)
+                                     << "ImageData holds an invalid number.";
+        QTest::newRow("dpi negative") << "Dpi" << QJsonValue(-90)
+                                      << "ImageData holds an invalid number.";
+        QTest::newRow("dpi infinite") << "Dpi" << QJsonValue(std::numeric_limits<double>::infinity())
+                                      << "ImageData holds an invalid number.";
+        QTest::newRow("width not finite") << "Width"
+                                          << QJsonValue(std::numeric_limits<double>::quiet_NaN())
+                                          << "ImageData holds an invalid number.";
+    }
+
+    void readDataRefusals()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, log);
+        SvgParser a;
+        QVERIFY(a.loadFile(fixture(QStringLiteral("inkscape_px.svg"))));
+        QJsonObject data = written(a);
+        if (value.isUndefined())
+            data.remove(key);
+        else
+            data.insert(key, value);
+        SvgLogCapture capture;
+        SvgParser b;
+        QCOMPARE(b.readData(data), int(RESULT_LOAD_INVALID_DATA));
+        QVERIFY2(capture.contains(log), qPrintable(capture.messages().join('|')));
+    }
+
+    void nonFinitePointInData()
+    {
+        SvgParser a;
+        QVERIFY(a.loadFile(fixture(QStringLiteral("inkscape_px.svg"))));
+        QJsonObject data = written(a);
+        QJsonArray paths = data.value("PathList").toArray();
+        QJsonObject path = paths.first().toObject();
+        QJsonArray elements = path.value("PathElementList").toArray();
+        QJsonObject e = elements.first().toObject();
+        QJsonObject point = e.value("PathElement_Point").toObject();
+        point.insert("Point_X", std::numeric_limits<double>::infinity());
+        e.insert("PathElement_Point", point);
+        elements.replace(0, e);
+        path.insert("PathElementList", elements);
+        paths.replace(0, path);
+        data.insert("PathList", paths);
+        SvgParser b;
+        QCOMPARE(b.readData(data), int(RESULT_LOAD_INVALID_DATA));
+    }
+
+    void copyAndAssignment()
+    {
+        SvgParser a;
+        QVERIFY(a.loadFile(fixture(QStringLiteral("inkscape_mm.svg"))));
+        SvgParser copy(a);
+        QCOMPARE(written(copy), written(a));
+        QCOMPARE(copy.getCommon().classStyles, a.getCommon().classStyles);
+        QCOMPARE(copy.getSvgData(), a.getSvgData());
+
+        SvgParser other;
+        QVERIFY(other.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+        const QJsonObject otherData = written(other);
+        other = a;
+        QCOMPARE(written(other), written(a));
+        // Changing the source afterwards leaves the copies alone.
+        QVERIFY(a.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+        QCOMPARE(written(a), otherData);
+        QCOMPARE(copy.getMadeBy(), int(MADE_BY_INKSCAPE));
+        QCOMPARE(other.getMadeBy(), int(MADE_BY_INKSCAPE));
+        QVERIFY(a.getCommon().classStyles.contains(QStringLiteral("st0")));
+        QVERIFY(!copy.getCommon().classStyles.contains(QStringLiteral("st0")));
+    }
+
+    void previewText()
+    {
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("", "<path stroke=\"red\" d=\"M 12.3456789 5 L 1234579.3456789 5\"/>")));
+        const QByteArray svg = p.getSvgData();
+        QVERIFY2(svg.startsWith("<svg viewBox=\"12.3457 5 1.23457e+06 1\">\n <path "),
+                 svg.constData());
+        QDomDocument doc;
+        QVERIFY(doc.setContent(svg));
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.attributes().count(), 1);
+        const QDomElement path = root.firstChildElement();
+        QCOMPARE(path.tagName(), QStringLiteral("path"));
+        QVERIFY(path.nextSibling().isNull());
+        const QStringList expected{"fill=none", "stroke=#ff0000", "stroke-width=1",
+                                   "stroke-dasharray=", "transform=matrix(1,0,0,1,0,0)",
+                                   "vector-effect=non-scaling-stroke",
+                                   "d=M 12.3457,5 L 1.23458e+06,5", "display=true"};
+        QStringList actual;
+        const QDomNamedNodeMap attrs = path.attributes();
+        for (int i = 0; i < attrs.count(); ++i)
+            actual << attrs.item(i).nodeName() + "=" + attrs.item(i).nodeValue();
+        actual.sort();
+        QStringList sorted = expected;
+        sorted.sort();
+        QCOMPARE(actual, sorted);
+        QVERIFY(svg.endsWith("/>\n</svg>\n"));
+    }
+};
+
+QTEST_MAIN(TestSvgParser)
+#include "tst_svgParser.moc"

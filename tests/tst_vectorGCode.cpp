@@ -1,0 +1,523 @@
+#include "common/colorParam.h"
+#include "common/resultCode.h"
+#include "common/sysParam.h"
+#include "svgLogCapture.h"
+#include "transfer/svgParser.h"
+#include "transfer/svgPath.h"
+#include "transfer/svgToolpath.h"
+#include "transfer/vectorGCode.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+typedef QList<QPointF> Line;
+typedef QList<Line> Lines;
+Q_DECLARE_METATYPE(Line)
+Q_DECLARE_METATYPE(Lines)
+
+namespace {
+
+// At 25.4 dpi one px is one millimetre, so the numbers below read as mm.
+const qreal MM_DPI = 25.4;
+
+struct PathSpec {
+    QString d;
+    QString stroke = QStringLiteral("black");
+    QString fill = QStringLiteral("none");
+    QString dash;
+};
+
+SvgPath makePath(const PathSpec &spec, const SvgTransform &transform = SvgTransform())
+{
+    SvgPath p;
+    ST_SVG_ELE_COM common;
+    common.stroke.parse(spec.stroke);
+    common.fill.parse(spec.fill);
+    common.strokeDash = spec.dash;
+    common.transform = transform;
+    p.setCommon(common);
+    p.loadPath(spec.d, SVG_UNIT_NONE, MM_DPI);
+    return p;
+}
+
+// A loaded vector parser holding the given records, in px at 25.4 dpi.
+std::unique_ptr<SvgParser> makeParser(const QList<PathSpec> &specs)
+{
+    QJsonArray pathList;
+    for (const PathSpec &spec : specs) {
+        QJsonObject o;
+        makePath(spec).writeJson(o);
+        pathList.append(o);
+    }
+    QJsonObject data{{"PathList", pathList}, {"Dpi", MM_DPI}};
+    auto parser = std::make_unique<SvgParser>();
+    if (parser->readData(data) != RESULT_OK)
+        return nullptr;
+    return parser;
+}
+
+struct Params {
+    QList<ColorParam *> list;
+    ~Params() { qDeleteAll(list); }
+    Params &add(const QColor &c, int speed, int power, int passes)
+    {
+        list.append(new ColorParam(c, qint16(speed), qint16(power), USE_TYPE_ENGRAVE, qint16(passes)));
+        return *this;
+    }
+};
+
+QStringList gcode(const SvgParser &p, const QList<ColorParam *> &params,
+                  qreal m11 = 1, qreal m12 = 0, qreal m21 = 0, qreal m22 = 1, qreal dx = 0, qreal dy = 0)
+{
+    return p.createGCode(m11, m12, m21, m22, dx, dy, params);
+}
+
+Lines polylinesOf(const QString &d, const SvgTransform &frame = SvgTransform(), qreal tolerance = 0.001)
+{
+    Lines out;
+    makePath({d}).getPolylines(out, frame, MM_DPI, tolerance, 0, 0);
+    return out;
+}
+
+bool allFinite(const Lines &lines)
+{
+    for (const Line &l : lines)
+        for (const QPointF &p : l)
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                return false;
+    return true;
+}
+
+bool near(const QPointF &a, const QPointF &b, double eps = 1e-6)
+{
+    return std::abs(a.x() - b.x()) < eps && std::abs(a.y() - b.y()) < eps;
+}
+
+const QString BLOCK = QStringLiteral("\n~\n");
+
+} // namespace
+
+class TestVectorGCode : public QObject
+{
+    Q_OBJECT
+
+    SysParam *settings = SysParam::instance();
+
+private slots:
+    void init()
+    {
+        settings->setFillPitch(0.4);
+        settings->setEffectiveFill(true);
+    }
+
+    // --- toolpath geometry -----------------------------------------------
+
+    void polylines_data()
+    {
+        QTest::addColumn<QString>("d");
+        QTest::addColumn<Lines>("expected");
+
+        QTest::newRow("closed square") << "M 0 0 L 10 0 L 10 10 Z"
+                                       << Lines{{{0, 0}, {10, 0}, {10, 10}, {0, 0}}};
+        QTest::newRow("two subpaths") << "M 0 0 L 10 0 M 0 5 L 10 5"
+                                      << Lines{{{0, 0}, {10, 0}}, {{0, 5}, {10, 5}}};
+        QTest::newRow("lone move") << "M 5 5" << Lines{{{5, 5}}};
+        QTest::newRow("horizontal and vertical") << "M 1 1 H 5 V 7"
+                                                 << Lines{{{1, 1}, {5, 1}, {5, 7}}};
+        QTest::newRow("segment after close starts at the subpath start")
+            << "M 0 0 L 10 0 L 10 10 Z L 20 20 Z"
+            << Lines{{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, {{0, 0}, {20, 20}, {0, 0}}};
+        QTest::newRow("close after close") << "M 0 0 L 10 0 Z Z"
+                                           << Lines{{{0, 0}, {10, 0}, {0, 0}}};
+    }
+
+    void polylines()
+    {
+        QFETCH(QString, d);
+        QFETCH(Lines, expected);
+        QCOMPARE(polylinesOf(d), expected);
+    }
+
+    void pointMapping()
+    {
+        // Own transform (px), minus the origin (px), px to mm, then the frame (mm).
+        SvgPath p = makePath({"M 90 0 L 90 90"}, SvgTransform(1, 0, 0, 1, 10, 0));
+        SvgTransform frame;
+        frame.setMatrix(2, 0, 0, 2, 1, 1);
+        Lines out;
+        p.getPolylines(out, frame, 90, 0.001, 10, 0);
+        QCOMPARE(out.size(), 1);
+        QVERIFY(near(out[0][0], QPointF(2 * 25.4 + 1, 1)));
+        QVERIFY(near(out[0][1], QPointF(2 * 25.4 + 1, 2 * 25.4 + 1)));
+    }
+
+    void curveToleranceFollowsFrameScale()
+    {
+        const QString d = QStringLiteral("M 0 0 C 0 100 100 100 100 0");
+        SvgTransform frame;
+        frame.scale(2);
+        const qreal tolerance = 0.01;
+        const Lines out = polylinesOf(d, frame, tolerance);
+
+        const SvgPath p = makePath({d});
+        Line expected{frame.map(QPointF(0, 0))};
+        p.getElements().at(1).flattenCubic(expected, SvgTransform(), frame, MM_DPI, tolerance / 4,
+                                           QPointF());
+        QCOMPARE(out, Lines{expected});
+        // A coarser tolerance gives fewer points, so the scale did reach the flattening.
+        Line coarse{frame.map(QPointF(0, 0))};
+        p.getElements().at(1).flattenCubic(coarse, SvgTransform(), frame, MM_DPI, tolerance,
+                                           QPointF());
+        QVERIFY(coarse.size() < expected.size());
+    }
+
+    void dashes_data()
+    {
+        QTest::addColumn<Lines>("in");
+        QTest::addColumn<QList<qreal>>("pattern");
+        QTest::addColumn<Lines>("expected");
+
+        QTest::newRow("5,5 on 12 mm") << Lines{{{0, 0}, {12, 0}}} << QList<qreal>{5, 5}
+                                      << Lines{{{0, 0}, {5, 0}}, {{10, 0}, {12, 0}, {12, 0}}};
+        QTest::newRow("45 degrees") << Lines{{{0, 0}, {10, 10}}} << QList<qreal>{5, 5}
+                                    << Lines{{{0, 0}, {2.5, 2.5}}, {{5, 5}, {7.5, 7.5}},
+                                             {{10, 10}, {10, 10}, {10, 10}}};
+        QTest::newRow("shorter than a dash") << Lines{{{0, 0}, {3, 0}}} << QList<qreal>{5, 5}
+                                             << Lines{{{0, 0}, {3, 0}, {3, 0}}};
+        QTest::newRow("one point") << Lines{{{1, 1}}} << QList<qreal>{5, 5}
+                                   << Lines{{{1, 1}, {1, 1}}};
+        QTest::newRow("across corners") << Lines{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}}
+                                        << QList<qreal>{6, 2}
+                                        << Lines{{{0, 0}, {4, 0}, {4, 2}},
+                                                 {{4, 4}, {4, 4}, {0, 4}, {0, 4}}};
+        QTest::newRow("each polyline starts afresh")
+            << Lines{{{0, 0}, {7, 0}}, {{0, 1}, {7, 1}}} << QList<qreal>{5, 1}
+            << Lines{{{0, 0}, {5, 0}}, {{6, 0}, {7, 0}, {7, 0}}, {{0, 1}, {5, 1}},
+                     {{6, 1}, {7, 1}, {7, 1}}};
+        QTest::newRow("all zero: solid") << Lines{{{0, 0}, {12, 0}}} << QList<qreal>{0, 0}
+                                         << Lines{{{0, 0}, {12, 0}}};
+        QTest::newRow("negative: solid") << Lines{{{0, 0}, {12, 0}}} << QList<qreal>{5, -1}
+                                         << Lines{{{0, 0}, {12, 0}}};
+        QTest::newRow("too fine to burn: solid") << Lines{{{0, 0}, {12, 0}}}
+                                                 << QList<qreal>{1e-9, 1e-9}
+                                                 << Lines{{{0, 0}, {12, 0}}};
+        QTest::newRow("zero dash on a repeated point")
+            << Lines{{{0, 0}, {0, 0}, {4, 0}}} << QList<qreal>{0, 2}
+            << Lines{{{0, 0}, {0, 0}, {0, 0}}, {{2, 0}, {2, 0}}, {{4, 0}, {4, 0}, {4, 0}}};
+    }
+
+    void dashes()
+    {
+        QFETCH(Lines, in);
+        QFETCH(QList<qreal>, pattern);
+        QFETCH(Lines, expected);
+        const Lines out = SvgPath::applyDashPattern(in, pattern);
+        QVERIFY(allFinite(out));
+        QCOMPARE(out.size(), expected.size());
+        for (int i = 0; i < out.size(); ++i) {
+            QCOMPARE(out[i].size(), expected[i].size());
+            for (int j = 0; j < out[i].size(); ++j)
+                QVERIFY2(near(out[i][j], expected[i][j]), qPrintable(QString("%1 %2").arg(i).arg(j)));
+        }
+    }
+
+    void hatchSquare_data()
+    {
+        QTest::addColumn<Lines>("outline");
+        QTest::newRow("closed") << Lines{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}};
+        QTest::newRow("not closed: closed as SVG fills it")
+            << Lines{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
+    }
+
+    void hatchSquare()
+    {
+        QFETCH(Lines, outline);
+        const Lines lines = SvgPath::createFillLines(outline);
+        QCOMPARE(lines.size(), 24);
+        double y = 0;
+        for (const Line &l : lines) {
+            y += 0.4;
+            QCOMPARE(l.size(), 2);
+            QCOMPARE(l[0], QPointF(0, y));
+            QCOMPARE(l[1], QPointF(10, y));
+        }
+        QVERIFY(std::abs(lines.last()[0].y() - 9.6) < 1e-9);
+    }
+
+    void hatchShapes()
+    {
+        settings->setFillPitch(1);
+        // Side corners exactly on a scan line: one line from just inside to just inside.
+        const Lines diamond =
+            SvgPath::createFillLines(Lines{{{5, 0}, {10, 5}, {5, 10}, {0, 5}, {5, 0}}});
+        QCOMPARE(diamond.size(), 9);
+        const Line middle = diamond.at(4);
+        QCOMPARE(middle[0].y(), 5.0);
+        QVERIFY(middle[0].x() > 0 && middle[0].x() < 0.01);
+        QVERIFY(middle[1].x() < 10 && middle[1].x() > 9.99);
+
+        // A ring is hatched only between its outlines (even-odd).
+        const Lines ring = SvgPath::createFillLines(
+            Lines{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+                  {{3.5, 3.5}, {6.5, 3.5}, {6.5, 6.5}, {3.5, 6.5}, {3.5, 3.5}}});
+        const Lines row4{ring.at(3), ring.at(4)};
+        QCOMPARE(row4, (Lines{{{0, 4}, {3.5, 4}}, {{6.5, 4}, {10, 4}}}));
+        QCOMPARE(ring.size(), 3 + 3 * 2 + 3);
+
+        // Two-point polylines take no part.
+        QVERIFY(SvgPath::createFillLines(Lines{{{0, 0}, {10, 10}}}).isEmpty());
+    }
+
+    void hatchPitchLimits()
+    {
+        const Lines square{{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}};
+        settings->setFillPitch(0.01);
+        const int finest = SvgPath::createFillLines(square).size();
+        QVERIFY(finest >= 98 && finest <= 100);
+        settings->setFillPitch(0.0001);
+        QCOMPARE(SvgPath::createFillLines(square).size(), finest);
+
+        for (double pitch : {0.0, -1.0, std::nan("")}) {
+            SvgLogCapture capture;
+            settings->setFillPitch(pitch);
+            QVERIFY(SvgPath::createFillLines(square).isEmpty());
+            QVERIFY(capture.contains(QStringLiteral("Fill pitch is not positive; nothing is hatched.")));
+        }
+    }
+
+    void crossScanLineShortensEdges()
+    {
+        QList<QLineF> edges{QLineF(0, 0, 0, 10), QLineF(5, 10, 5, 0), QLineF(8, 0, 9, 1)};
+        const QList<QPointF> crossings = SvgPath::crossScanLine(QLineF(-1, 4, 11, 4), edges);
+        QCOMPARE(crossings, (QList<QPointF>{{0, 4}, {5, 4}}));
+        QCOMPARE(edges, (QList<QLineF>{QLineF(0, 4, 0, 10), QLineF(5, 4, 5, 10), QLineF(8, 0, 9, 1)}));
+        QCOMPARE(polygonToEdges(QPolygonF({{0, 0}, {1, 0}, {1, 1}})),
+                 (QList<QLineF>{QLineF(0, 0, 1, 0), QLineF(1, 0, 1, 1)}));
+    }
+
+    // --- vector G-code ----------------------------------------------------
+
+    void outlineFromFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("square.svg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                "viewBox=\"0 0 100 100\"><path d=\"M 20 30 L 30 30 L 30 40 L 20 40 Z\"/></svg>");
+        f.close();
+        SvgParser p;
+        QVERIFY(p.loadFile(path));
+        Params params;
+        params.add(Qt::black, 3000, 100, 1);
+        QCOMPARE(gcode(p, params.list),
+                 (QStringList{"G1F3000\nS255\n", "G0X0.00Y0.00\n", "G1X10.00Y0.00\n",
+                              "G1X10.00Y10.00\n", "G1X0.00Y10.00\n", "G1X0.00Y0.00\n", BLOCK}));
+        // Rotated by 90 degrees and moved by the frame.
+        QCOMPARE(gcode(p, params.list, 0, 1, -1, 0, 100, 0),
+                 (QStringList{"G1F3000\nS255\n", "G0X100.00Y0.00\n", "G1X100.00Y10.00\n",
+                              "G1X90.00Y10.00\n", "G1X90.00Y0.00\n", "G1X100.00Y0.00\n", BLOCK}));
+    }
+
+    void parameterRecords()
+    {
+        auto p = makeParser({{"M 0 0 L 10 0"}});
+        QVERIFY(p);
+        const QStringList moves{"G0X0.00Y0.00\n", "G1X10.00Y0.00\n"};
+
+        QCOMPARE(gcode(*p, {}), QStringList());
+        {
+            Params none;
+            none.add(Qt::black, 3000, 100, 0).add(Qt::red, 3000, 100, 0);
+            QCOMPARE(gcode(*p, none.list), QStringList());
+        }
+        {
+            Params mixed;
+            mixed.add(Qt::black, 3000, 100, 0).add(Qt::black, 1200, 50, 2);
+            QCOMPARE(gcode(*p, mixed.list), QStringList{"G1F1200\nS127\n"} + moves + QStringList{BLOCK}
+                                                + moves + QStringList{BLOCK});
+        }
+        {
+            Params red;
+            red.add(Qt::red, 3000, 100, 2);
+            QCOMPARE(gcode(*p, red.list), (QStringList{"G1F3000\nS255\n", BLOCK, BLOCK}));
+        }
+        {
+            Params three;
+            three.add(Qt::black, 3000, 100, 3);
+            QCOMPARE(gcode(*p, three.list), QStringList{"G1F3000\nS255\n"} + moves + QStringList{BLOCK}
+                                                + moves + QStringList{BLOCK} + moves
+                                                + QStringList{BLOCK});
+        }
+        {
+            // Records emit in their own order, and a colour named twice emits twice.
+            auto two = makeParser({{"M 0 0 L 10 0"}, {"M 0 5 L 10 5", "red"}});
+            QVERIFY(two);
+            Params order;
+            order.add(Qt::red, 1000, 10, 1).add(Qt::black, 2000, 20, 1).add(Qt::red, 3000, 30, 1);
+            const QStringList red{"G0X0.00Y5.00\n", "G1X10.00Y5.00\n"};
+            const QStringList expected = QStringList{"G1F1000\nS25\n"} + red
+                                         + QStringList{BLOCK, "G1F2000\nS51\n"} + moves
+                                         + QStringList{BLOCK, "G1F3000\nS76\n"} + red
+                                         + QStringList{BLOCK};
+            QCOMPARE(gcode(*two, order.list), expected);
+        }
+    }
+
+    void speedPowerAndPasses_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<int>("blocks");
+
+        QTest::newRow("power 33") << 3000 << 33 << 1 << "G1F3000\nS84\n" << 1;
+        QTest::newRow("power 0") << 3000 << 0 << 1 << "G1F3000\nS0\n" << 1;
+        QTest::newRow("power 50") << 3000 << 50 << 1 << "G1F3000\nS127\n" << 1;
+        QTest::newRow("speed 12000") << 12000 << 100 << 1 << "G1F12000\nS255\n" << 1;
+        QTest::newRow("speed 32767") << 32767 << 100 << 1 << "G1F32767\nS255\n" << 1;
+        QTest::newRow("power above 100") << 3000 << 150 << 1 << "G1F3000\nS255\n" << 1;
+        QTest::newRow("negative power") << 3000 << -5 << 1 << "G1F3000\nS0\n" << 1;
+        QTest::newRow("speed below 50") << 10 << 100 << 1 << "G1F50\nS255\n" << 1;
+        QTest::newRow("speed 0") << 0 << 100 << 1 << "G1F50\nS255\n" << 1;
+        QTest::newRow("passes above 30") << 3000 << 100 << 40 << "G1F3000\nS255\n" << 30;
+        QTest::newRow("negative passes") << 3000 << 100 << -1 << QString() << 0;
+    }
+
+    void speedPowerAndPasses()
+    {
+        QFETCH(int, speed);
+        QFETCH(int, power);
+        QFETCH(int, passes);
+        QFETCH(QString, head);
+        QFETCH(int, blocks);
+        auto p = makeParser({{"M 0 0 L 10 0"}});
+        QVERIFY(p);
+        Params params;
+        params.add(Qt::black, speed, power, passes);
+        const QStringList out = gcode(*p, params.list);
+        if (head.isEmpty()) {
+            QCOMPARE(out, QStringList());
+            return;
+        }
+        QCOMPARE(out.first(), head);
+        QCOMPARE(out.count(BLOCK), blocks);
+        QCOMPARE(out.size(), 1 + 3 * blocks);
+    }
+
+    void numbersAsQtWritesThem()
+    {
+        QList<double> values{0,      3,       -0.5,     0.125,   -0.125, 2.675,  1.005,
+                             -0.001, -0.005,  0.005,    0.0049,  -0.0,   99.995, 1049.995,
+                             1e6,    -1e7,    123456.785, 1e300, std::numeric_limits<double>::infinity()};
+        QRandomGenerator rng(42);
+        for (int i = 0; i < 20000; ++i)
+            values.append((rng.generateDouble() - 0.5) * 2200);
+        for (int i = 0; i < 2000; ++i)
+            values.append(std::round((rng.generateDouble() - 0.5) * 200000) / 1000 + 0.005);
+        Line line;
+        for (double v : values)
+            line.append(QPointF(v, -v));
+        SvgColorMap map{{QStringLiteral("#000000"), Lines{line}}};
+        Params params;
+        params.add(Qt::black, 3000, 100, 1);
+        const QStringList out = buildGCode(map, params.list);
+        QCOMPARE(out.size(), values.size() + 2);
+        for (int i = 0; i < values.size(); ++i) {
+            const QString expected = QLatin1String(i == 0 ? "G0X" : "G1X")
+                                     + QString::number(values[i], 'f', 2) + "Y"
+                                     + QString::number(-values[i], 'f', 2) + "\n";
+            QCOMPARE(out[i + 1], expected);
+        }
+    }
+
+    void joiningAcrossRecords()
+    {
+        // 0.1 px at 25.4 dpi is 0.1 mm: records meeting closer than that merge.
+        Params params;
+        params.add(Qt::black, 3000, 100, 1);
+        auto touching = makeParser({{"M 0 0 L 10 0"}, {"M 10.05 0 L 20 0"}});
+        QCOMPARE(gcode(*touching, params.list),
+                 (QStringList{"G1F3000\nS255\n", "G0X0.00Y0.00\n", "G1X20.00Y0.00\n", BLOCK}));
+        auto apart = makeParser({{"M 0 0 L 10 0"}, {"M 10.2 0 L 20 0"}});
+        QCOMPARE(gcode(*apart, params.list),
+                 (QStringList{"G1F3000\nS255\n", "G0X0.00Y0.00\n", "G1X10.00Y0.00\n",
+                              "G0X10.20Y0.00\n", "G1X20.00Y0.00\n", BLOCK}));
+    }
+
+    void joinPolylinesRule()
+    {
+        Lines l{{{0, 0}, {1, 0}}, {{1.005, 0}, {2, 0}}, {{5, 5}, {6, 6}}};
+        joinPolylines(l);
+        QCOMPARE(l, (Lines{{{0, 0}, {1, 0}, {2, 0}}, {{5, 5}, {6, 6}}}));
+        Lines gap{{{0, 0}, {1, 0}}, {{1.02, 0}, {2, 0}}};
+        joinPolylines(gap);
+        QCOMPARE(gap.size(), 2);
+        Lines one{{{0, 0}}};
+        joinPolylines(one);
+        QCOMPARE(one.size(), 1);
+    }
+
+    void simplifyRule_data()
+    {
+        QTest::addColumn<Line>("in");
+        QTest::addColumn<Line>("expected");
+
+        Line dense;
+        for (int i = 0; i <= 200; ++i)
+            dense.append(QPointF(i * 0.05, 0));
+        QTest::newRow("dense straight line") << dense << Line{{0, 0}, {10, 0}};
+        QTest::newRow("bump of 0.09") << Line{{0, 0}, {5, 0.09}, {10, 0}} << Line{{0, 0}, {10, 0}};
+        QTest::newRow("bump of 0.11") << Line{{0, 0}, {5, 0.11}, {10, 0}}
+                                      << Line{{0, 0}, {5, 0.11}, {10, 0}};
+        QTest::newRow("last point kept however near") << Line{{0, 0}, {5, 5}, {5, 5.01}}
+                                                       << Line{{0, 0}, {5, 5.01}};
+        QTest::newRow("one point") << Line{{1, 1}} << Line{{1, 1}};
+        QTest::newRow("corner") << Line{{0, 0}, {10, 0}, {10, 10}} << Line{{0, 0}, {10, 0}, {10, 10}};
+    }
+
+    void simplifyRule()
+    {
+        QFETCH(Line, in);
+        QFETCH(Line, expected);
+        QCOMPARE(simplifyPolyline(in, SIMPLIFY_SQUARED_TOLERANCE), expected);
+    }
+
+    void dashedStroke()
+    {
+        auto p = makeParser({{"M 0 0 L 12 0", "black", "none", "5,5"}});
+        Params params;
+        params.add(Qt::black, 3000, 100, 1);
+        QCOMPARE(gcode(*p, params.list),
+                 (QStringList{"G1F3000\nS255\n", "G0X0.00Y0.00\n", "G1X5.00Y0.00\n", "G0X10.00Y0.00\n",
+                              "G1X12.00Y0.00\n", BLOCK}));
+    }
+
+    void filledShape()
+    {
+        settings->setFillPitch(2);
+        auto p = makeParser({{"M 0 0 L 10 0 L 10 5 L 0 5 Z", "black", "red"}});
+        Params params;
+        params.add(Qt::red, 3000, 100, 1).add(Qt::black, 3000, 100, 1);
+        // Hatch lines at y = 2 and 4, the second entered from its nearer end.
+        QCOMPARE(gcode(*p, params.list),
+                 (QStringList{"G1F3000\nS255\n", "G0X0.00Y2.00\n", "G1X10.00Y2.00\n",
+                              "G0X10.00Y4.00\n", "G1X0.00Y4.00\n", BLOCK, "G1F3000\nS255\n",
+                              "G0X0.00Y0.00\n", "G1X10.00Y0.00\n", "G1X10.00Y5.00\n",
+                              "G1X0.00Y5.00\n", "G1X0.00Y0.00\n", BLOCK}));
+
+        settings->setEffectiveFill(false);
+        QCOMPARE(gcode(*p, params.list).mid(0, 2), (QStringList{"G1F3000\nS255\n", BLOCK}));
+    }
+};
+
+QTEST_MAIN(TestVectorGCode)
+#include "tst_vectorGCode.moc"
