@@ -339,6 +339,61 @@ private slots:
         QCOMPARE(path.value("PathElementList").toArray().size(), 2);
     }
 
+    // A vector object becomes a vector item, whatever the suffix's case.
+    void vectorObjects()
+    {
+        const QJsonObject element{
+            {"path", QJsonArray{QJsonArray{"M", 0, 0}, QJsonArray{"L", 96, 0}, QJsonArray{"L", 96, 48}}},
+            {"visible", true},
+            {"fill", "none"},
+            {"stroke", "rgb(255, 0, 0)"},
+            {"strokeWidth", 1},
+            {"transformMatrix", QJsonArray{1, 0, 0, 1, 0, 0}}};
+        QJsonObject object{{"dpi", 96},         {"originLeft", 0},   {"originTop", 0},
+                           {"width", 96},       {"height", 48},      {"originScaleX", 1},
+                           {"originScaleY", 1}, {"angle", 0},        {"visible", true},
+                           {"paths", QJsonArray{element}}};
+        const QString path = write(
+            "vector.ksd",
+            project({params("Plate.DXF", {"rgb(255, 0, 0)"}, {pass(900, 70, 1, {{"#ff0000", true}})}),
+                     params("logo.svg", {}, {})},
+                    {object, object}));
+        QCOMPARE(doc->loadBrowserProject(path), 0);
+        QCOMPARE(doc->getItemList().size(), 2);
+        const ItemInfo *item = doc->getItemList().first();
+        QCOMPARE(item->getParser()->getType(), int(IMAGE_TYPE_VECTOR));
+        QVERIFY(!item->isRotationDisabled());
+        QVERIFY(near(item->getWidth(), 25.4));
+        QVERIFY(near(item->getHeight(), 12.7));
+        QCOMPARE(item->getParser()->getColors(), QList<QColor>({QColor(255, 0, 0)}));
+        QCOMPARE(describe(item), QStringLiteral("ff0000:900/70/1"));
+        QJsonObject saved;
+        item->writeData(saved);
+        QCOMPARE(saved.value("ImageData").toObject().value("MadeBy").toInt(), 8);
+        QCOMPARE(saved.value("ImageData").toObject().value("EffectiveAttribute").toArray().size(), 8);
+        doc->createGCode();
+        QVERIFY(doc->getGCodeList().join(QString()).contains(QStringLiteral("G1F900")));
+    }
+
+    void colourTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("rgb") << "rgb(255, 0, 0)" << "#ff0000";
+        QTest::newRow("rgba") << "rgba(0,0,255,0.5)" << "#0000ff";
+        QTest::newRow("broken rgb") << "rgb(1,2)" << "none";
+        QTest::newRow("hex stays") << "#00FF00" << "#00FF00";
+        QTest::newRow("transparent stays") << "transparent" << "transparent";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void colourTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QCOMPARE(browserColorText(text), stored);
+    }
+
     void pathNumbersWithSixDigits()
     {
         SvgPath path;

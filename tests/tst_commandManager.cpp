@@ -2,6 +2,7 @@
 #include "common/dataManager.h"
 #include "common/undoCommands.h"
 #include "documentTestSupport.h"
+#include "testSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
@@ -321,6 +322,35 @@ private slots:
         QVERIFY(doc->getItemList().isEmpty());
         m_cm->undo();
         QCOMPARE(doc->getItemList().size(), 2);
+    }
+
+    void groupingLeavesRasterItemsOut()
+    {
+        const QList<ItemInfo *> items = importAt({"a.png"}, {QPointF(10, 10)});
+        m_cm->importCommnad(QStringList({TestSupport::dataDir() + "/document/star.svg"}));
+        ItemInfo *star = doc->findItem("star.svg");
+        QVERIFY(star);
+        selectOnly({items.first(), star});
+        m_cm->groupCommand();
+        QVERIFY(m_scene->hasGroup());
+        QCOMPARE(m_scene->getGroup()->getMembers(),
+                 QList<GraphicsFlexibleFrame *>({star->getFrame()}));
+        QVERIFY(items.first()->getFrame()->isVisible());
+        QVERIFY(!star->getFrame()->isVisible());
+        QVERIFY(!doc->isSaved());
+
+        // Rotating the group frame and ungrouping turns the member.
+        GraphicsFlexibleFrame *g = m_scene->getGroup()->getGroupFrame();
+        g->savePrevRect();
+        g->savePrevAngle();
+        g->setAngle(90);
+        m_cm->shapeChangeCommand(true);
+        m_cm->ungroupCommand();
+        QCOMPARE(star->getFrame()->getAngle(), 90.0);
+        m_cm->undo(); // the group is back
+        m_cm->undo(); // the group frame unturned
+        m_cm->ungroupCommand();
+        QCOMPARE(star->getFrame()->getAngle(), 0.0);
     }
 
     // The group steps themselves, on frames grouped without the raster check.

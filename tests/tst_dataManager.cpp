@@ -1,6 +1,8 @@
 #include "common/colorParam.h"
 #include "common/dataManager.h"
 #include "documentTestSupport.h"
+#include "testSupport.h"
+#include "transfer/parserCore.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
 #include "ui/listedData.h"
@@ -230,6 +232,34 @@ private slots:
         MaterialListedData reset;
         doc->setMaterial(&reset); // back to the defaults for the other tests
         QCOMPARE(doc->getEngraveTemplate().getSpeed(), qint16(3000));
+    }
+
+    void vectorAndRasterNamesDoNotClash()
+    {
+        add("star.png");
+        int state = -1;
+        ItemInfo *svg = doc->createItem(TestSupport::dataDir() + "/document/star.svg", &state);
+        QCOMPARE(state, 0);
+        QCOMPARE(svg->getDisplayName(), QStringLiteral("star.svg"));
+        delete svg;
+    }
+
+    void libraryItem()
+    {
+        int state = -1;
+        ItemInfo *source = doc->createItem(TestSupport::dataDir() + "/document/star.svg", &state);
+        QJsonObject data;
+        source->getParser()->writeData(data);
+        delete source;
+        LibraryListedData entry("Star", "Shapes");
+        entry.loadData(QJsonObject{{"ImageData", data}});
+        ItemInfo *first = doc->createLibraryItem(&entry, &state);
+        QCOMPARE(state, 0);
+        ItemInfo *second = doc->createLibraryItem(&entry, &state);
+        QCOMPARE(doc->getItemList(), QList<ItemInfo *>({first, second}));
+        QCOMPARE(second->getDisplayName(), QStringLiteral("Star_1.Library"));
+        QCOMPARE(second->getPosX(), first->getPosX()); // not a copy: not moved
+        QVERIFY(!doc->isSaved()); // the picked image is work to keep
     }
 
     void libraryEntryOfTheWrongKind()

@@ -2,7 +2,10 @@
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "testSupport.h"
 #include "transfer/imgParser.h"
+#include "transfer/svgParser.h"
+#include "ui/listedData.h"
 
 #include <QGraphicsScene>
 #include <QJsonArray>
@@ -248,6 +251,85 @@ private slots:
                               "G08X5.00Z0\n", "G08N0\n", "S255\n", "G8 R0\n", "G8 D111\n",
                               "G8 N0\n", "G8 R1\n", "G8 D111\n", "G8 N0\n"}));
         QCOMPARE(lines.size(), 14);
+    }
+
+    void vectorItems_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("colours");
+        QTest::newRow("svg in capitals") << "Star.SVG" << "SVG" << 2;
+        QTest::newRow("dxf") << "box.dxf" << "dxf" << 1;
+    }
+
+    void vectorItems()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, extension);
+        QFETCH(int, colours);
+        const QString path = m_dir.filePath(fileName);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(TestSupport::dataDir() + "/document/" + fileName.toLower(), path));
+        ItemInfo item;
+        QCOMPARE(item.setupFile(path, m_template), 0);
+        QCOMPARE(item.getExtension(), extension);
+        QCOMPARE(item.getParser()->getType(), int(IMAGE_TYPE_VECTOR));
+        QVERIFY(!item.isRotationDisabled());
+        QCOMPARE(item.getColorParams().size(), colours);
+        QCOMPARE(item.getColorParams().first()->getSpeed(), qint16(1234));
+        // Placed at the parser's origin, sized to the artwork.
+        QCOMPARE(item.getPosX(), item.getParser()->getOrigin().x());
+        QCOMPARE(item.getPosY(), item.getParser()->getOrigin().y());
+
+        ItemInfo copy;
+        QCOMPARE(copy.copyFrom(item), 0);
+        const ParserCore *a = item.getParser();
+        const ParserCore *b = copy.getParser();
+        QVERIFY(a != b);
+        QCOMPARE(b->getType(), int(IMAGE_TYPE_VECTOR));
+        QCOMPARE(b->getOrigin(), a->getOrigin());
+        QCOMPARE(b->getSize(), a->getSize());
+        QCOMPARE(b->getDpi(), a->getDpi());
+        QCOMPARE(b->getColors(), a->getColors());
+        QVERIFY(!copy.isRotationDisabled());
+
+        // Through a project object and back.
+        QJsonObject obj;
+        item.writeData(obj);
+        ItemInfo back;
+        QCOMPARE(back.setup(obj), 0);
+        QCOMPARE(back.getParser()->getColors(), a->getColors());
+        QCOMPARE(back.getWidth(), item.getWidth());
+    }
+
+    void vectorProjectObjectWithoutPaths()
+    {
+        QJsonObject obj = rasterItemObject("x", QRectF(0, 0, 10, 10));
+        obj.insert("ImageType", 2);
+        obj.insert("ImageData", QJsonObject{{"PathList", QJsonArray()}});
+        ItemInfo item;
+        QCOMPARE(item.setup(obj), int(LOAD_STATE_READ_FAILED));
+    }
+
+    void libraryEntry()
+    {
+        ItemInfo source;
+        QCOMPARE(source.setupFile(TestSupport::dataDir() + "/document/star.svg", m_template), 0);
+        QJsonObject data;
+        source.getParser()->writeData(data);
+        LibraryListedData entry("Star", "Shapes");
+        entry.loadData(QJsonObject{{"ImageData", data}});
+        QVERIFY(!entry.getIcon().isNull());
+        QVERIFY(entry.getIcon().width() <= 40 && entry.getIcon().height() <= 40);
+
+        ItemInfo item;
+        QCOMPARE(item.setupLibrary(&entry, m_template), 0);
+        QCOMPARE(item.getName(), QStringLiteral("Star"));
+        QCOMPARE(item.getExtension(), QStringLiteral("Library"));
+        QCOMPARE(item.getSourcePath(), QString());
+        QVERIFY(item.getParser() != entry.getParser());
+        QCOMPARE(item.getColorParams().size(), 2);
+        QCOMPARE(item.getColorParams().at(1)->getColor(), QColor("#0000ff"));
     }
 
     void moveDetail()

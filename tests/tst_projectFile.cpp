@@ -109,6 +109,40 @@ private slots:
         QCOMPARE(doc->getGCodeList(), job);
     }
 
+    // A project of an SVG, a DXF and a PNG gives the same job after a reload.
+    void mixedProjectGivesTheSameJob()
+    {
+        QMap<QString, int> states;
+        const QList<ItemInfo *> items = doc->importFiles(
+            {fixture("star.svg"), fixture("box.dxf"), writePng(m_dir.path(), "dot.png", 30, 20)}, states);
+        QCOMPARE(items.size(), 3);
+        doc->addItems(items);
+        for (ItemInfo *item : items)
+            item->addToScene(m_scene);
+        items[0]->setRotation(30);
+        items[0]->getFrame()->applyTransform();
+        items[1]->setPosX(150);
+        items[1]->getFrame()->updateCenter();
+        items[1]->getFrame()->applyTransform();
+        doc->createGCode();
+        const QStringList job = doc->getGCodeList();
+        QVERIFY(job.size() > 10);
+        QVERIFY(job.join(QString()).contains(QStringLiteral("G1F")));
+
+        const QString path = m_dir.filePath("mixed.kds");
+        QCOMPARE(doc->saveProjectAs(path), 0);
+        doc->clear();
+        QCOMPARE(doc->loadProject(path), 0);
+        QCOMPARE(doc->getItemNames(), QStringList({"star.svg", "box.dxf", "dot.png"}));
+        QCOMPARE(doc->getItemList().at(0)->getRotation(), 30.0);
+        QCOMPARE(doc->getItemList().at(0)->getParser()->getType(), int(IMAGE_TYPE_VECTOR));
+        QCOMPARE(doc->getItemList().at(0)->getColorParams().size(), 2);
+        for (ItemInfo *item : doc->getItemList())
+            item->addToScene(m_scene);
+        doc->createGCode();
+        QCOMPARE(doc->getGCodeList(), job);
+    }
+
     void savedTextLayout()
     {
         addItem("a", QRectF(10, 20, 30, 15), 0);

@@ -175,10 +175,10 @@ QJsonObject convertBrowserVector(const QJsonObject &canvasObject)
                   canvasObject.value(QStringLiteral("visible")).toBool(false));
     common.insert(QStringLiteral("Common_Fill"),
                   QJsonObject{{QStringLiteral("Color"),
-                               canvasObject.value(QStringLiteral("fill")).toString()}});
+                               browserColorText(canvasObject.value(QStringLiteral("fill")).toString())}});
     common.insert(QStringLiteral("Common_Stroke"),
                   QJsonObject{{QStringLiteral("Color"),
-                               canvasObject.value(QStringLiteral("stroke")).toString()}});
+                               browserColorText(canvasObject.value(QStringLiteral("stroke")).toString())}});
     common.insert(QStringLiteral("Common_StrokeWidth"), strokeWidth);
     common.insert(QStringLiteral("Common_Transform"),
                   QJsonObject{{QStringLiteral("Transform_0"), 1}, {QStringLiteral("Transform_1"), 0},

@@ -1,11 +1,25 @@
 // The vector part of importing projects of the browser-based software: one
 // canvas path element becomes one path record of a scratch parser.
 
+#include "common/browserProject.h"
+#include "transfer/svgColor.h"
 #include "transfer/svgParser.h"
 #include "transfer/svgPath.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
+
+QString browserColorText(const QString &text)
+{
+    // The JSON colour form reads only colour names; the canvas also writes
+    // rgb() texts, which would otherwise be lost.
+    if (text.startsWith(QLatin1String("rgb(")) || text.startsWith(QLatin1String("rgba("))) {
+        SvgColor color;
+        color.parse(text);
+        return color.name();
+    }
+    return text;
+}
 
 void SvgPath::setupBrowserData(const QJsonObject &common, const QJsonArray &path, qreal dpi)
 {
@@ -46,10 +60,10 @@ QJsonObject SvgParser::convertBrowserPath(const QJsonObject &pathElement, qreal 
                   pathElement.value(QStringLiteral("visible")).toBool(false));
     common.insert(QStringLiteral("Common_Fill"),
                   QJsonObject{{QStringLiteral("Color"),
-                               pathElement.value(QStringLiteral("fill")).toString()}});
+                               browserColorText(pathElement.value(QStringLiteral("fill")).toString())}});
     common.insert(QStringLiteral("Common_Stroke"),
                   QJsonObject{{QStringLiteral("Color"),
-                               pathElement.value(QStringLiteral("stroke")).toString()}});
+                               browserColorText(pathElement.value(QStringLiteral("stroke")).toString())}});
     common.insert(QStringLiteral("Common_StrokeWidth"), strokeWidth);
     common.insert(QStringLiteral("Common_Transform"), transform);
 
