@@ -277,10 +277,12 @@ void TestKorvexMachine::runSendsSetupAndJob()
     QVERIFY(rig.waitIdle());
     QVERIFY(rig.rateSpy->count() >= 2);
     QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
+    const int reports = rig.rateSpy->count();
 
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
     QTest::qWait(1300);
+    QCOMPARE(rig.rateSpy->count(), reports); // the report that reached 1 was the last
     QCOMPARE(rig.finishSpy->count(), 1);
     QCOMPARE(rig.safetySpy->count(), 0);
     QVERIFY(rig.machine->machineState().status.ready);

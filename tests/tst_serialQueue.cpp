@@ -96,6 +96,8 @@ private slots:
     void chunkNeverExceedsCredit();
     void creditBytesSetNotAdd();
     void readGateAfterPoll();
+    void replyArrivingInPiecesIsNotMissing();
+    void longTextWithoutLineEndIsDropped();
     void stopReplacesQueue();
     void resumeGoesAloneWithoutCredit();
     void pauseHoldsWriting();
@@ -222,6 +224,46 @@ void TestSerialQueue::readGateAfterPoll()
     link.manager.serviceQueue();
     QVERIFY(link.hostWrote("?\n?\n"));
     QCOMPARE(link.manager.status().x, 1.0);
+    QCOMPARE(link.manager.receivedLineCount(), 1);
+}
+
+void TestSerialQueue::replyArrivingInPiecesIsNotMissing()
+{
+    Link link;
+    QVERIFY(link.open());
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    // Long after the last text went out, a poll's reply comes in two reads.
+    link.now += 10000;
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("?\n"));
+    link.now += 20;
+    QVERIFY(link.push("X1Y2"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 0);
+    QVERIFY(link.push("V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 1);
+    QCOMPARE(link.manager.status().y, 2.0);
+}
+
+void TestSerialQueue::longTextWithoutLineEndIsDropped()
+{
+    // Noise without line ends must not pile up; the line after it still counts.
+    Link link;
+    QVERIFY(link.open());
+    QTest::ignoreMessage(QtDebugMsg, "\"Dropped received text without line end.\"");
+    QVERIFY(link.push(QByteArray(5000, 'a')));
+    link.sim.send("X1Y2V3\n");
+    QElapsedTimer timer;
+    timer.start();
+    while (link.manager.status().firmwareVersion.isEmpty() && timer.elapsed() < 10000) {
+        link.manager.serviceQueue();
+        QVERIFY(link.manager.pendingReceiveText().size() <= 4096);
+    }
+    QCOMPARE(link.manager.status().x, 1.0);
+    QCOMPARE(link.manager.status().firmwareVersion, QStringLiteral("3"));
+    QVERIFY(link.manager.pendingReceiveText().isEmpty());
     QCOMPARE(link.manager.receivedLineCount(), 1);
 }
 

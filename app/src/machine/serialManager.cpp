@@ -131,6 +131,7 @@ void SerialManager::resetLink()
     lastRequestReadySecs = 0;
     forceReadSinceMs = 0;
     lastLineWrittenMs = 0;
+    allAnsweredMs = 0;
     firmwareStopped = false;
 }
 
@@ -430,8 +431,12 @@ void SerialManager::serviceQueue()
         }
     }
 
-    // Everything written is out, yet some replies never came.
-    if (txBuffer.isEmpty() && receivedLines < sentLines && now - lastLineWrittenMs > timing.replyTimeoutMs)
+    // Everything written is out, yet some replies never came. A reply still
+    // on its way (a poll just written) is not missing: the time counts from
+    // the last line written or the last moment nothing was outstanding.
+    if (receivedLines >= sentLines)
+        allAnsweredMs = now;
+    else if (txBuffer.isEmpty() && now - qMax(lastLineWrittenMs, allAnsweredMs) > timing.replyTimeoutMs)
         recoverMissingReplies(now, "Replies missing after the text was written");
 
     if (serialStatus.paused)

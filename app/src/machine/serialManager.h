@@ -132,6 +132,7 @@ private:
 
     qint64 forceReadSinceMs = 0;   // when the current reply wait began
     qint64 lastLineWrittenMs = 0;  // when a line of a queued text last went out
+    qint64 allAnsweredMs = 0;      // when no reply was last outstanding
     bool firmwareStopped = false;
 
     std::shared_ptr<const SerialPortProvider> portProvider;

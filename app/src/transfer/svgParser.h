@@ -68,6 +68,9 @@ public:
     SvgPath findPathById(const QString &id) const;
     // Appends a colour unless an equal one is listed already.
     void addColor(const QColor &color);
+    // Adds one path element of a browser-software canvas object to this
+    // (scratch) parser and returns its "PathList" element (svgBrowserPath.cpp).
+    QJsonObject convertBrowserPath(const QJsonObject &pathElement, qreal dpi);
 
     const QList<SvgPath> &getPaths() const { return m_paths; }
     const QStringList &getEffectiveTags() const { return m_effectiveTags; }

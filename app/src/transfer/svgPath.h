@@ -3,6 +3,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineF>
 #include <QList>
@@ -107,6 +108,9 @@ public:
 
     // Path data ("d" attribute grammar) into absolute px elements.
     bool loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi);
+    // A path of a browser-software project: attributes from a "Common" object,
+    // geometry from its command arrays (svgBrowserPath.cpp).
+    void setupBrowserData(const QJsonObject &common, const QJsonArray &path, qreal dpi);
     static void tokenizePath(QStringList *tokens, const QString &d);
     static bool pathGetNextCmd(QStringList *tokens, EN_SVG_PATH_ELE *type, EN_SVG_PATH_VALUE *value);
     static bool pathGetNextNum(QStringList *tokens, qreal *value, EN_SVG_UNIT unit, qreal dpi,

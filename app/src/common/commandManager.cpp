@@ -1,0 +1,253 @@
+#include "common/commandManager.h"
+
+#include "common/dataManager.h"
+#include "common/undoCommands.h"
+#include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/itemInfo.h"
+#include "ui/graphicArea/mainScene.h"
+
+#include <QFileDialog>
+#include <QUndoStack>
+
+namespace {
+QString s_lastImportDir = QStringLiteral("/");
+
+QStringList openFilesDialog(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(nullptr, caption, dir, filter);
+}
+} // namespace
+
+CommandManager::CommandManager(MainScene *scene, QObject *parent)
+    : QObject(parent)
+    , m_scene(scene)
+    , m_stack(new QUndoStack())
+    , m_document(DataManager::instance())
+    , m_fileChooser(openFilesDialog)
+    , m_pendingShape(nullptr)
+    , m_shapeSession(nullptr)
+{
+    m_stack->setUndoLimit(UNDO_LIMIT);
+}
+
+CommandManager::~CommandManager()
+{
+    dropPendingShapeChange();
+    m_stack->clear();
+    delete m_stack;
+}
+
+void CommandManager::setFileChooser(const FileChooser &chooser)
+{
+    m_fileChooser = chooser ? chooser : FileChooser(openFilesDialog);
+}
+
+QString CommandManager::lastImportDir()
+{
+    return s_lastImportDir;
+}
+
+void CommandManager::pushCommand(QUndoCommand *command)
+{
+    dropPendingShapeChange();
+    m_shapeSession = nullptr;
+    m_stack->push(command);
+}
+
+void CommandManager::pushShapeChange(ShapeChangeCommand *command)
+{
+    const bool head = command->isHead();
+    m_stack->push(command); // a later request merges into the session's head and is deleted
+    if (head)
+        m_shapeSession = command;
+    m_document->setChanged();
+}
+
+void CommandManager::dropPendingShapeChange()
+{
+    delete m_pendingShape;
+    m_pendingShape = nullptr;
+}
+
+bool CommandManager::shapeSessionOpen() const
+{
+    const int index = m_stack->index();
+    return m_shapeSession && index > 0 && index == m_stack->count()
+           && m_stack->command(index - 1) == m_shapeSession;
+}
+
+void CommandManager::importCommnad()
+{
+    const QStringList files =
+        m_fileChooser(tr("Open Image Files"), s_lastImportDir,
+                      QStringLiteral("images (*.png *.jpeg *.jpg *.bmp *.gif *.tiff *.tif *.svg *.dxf)"));
+    if (files.isEmpty())
+        return;
+    const QString first = files.first();
+    s_lastImportDir = first.left(first.lastIndexOf(QLatin1Char('/')));
+    importCommnad(files);
+}
+
+void CommandManager::importCommnad(QStringList paths)
+{
+    if (paths.isEmpty())
+        return;
+    QMap<QString, int> states;
+    const QList<ItemInfo *> items = m_document->importFiles(paths, states);
+    QMap<QString, QString> errors;
+    for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
+        if (it.value() != LOAD_STATE_OK)
+            errors.insert(it.key(), ItemInfo::loadStateText(it.value()));
+    }
+    if (!errors.isEmpty())
+        emit loadErr(errors);
+    if (items.isEmpty())
+        return;
+    pushCommand(new ImportCommand(m_scene, items));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::deleteCommand()
+{
+    if (m_scene->selectedFrames().isEmpty())
+        return;
+    pushCommand(new DeleteCommand(m_scene));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::deleteAllCommand()
+{
+    if (m_document->getItemList().isEmpty())
+        return;
+    m_scene->selectAllFrames();
+    pushCommand(new DeleteCommand(m_scene));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::pasteCommnad()
+{
+    if (m_scene->getCopiedItems().isEmpty())
+        return;
+    pushCommand(new PasteCommand(m_scene));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::pasteCommnad(QPointF pos)
+{
+    if (m_scene->getCopiedItems().isEmpty())
+        return;
+    pushCommand(new PasteCommand(m_scene, pos));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::shapeChangeCommand(bool isHead)
+{
+    if (m_scene->selectedFrames().isEmpty())
+        return;
+    ShapeChangeCommand *command = new ShapeChangeCommand(m_scene, isHead);
+
+    if (isHead) {
+        dropPendingShapeChange();
+        if (command->changesShape()) {
+            pushShapeChange(command);
+        } else {
+            // Nothing changed yet (a frame dragged by its pos): wait for a change.
+            command->redo();
+            m_pendingShape = command;
+        }
+        return;
+    }
+
+    if (m_pendingShape && m_pendingShape->sameFrames(*command)) {
+        command->redo();
+        m_pendingShape->takeAfter(*command);
+        delete command;
+        if (m_pendingShape->changesShape()) {
+            ShapeChangeCommand *head = m_pendingShape;
+            m_pendingShape = nullptr;
+            pushShapeChange(head);
+        }
+        return;
+    }
+
+    if (shapeSessionOpen() && m_shapeSession->sameFrames(*command)) {
+        if (m_shapeSession->sameAfter(*command)) {
+            command->redo(); // same shapes: only the transforms are rebuilt
+            delete command;
+            return;
+        }
+        pushShapeChange(command);
+        return;
+    }
+
+    // A stray request (a click that only selects, a rubber band): it must not
+    // alter the step before it, and records a step only when it changes a shape.
+    if (!command->changesShape()) {
+        command->redo();
+        delete command;
+        return;
+    }
+    dropPendingShapeChange();
+    command->setHead(true);
+    pushShapeChange(command);
+}
+
+void CommandManager::groupCommand()
+{
+    if (m_scene->hasGroup())
+        return;
+    // Raster items cannot be rotated and so cannot join a group.
+    const QList<GraphicsFlexibleFrame *> frames = m_scene->selectedFrames();
+    for (GraphicsFlexibleFrame *f : frames) {
+        if (f->isRotationDisabled())
+            f->setSelected(false);
+    }
+    if (m_scene->selectedFrames().isEmpty())
+        return;
+    pushCommand(new GroupCommand(m_scene));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::ungroupCommand()
+{
+    if (!m_scene->hasGroup())
+        return;
+    pushCommand(new UngroupCommand(m_scene));
+    m_document->setChanged();
+    emit update();
+}
+
+void CommandManager::undo()
+{
+    dropPendingShapeChange();
+    m_shapeSession = nullptr;
+    if (m_stack->canUndo()) {
+        m_stack->undo();
+        m_document->setChanged(); // the document now differs from what was saved
+    }
+    emit update();
+}
+
+void CommandManager::redo()
+{
+    dropPendingShapeChange();
+    m_shapeSession = nullptr;
+    if (m_stack->canRedo()) {
+        m_stack->redo();
+        m_document->setChanged();
+    }
+    emit update();
+}
+
+void CommandManager::stackClear()
+{
+    dropPendingShapeChange();
+    m_shapeSession = nullptr;
+    m_stack->clear();
+}

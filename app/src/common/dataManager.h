@@ -1,0 +1,105 @@
+#ifndef DATAMANAGER_H
+#define DATAMANAGER_H
+
+#include "common/colorParam.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class GraphicsFlexibleFrame;
+class GraphicsGroup;
+class ItemInfo;
+class ListedDataCore;
+class QGraphicsSvgItem;
+
+// File or item display name -> translated failure text.
+typedef QMap<QString, QString> ErrStringMap;
+
+// The document: the placed items in job order, the project's name and path,
+// the saved flag, the parameter template for new items and the job's G-code.
+// One per process, created on first use and never destroyed.
+class DataManager
+{
+public:
+    static DataManager *instance();
+
+    QList<ItemInfo *> getItemList() const { return m_items; }
+    QStringList getItemNames() const;
+    ItemInfo *findItem(const QString &displayName) const;
+
+    QString getProjectName() const { return m_projectName; }
+    void setProjectName(const QString &name) { m_projectName = name; }
+    QString getProjectPath() const { return m_projectPath; }
+    void setProjectPath(const QString &path) { m_projectPath = path; }
+    bool isSaved() const { return m_saved; }
+    void setSaved(bool saved) { m_saved = saved; }
+    ColorParam getEngraveTemplate() const { return m_engraveTemplate; }
+
+    // Gives the item a name that no item of the list (nor of pending, items of
+    // the same batch not yet in the list) has with the same extension.
+    void makeUniqueName(ItemInfo *item, const QList<ItemInfo *> &pending = QList<ItemInfo *>());
+
+    // Items made for the caller belong to the caller until added to the list.
+    ItemInfo *createItem(const QString &path, int *state,
+                         const QList<ItemInfo *> &pending = QList<ItemInfo *>());
+    ItemInfo *createItemCopy(ItemInfo *source, int *state,
+                             const QList<ItemInfo *> &pending = QList<ItemInfo *>());
+    ItemInfo *createLibraryItem(ListedDataCore *entry, int *state);
+    QList<ItemInfo *> importFiles(const QStringList &paths, QMap<QString, int> &states);
+    QList<ItemInfo *> pasteItems(GraphicsGroup *group, const QPointF &offset,
+                                 const QList<ItemInfo *> &pending = QList<ItemInfo *>());
+
+    void addItems(const QList<ItemInfo *> &items);
+    void removeItems(const QList<ItemInfo *> &items);
+    void changeOrder(int from, int to);
+    void clear();
+
+    void setMaterial(ListedDataCore *material);
+    QRectF getItemsRect() const;
+    ErrStringMap dataCheck(const QRectF &area) const;
+
+    void createGCode();
+    QStringList getGCodeList() const { return m_gcodeList; }
+    void setChanged();
+
+    // Project file.
+    bool writeData(QJsonObject &object) const;
+    bool readData(const QJsonObject &object);
+    int saveProject();
+    int saveProjectAs(const QString &path);
+    int loadProject(const QString &path);
+    QByteArray toJsonBytes() const;
+
+    // Project of the browser-based software (".ksd").
+    int loadBrowserProject(const QString &path);
+    bool readBrowserProjectData(const QJsonObject &project);
+
+private:
+    DataManager();
+    DataManager(const DataManager &) = delete;
+    DataManager &operator=(const DataManager &) = delete;
+
+    bool nameTaken(const QString &displayName, const ItemInfo *self,
+                   const QList<ItemInfo *> &pending) const;
+    ItemInfo *finishCreated(ItemInfo *item, int result, int *state,
+                            const QList<ItemInfo *> &pending);
+
+    QList<ItemInfo *> m_items;
+    QString m_projectName;
+    QString m_projectPath;
+    bool m_saved;
+    ColorParam m_engraveTemplate;
+    QStringList m_gcodeList;
+};
+
+// A preview copy of a frame's item for the group: shares the preview's renderer,
+// covers the frame's base width and takes the frame's item transform.
+QGraphicsSvgItem *cloneSvgItem(GraphicsFlexibleFrame *frame);
+
+#endif // DATAMANAGER_H

@@ -1,0 +1,309 @@
+#include "common/undoCommands.h"
+
+#include "common/dataManager.h"
+#include "graphics/graphicsGroup.h"
+#include "graphics/itemInfo.h"
+#include "ui/graphicArea/mainScene.h"
+
+#include <QGraphicsItemGroup>
+
+namespace {
+// Shapes closer than this count as equal: folding a drag recomputes the
+// position from the bounding rect, which may differ in the last bits.
+const double SHAPE_EPSILON = 1e-9;
+
+bool sameShape(const ST_ITEM_SHAPE &a, const ST_ITEM_SHAPE &b)
+{
+    return qAbs(a.x - b.x) <= SHAPE_EPSILON && qAbs(a.y - b.y) <= SHAPE_EPSILON
+           && qAbs(a.width - b.width) <= SHAPE_EPSILON
+           && qAbs(a.height - b.height) <= SHAPE_EPSILON
+           && qAbs(a.angle - b.angle) <= SHAPE_EPSILON;
+}
+
+bool wrapsGroup(const GraphicsFlexibleFrame *frame)
+{
+    return frame->getItem() && frame->getItem()->type() == QGraphicsItemGroup::Type;
+}
+
+// The scene's current group when this frame is its group frame.
+QSharedPointer<GraphicsGroup> groupOf(MainScene *scene, const GraphicsFlexibleFrame *frame)
+{
+    const QSharedPointer<GraphicsGroup> group = scene->getGroup();
+    if (group && group->getGroupFrame() == frame)
+        return group;
+    return QSharedPointer<GraphicsGroup>();
+}
+} // namespace
+
+// ------------------------------------------------------------ ImportCommand
+
+ImportCommand::ImportCommand(MainScene *scene, const QList<ItemInfo *> &items, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_document(DataManager::instance())
+    , m_scene(scene)
+    , m_items(items)
+    , m_ownsItems(true)
+{
+}
+
+ImportCommand::ImportCommand(MainScene *scene, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_document(DataManager::instance())
+    , m_scene(scene)
+    , m_ownsItems(true)
+{
+}
+
+ImportCommand::~ImportCommand()
+{
+    if (m_ownsItems)
+        qDeleteAll(m_items);
+}
+
+void ImportCommand::redo()
+{
+    m_scene->clearFrameSelection();
+    for (ItemInfo *item : qAsConst(m_items))
+        item->addToScene(m_scene);
+    m_document->addItems(m_items);
+    m_ownsItems = false;
+}
+
+void ImportCommand::undo()
+{
+    m_scene->clearFrameSelection();
+    for (ItemInfo *item : qAsConst(m_items))
+        item->removeFromScene(m_scene);
+    m_document->removeItems(m_items);
+    m_ownsItems = true;
+}
+
+// ------------------------------------------------------------- PasteCommand
+
+PasteCommand::PasteCommand(MainScene *scene, QUndoCommand *parent)
+    : ImportCommand(scene, parent)
+{
+    makeCopies(nullptr);
+}
+
+PasteCommand::PasteCommand(MainScene *scene, const QPointF &pos, QUndoCommand *parent)
+    : ImportCommand(scene, parent)
+{
+    makeCopies(&pos);
+}
+
+void PasteCommand::makeCopies(const QPointF *pos)
+{
+    const QPointF a = m_scene->getCopiedTopLeft();
+    const QList<GraphicsFlexibleFrame *> copied = m_scene->getCopiedItems();
+    for (GraphicsFlexibleFrame *frame : copied) {
+        if (wrapsGroup(frame)) {
+            // Only the group that is shown now can place copies of its members.
+            const QSharedPointer<GraphicsGroup> group = groupOf(m_scene, frame);
+            if (!group)
+                continue;
+            if (pos) {
+                m_items += m_document->pasteItems(group.data(), *pos - a, m_items);
+            } else {
+                group->raisePasteCounter();
+                m_items += m_document->pasteItems(group.data(), QPointF(-1, -1), m_items);
+            }
+            continue;
+        }
+        ItemInfo *source = frame->getOwner();
+        if (!source)
+            continue;
+        int state = LOAD_STATE_NOT_LOADED;
+        ItemInfo *copy = m_document->createItemCopy(source, &state, m_items);
+        if (!copy || state != LOAD_STATE_OK)
+            continue;
+        if (pos) {
+            copy->setPosX(pos->x() - (a.x() - frame->getPosX()));
+            copy->setPosY(pos->y() - (a.y() - frame->getPosY()));
+        }
+        m_items.append(copy);
+    }
+}
+
+// ------------------------------------------------------------ DeleteCommand
+
+DeleteCommand::DeleteCommand(MainScene *scene, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_document(DataManager::instance())
+    , m_scene(scene)
+    , m_ownsItems(false)
+{
+    const QList<GraphicsFlexibleFrame *> frames = scene->selectedFrames();
+    for (GraphicsFlexibleFrame *frame : frames) {
+        if (wrapsGroup(frame)) {
+            const QSharedPointer<GraphicsGroup> group = groupOf(scene, frame);
+            if (!group)
+                continue;
+            m_group = group;
+            for (GraphicsFlexibleFrame *member : group->getMembers()) {
+                if (member->getOwner() && !m_items.contains(member->getOwner()))
+                    m_items.append(member->getOwner());
+            }
+        } else if (frame->getOwner() && !m_items.contains(frame->getOwner())) {
+            m_items.append(frame->getOwner());
+        }
+    }
+}
+
+DeleteCommand::~DeleteCommand()
+{
+    m_group.reset(); // the group's preview copies go before the previews they share
+    if (m_ownsItems)
+        qDeleteAll(m_items);
+}
+
+void DeleteCommand::redo()
+{
+    if (m_group) {
+        m_scene->removeGroup();
+        m_scene->updateGroupActions();
+    }
+    for (ItemInfo *item : qAsConst(m_items))
+        item->removeFromScene(m_scene);
+    m_document->removeItems(m_items);
+    m_ownsItems = true;
+}
+
+void DeleteCommand::undo()
+{
+    for (ItemInfo *item : qAsConst(m_items))
+        item->addToScene(m_scene);
+    m_document->addItems(m_items);
+    m_ownsItems = false;
+    if (m_group) {
+        m_scene->addGroup(m_group);
+        m_scene->updateGroupActions();
+    }
+}
+
+// ------------------------------------------------------- ShapeChangeCommand
+
+ShapeChangeCommand::ShapeChangeCommand(MainScene *scene, bool isHead, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_scene(scene)
+    , m_isHead(isHead)
+{
+    const QList<GraphicsFlexibleFrame *> frames = scene->selectedFrames();
+    for (GraphicsFlexibleFrame *frame : frames) {
+        m_before.insert(frame, frame->getPrevShape());
+        m_after.insert(frame, frame->getShape());
+    }
+}
+
+ShapeChangeCommand::~ShapeChangeCommand() = default;
+
+void ShapeChangeCommand::apply(const QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> &shapes,
+                               bool recentre)
+{
+    for (auto it = shapes.constBegin(); it != shapes.constEnd(); ++it) {
+        GraphicsFlexibleFrame *f = it.key();
+        const ST_ITEM_SHAPE &s = it.value();
+        f->setPosX(s.x);
+        f->setPosY(s.y);
+        f->setWidth(s.width);
+        f->setHeight(s.height);
+        f->updateScale();
+        f->setAngle(s.angle);
+        if (recentre)
+            f->updateCenter();
+        f->applyTransform();
+    }
+}
+
+void ShapeChangeCommand::redo()
+{
+    apply(m_after, m_isHead);
+}
+
+void ShapeChangeCommand::undo()
+{
+    apply(m_before, true);
+}
+
+bool ShapeChangeCommand::mergeWith(const QUndoCommand *other)
+{
+    if (other->id() != COMMAND_ID_SHAPE_CHANGE)
+        return false;
+    const ShapeChangeCommand *next = static_cast<const ShapeChangeCommand *>(other);
+    if (next->m_isHead)
+        return false;
+    m_after = next->m_after;
+    return true;
+}
+
+bool ShapeChangeCommand::changesShape() const
+{
+    for (auto it = m_after.constBegin(); it != m_after.constEnd(); ++it) {
+        const auto before = m_before.constFind(it.key());
+        if (before == m_before.constEnd() || !sameShape(before.value(), it.value()))
+            return true;
+    }
+    return false;
+}
+
+bool ShapeChangeCommand::sameFrames(const ShapeChangeCommand &other) const
+{
+    return m_after.keys() == other.m_after.keys();
+}
+
+bool ShapeChangeCommand::sameAfter(const ShapeChangeCommand &other) const
+{
+    if (!sameFrames(other))
+        return false;
+    for (auto it = m_after.constBegin(); it != m_after.constEnd(); ++it) {
+        if (!sameShape(it.value(), other.m_after.value(it.key())))
+            return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- GroupCommand
+
+GroupCommand::GroupCommand(MainScene *scene, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_scene(scene)
+    , m_group(new GraphicsGroup(scene->selectedFrames()))
+{
+}
+
+GroupCommand::~GroupCommand() = default;
+
+void GroupCommand::redo()
+{
+    m_scene->addGroup(m_group);
+    m_scene->updateGroupActions();
+}
+
+void GroupCommand::undo()
+{
+    m_scene->removeGroup();
+    m_scene->updateGroupActions();
+}
+
+// ----------------------------------------------------------- UngroupCommand
+
+UngroupCommand::UngroupCommand(MainScene *scene, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_scene(scene)
+    , m_group(scene->getGroup())
+{
+}
+
+UngroupCommand::~UngroupCommand() = default;
+
+void UngroupCommand::redo()
+{
+    m_scene->removeGroup();
+    m_scene->updateGroupActions();
+}
+
+void UngroupCommand::undo()
+{
+    m_scene->addGroup(m_group);
+    m_scene->updateGroupActions();
+}

@@ -1,0 +1,81 @@
+#include "graphics/graphicsGroup.h"
+
+#include "common/dataManager.h"
+
+#include <QGraphicsItemGroup>
+#include <QGraphicsSvgItem>
+
+GraphicsGroup::GraphicsGroup(const QList<GraphicsFlexibleFrame *> &frames)
+    : m_groupFrame(new GraphicsFlexibleFrame(nullptr))
+    , m_itemGroup(nullptr)
+    , m_pasteCounter(0)
+{
+    for (GraphicsFlexibleFrame *m : frames) {
+        if (!m)
+            continue;
+        m_memberShapes.insert(m, m->getShape());
+        m_members.append(m);
+        m_memberOffsets.insert(m, QPointF(m->getPosX() + m->getWidth() / 2,
+                                          m->getPosY() + m->getHeight() / 2));
+    }
+}
+
+GraphicsGroup::~GraphicsGroup()
+{
+    delete m_groupFrame; // with it the item group and the preview copies
+}
+
+void GraphicsGroup::build()
+{
+    const bool isNew = (m_itemGroup == nullptr);
+    if (isNew)
+        m_itemGroup = new QGraphicsItemGroup();
+    for (GraphicsFlexibleFrame *m : m_members) {
+        m->setShape(m_memberShapes.value(m));
+        m->updateScale();
+        m->updateCenter();
+        m->applyTransform();
+        if (isNew)
+            m_itemGroup->addToGroup(cloneSvgItem(m));
+    }
+    if (isNew)
+        m_groupFrame->setItem(m_itemGroup);
+}
+
+void GraphicsGroup::showGroup()
+{
+    for (GraphicsFlexibleFrame *m : m_members)
+        m->hide();
+    m_groupFrame->show();
+    m_groupFrame->setSelected(true);
+}
+
+void GraphicsGroup::showMembers()
+{
+    for (GraphicsFlexibleFrame *m : m_members) {
+        m->show();
+        m->setSelected(true);
+    }
+    m_groupFrame->hide();
+}
+
+void GraphicsGroup::placeByGroupFrame(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *target)
+{
+    const QPointF p = m_groupFrame->mapOffsetToScene(m_memberOffsets.value(member));
+    target->setGeometry(p, m_groupFrame->getScaleX(), m_groupFrame->getScaleY(),
+                        m_groupFrame->getAngle());
+    target->applyTransform();
+}
+
+void GraphicsGroup::applyToMembers()
+{
+    for (GraphicsFlexibleFrame *m : m_members)
+        placeByGroupFrame(m, m);
+}
+
+void GraphicsGroup::placeAsMember(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *copy)
+{
+    if (!member || !copy || !m_memberOffsets.contains(member))
+        return;
+    placeByGroupFrame(member, copy);
+}

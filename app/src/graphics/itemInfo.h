@@ -1,0 +1,106 @@
+#ifndef ITEMINFO_H
+#define ITEMINFO_H
+
+#include <QJsonObject>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class ColorParam;
+class GraphicsFlexibleFrame;
+class LibraryListedData;
+class ParserCore;
+class QGraphicsScene;
+
+// The result of making an item.
+enum EN_LOAD_STATE {
+    LOAD_STATE_OK = 0,
+    LOAD_STATE_LOAD_FAILED = 1,
+    LOAD_STATE_READ_FAILED = 2,
+    LOAD_STATE_UNSUPPORTED = 3,
+    LOAD_STATE_NOT_LOADED = 4,
+    LOAD_STATE_TOO_SMALL = 5
+};
+
+// One piece of artwork placed on the work area: its parser, its frame on the
+// scene and one parameter record per artwork colour. Owns all three.
+class ItemInfo
+{
+public:
+    ItemInfo();
+    ~ItemInfo();
+    ItemInfo(const ItemInfo &) = delete;
+    ItemInfo &operator=(const ItemInfo &) = delete;
+
+    // Set-up, each on a newly constructed item; an item whose set-up fails
+    // holds no frame and is deleted by its maker.
+    int setupFile(const QString &path, const ColorParam &colorTemplate);
+    int setup(const QJsonObject &itemObject);
+    int setupLibrary(LibraryListedData *entry, const ColorParam &colorTemplate);
+    int copyFrom(const ItemInfo &source);
+    int setupBrowserData(const QJsonObject &params, const QJsonObject &canvasObject);
+
+    int createFrame(const QString &path);
+    int createFrame(const QJsonObject &itemObject);
+    int createFrame(const ParserCore *source);
+
+    void initColorParams(const ColorParam &colorTemplate);
+    void writeData(QJsonObject &itemObject) const;
+    void setName(const QString &name, int n);
+    void shiftPosition(int n);
+    void moveDetail(int from, int to);
+    bool isRotationDisabled() const;
+
+    void addToScene(QGraphicsScene *scene);
+    void removeFromScene(QGraphicsScene *scene);
+    bool isInside(const QRectF &rect) const;
+    void uniteRect(QRectF &rect) const;
+    void fitInRect(const QRectF &rect);
+
+    void createGCode();
+    bool hasNoProcess() const;
+
+    static QString loadStateText(int state);
+    static bool isRasterSuffix(const QString &lowerSuffix);
+    static bool isVectorSuffix(const QString &lowerSuffix);
+
+    // Frame geometry, read and written directly (mm, degrees).
+    double getPosX() const;
+    double getPosY() const;
+    double getWidth() const;
+    double getHeight() const;
+    double getRotation() const;
+    void setPosX(double v);
+    void setPosY(double v);
+    void setWidth(double v);
+    void setHeight(double v);
+    void setRotation(double v);
+
+    QList<ColorParam *> &getColorParams() { return m_colorParams; }
+    const QList<ColorParam *> &getColorParams() const { return m_colorParams; }
+    GraphicsFlexibleFrame *getFrame() const { return m_frame; }
+    ParserCore *getParser() const { return m_parser; }
+    QString getName() const { return m_name; }
+    QString getSourcePath() const { return m_sourcePath; }
+    QString getExtension() const { return m_extension; }
+    // name + "." + extension: how the document tells items apart.
+    QString getDisplayName() const { return m_name + QLatin1Char('.') + m_extension; }
+    int getCopyIndex() const { return m_copyIndex; }
+    QStringList getGCodeList() const { return m_gcodeList; }
+
+private:
+    void setNameFromFileName(const QString &fileName);
+    int makeFrameFromParser(ParserCore *parser);
+
+    QList<ColorParam *> m_colorParams;
+    GraphicsFlexibleFrame *m_frame;
+    QString m_name;
+    QString m_sourcePath;
+    QString m_extension;
+    int m_copyIndex;
+    ParserCore *m_parser;
+    QStringList m_gcodeList;
+};
+
+#endif // ITEMINFO_H

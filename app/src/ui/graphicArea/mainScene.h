@@ -1,0 +1,170 @@
+#ifndef MAINSCENE_H
+#define MAINSCENE_H
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QList>
+#include <QMenu>
+#include <QPair>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QStringList>
+
+class GraphicsFlexibleFrame;
+class GraphicsGroup;
+class QAction;
+class QGraphicsEllipseItem;
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+
+// The work area in millimetres (origin top left, y down) with its grid, the
+// frames of all items and of the current group, the copy list, the context
+// menu, mouse and arrow-key handling on frames and file drops.
+class MainScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit MainScene(QObject *parent = nullptr);
+    ~MainScene() override;
+
+    void setMovableRange(const QSize &size);
+    QRectF getWorkAreaRect() const;
+    void createGrid();
+    void deleteGrid();
+    void showGrid();
+    void hideGrid();
+    QList<QGraphicsLineItem *> getGridLines() const { return m_gridLines; }
+
+    void addGroup(const QSharedPointer<GraphicsGroup> &group);
+    void removeGroup();
+    bool hasGroup() const { return !m_group.isNull(); }
+    QSharedPointer<GraphicsGroup> getGroup() const { return m_group; }
+    void updateGroupActions();
+
+    QList<GraphicsFlexibleFrame *> selectedFrames() const;
+    void selectAllFrames();
+    void clearFrameSelection();
+
+    void copySelection();
+    // The copied frames that still exist.
+    QList<GraphicsFlexibleFrame *> getCopiedItems() const;
+    QPointF getCopiedTopLeft() const { return m_copiedTopLeft; }
+    void enablePaste();
+    QPointF getMenuPoint() const { return m_menuPoint; }
+
+    QMenu *getContextMenu() { return &m_menu; }
+    QAction *getCopyAction() const { return m_copyAction; }
+    QAction *getPasteAction() const { return m_pasteAction; }
+    QAction *getDeleteAction() const { return m_deleteAction; }
+    QAction *getGroupAction() const { return m_groupAction; }
+    QAction *getUngroupAction() const { return m_ungroupAction; }
+
+public slots:
+    void emitPasteOnMenu();
+    void sendChanged();
+
+signals:
+    void modify(bool isHead);
+    void grouped();
+    void ungrouped();
+    void deleted();
+    void copied();
+    void pastedOnMenu(QPointF pos);
+    void pasted();
+    void selectionChanged(QGraphicsItem *item);
+    void dropFiles(QStringList files);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+
+    // Runs the context menu modally at a screen position.
+    virtual void runContextMenu(const QPoint &screenPos);
+
+private:
+    QGraphicsRectItem *m_workArea;
+    QList<QGraphicsLineItem *> m_gridLines;
+    QSharedPointer<GraphicsGroup> m_group;
+    // Frames with their serial numbers, so that frames deleted since are skipped.
+    QList<QPair<GraphicsFlexibleFrame *, quint64>> m_copied;
+    QPointF m_copiedTopLeft;
+    QMenu m_menu;
+    QAction *m_copyAction;
+    QAction *m_pasteAction;
+    QAction *m_deleteAction;
+    QAction *m_groupAction;
+    QAction *m_ungroupAction;
+    QPointF m_menuPoint;
+    bool m_firstMoveDone;
+};
+
+// The main work-area view with its zoom.
+class MainView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    static constexpr double MIN_VIEW_SIDE = 10.0;
+
+    explicit MainView(QWidget *parent = nullptr);
+
+    void setMainScene(MainScene *scene);
+    QRectF getViewRect() const { return m_viewRect; }
+    void setViewRect(const QRectF &rect) { m_viewRect = rect; }
+    QRectF getSceneRect() const { return m_sceneRect; }
+
+public slots:
+    void zoomIn();
+    void zoomOut();
+    void actualSize();
+    void fitInViewRect();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QRectF m_viewRect;
+    QRectF m_sceneRect;
+};
+
+// The view of the positioning page: a click places the head marker and asks
+// for the laser head to go there.
+class MaintenanceView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit MaintenanceView(MainScene *scene, QWidget *parent = nullptr);
+
+    void setMainScene(MainScene *scene);
+    void fitInViewRect();
+    QPointF getLaserPos() const;
+    QGraphicsEllipseItem *getMarker() const;
+    QRectF getKeptRect() const { return m_keptRect; }
+
+public slots:
+    bool movelaser(QPointF diff);
+    void moveToOrigin();
+
+signals:
+    void sendPos(QPointF pos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QPointF clampToKeptRect(const QPointF &p) const;
+
+    QRectF m_keptRect;
+    QGraphicsEllipseItem *m_marker;
+    QPointer<MainScene> m_markerScene; // the marker goes when its scene goes
+};
+
+#endif // MAINSCENE_H

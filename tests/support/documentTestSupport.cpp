@@ -1,0 +1,102 @@
+#include "documentTestSupport.h"
+
+#include "common/colorParam.h"
+#include "rasterFixtures.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QJsonArray>
+
+namespace TestSupport {
+
+QByteArray FakeParser::getSvgData() const
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                          "viewBox=\"0 0 %1 %2\"><rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" "
+                          "fill=\"black\"/></svg>")
+        .arg(m_width)
+        .arg(m_height)
+        .toUtf8();
+}
+
+QString writePng(const QString &dir, const QString &fileName, int w, int h, const QColor &color)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(color);
+    const QString path = dir + QLatin1Char('/') + fileName;
+    image.save(path, "PNG");
+    return path;
+}
+
+QJsonObject rasterItemObject(const QString &name, const QRectF &geometry, double angle, int w,
+                             int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QJsonObject obj;
+    obj.insert(QStringLiteral("ImageName"), name);
+    obj.insert(QStringLiteral("ImageType"), 1);
+    obj.insert(QStringLiteral("ImageExtention"), QStringLiteral("png"));
+    obj.insert(QStringLiteral("ImageData"), rasterImageData(image));
+    obj.insert(QStringLiteral("PosX"), geometry.x());
+    obj.insert(QStringLiteral("PosY"), geometry.y());
+    obj.insert(QStringLiteral("Width"), geometry.width());
+    obj.insert(QStringLiteral("Height"), geometry.height());
+    obj.insert(QStringLiteral("Rotation"), angle);
+    QJsonObject param;
+    ColorParam().writeJson(param);
+    obj.insert(QStringLiteral("DetailPAth"), QJsonArray{param});
+    return obj;
+}
+
+void SceneMouse::send(QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    QGraphicsSceneMouseEvent e(type);
+    e.setScenePos(pos);
+    e.setScreenPos(pos.toPoint());
+    e.setLastScenePos(m_last);
+    e.setLastScreenPos(m_last.toPoint());
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        e.setButtonDownScenePos(b, m_down);
+        e.setButtonDownScreenPos(b, m_down.toPoint());
+    }
+    e.setButton(button);
+    e.setButtons(buttons);
+    e.setModifiers(m_modifiers);
+    e.setAccepted(false);
+    QApplication::sendEvent(m_scene, &e);
+    m_last = pos;
+}
+
+void SceneMouse::press(const QPointF &pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    m_down = pos;
+    m_last = pos;
+    m_button = button;
+    m_modifiers = modifiers;
+    send(QEvent::GraphicsSceneMousePress, pos, button, button);
+}
+
+void SceneMouse::move(const QPointF &pos)
+{
+    send(QEvent::GraphicsSceneMouseMove, pos, Qt::NoButton, m_button);
+}
+
+void SceneMouse::release(const QPointF &pos)
+{
+    send(QEvent::GraphicsSceneMouseRelease, pos, m_button, Qt::NoButton);
+    m_button = Qt::NoButton;
+    m_modifiers = Qt::NoModifier;
+}
+
+void SceneMouse::drag(const QPointF &from, const QPointF &to, int steps)
+{
+    press(from);
+    for (int i = 1; i <= steps; ++i)
+        move(from + (to - from) * (double(i) / steps));
+    release(to);
+}
+
+} // namespace TestSupport

@@ -1,0 +1,349 @@
+#include "common/colorParam.h"
+#include "documentTestSupport.h"
+#include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/itemInfo.h"
+#include "testSupport.h"
+#include "transfer/imgParser.h"
+#include "transfer/svgParser.h"
+#include "ui/listedData.h"
+
+#include <QGraphicsScene>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using TestSupport::rasterItemObject;
+using TestSupport::writePng;
+
+class TestItemInfo : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    const ColorParam m_template{QColor(Qt::black), 1234, 55, USE_TYPE_CUT, 2};
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void namesFromFiles_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("plain") << "logo.png" << "logo" << "png";
+        QTest::newRow("dots joined") << "my.logo.png" << "mylogo" << "png";
+        QTest::newRow("suffix case kept") << "Star.PNG" << "Star" << "PNG";
+        QTest::newRow("jpg") << "photo.jpg" << "photo" << "jpg";
+    }
+
+    void namesFromFiles()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        const QString path = writePng(m_dir.path(), fileName, 30, 20);
+        ItemInfo item;
+        QCOMPARE(item.setupFile(path, m_template), int(LOAD_STATE_OK));
+        QCOMPARE(item.getName(), name);
+        QCOMPARE(item.getExtension(), extension);
+        QCOMPARE(item.getSourcePath(), path);
+        QCOMPARE(item.getCopyIndex(), -1);
+        QCOMPARE(item.getParser()->getType(), int(IMAGE_TYPE_RASTER));
+        QVERIFY(item.isRotationDisabled());
+        QCOMPARE(item.getFrame()->getOwner(), &item);
+        // One record per parser colour, from the template.
+        QCOMPARE(item.getColorParams().size(), 1);
+        const ColorParam *p = item.getColorParams().first();
+        QCOMPARE(p->getColor(), QColor(Qt::black));
+        QCOMPARE(p->getSpeed(), qint16(1234));
+        QCOMPARE(p->getLaserPower(), qint16(55));
+        QCOMPARE(p->getUseType(), int(USE_TYPE_CUT));
+        QCOMPARE(p->getProcessTimes(), qint16(2));
+    }
+
+    void filesThatFail_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("txt") << "notes.txt" << true << int(LOAD_STATE_UNSUPPORTED) << "unsupported file";
+        QTest::newRow("no dot") << "README" << true << int(LOAD_STATE_UNSUPPORTED) << "unsupported file";
+        QTest::newRow("missing png") << "missing.png" << false << int(LOAD_STATE_LOAD_FAILED) << "load failed";
+        QTest::newRow("garbage png") << "garbage.png" << true << int(LOAD_STATE_LOAD_FAILED) << "load failed";
+    }
+
+    void filesThatFail()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, create);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        const QString path = m_dir.filePath(fileName);
+        if (create) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not an image");
+        }
+        ItemInfo item;
+        QCOMPARE(item.setupFile(path, m_template), state);
+        QVERIFY(!item.getFrame());
+        QVERIFY(!item.getParser());
+        QVERIFY(item.getColorParams().isEmpty());
+        QCOMPARE(ItemInfo::loadStateText(state), text);
+    }
+
+    void loadStateTexts()
+    {
+        QCOMPARE(ItemInfo::loadStateText(LOAD_STATE_OK), QString());
+        QCOMPARE(ItemInfo::loadStateText(LOAD_STATE_READ_FAILED), QStringLiteral("load failed"));
+        QCOMPARE(ItemInfo::loadStateText(LOAD_STATE_NOT_LOADED), QString());
+        QCOMPARE(ItemInfo::loadStateText(LOAD_STATE_TOO_SMALL), QStringLiteral("too small"));
+        QCOMPARE(ItemInfo::loadStateText(42), QString());
+    }
+
+    void projectObjectRoundTrip()
+    {
+        ItemInfo item;
+        QCOMPARE(item.setup(rasterItemObject("box", QRectF(12.5, 7, 40, 30), 15)), 0);
+        item.getColorParams().append(new ColorParam(QColor("#ff0000"), 500, 20, USE_TYPE_CUT, 0));
+        QJsonObject obj;
+        item.writeData(obj);
+        QCOMPARE(obj.value("ImageType").toInt(), 1);
+        QCOMPARE(obj.value("ImageExtention").toString(), QStringLiteral("png"));
+        QVERIFY(obj.value("ImageData").toObject().contains("ImageData"));
+
+        ItemInfo back;
+        QCOMPARE(back.setup(obj), 0);
+        QCOMPARE(back.getName(), QStringLiteral("box"));
+        QCOMPARE(back.getExtension(), QStringLiteral("png"));
+        QCOMPARE(back.getSourcePath(), QString());
+        QCOMPARE(back.getCopyIndex(), -1);
+        QCOMPARE(back.getPosX(), 12.5);
+        QCOMPARE(back.getPosY(), 7.0);
+        QCOMPARE(back.getWidth(), 40.0);
+        QCOMPARE(back.getHeight(), 30.0);
+        // A raster item keeps a stored angle, only its rotation grip is missing.
+        QCOMPARE(back.getRotation(), 15.0);
+        QVERIFY(back.isRotationDisabled());
+        QCOMPARE(back.getColorParams().size(), 2);
+        const ColorParam *red = back.getColorParams().at(1);
+        QCOMPARE(red->getColor(), QColor("#ff0000"));
+        QCOMPARE(red->getSpeed(), qint16(500));
+        QCOMPARE(red->getUseType(), int(USE_TYPE_CUT));
+        QCOMPARE(red->getProcessTimes(), qint16(0));
+        const ImgParser *a = static_cast<const ImgParser *>(item.getParser());
+        const ImgParser *b = static_cast<const ImgParser *>(back.getParser());
+        QCOMPARE(b->getWidth(), a->getWidth());
+        QCOMPARE(QByteArray((const char *)b->getImageData(), b->getWidth() * b->getHeight()),
+                 QByteArray((const char *)a->getImageData(), a->getWidth() * a->getHeight()));
+    }
+
+    void projectObjectsRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("state");
+        QTest::newRow("kind 7") << "ImageType" << QJsonValue(7) << int(LOAD_STATE_UNSUPPORTED);
+        QTest::newRow("no kind") << "ImageType" << QJsonValue() << int(LOAD_STATE_UNSUPPORTED);
+        QTest::newRow("bad data") << "ImageData" << QJsonValue(QJsonObject{{"ImageData", "xx"}})
+                                  << int(LOAD_STATE_READ_FAILED);
+        QTest::newRow("width 0") << "Width" << QJsonValue(0) << int(LOAD_STATE_READ_FAILED);
+        QTest::newRow("no height") << "Height" << QJsonValue() << int(LOAD_STATE_READ_FAILED);
+        QTest::newRow("negative width") << "Width" << QJsonValue(-3) << int(LOAD_STATE_READ_FAILED);
+        QTest::newRow("infinite width") << "Width" << QJsonValue(qInf()) << int(LOAD_STATE_READ_FAILED);
+        QTest::newRow("NaN x") << "PosX" << QJsonValue(qQNaN()) << int(LOAD_STATE_READ_FAILED);
+    }
+
+    void projectObjectsRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(int, state);
+        QJsonObject obj = rasterItemObject("x", QRectF(0, 0, 10, 10));
+        if (value.isUndefined() || value.isNull())
+            obj.remove(key);
+        else
+            obj.insert(key, value);
+        ItemInfo item;
+        QCOMPARE(item.setup(obj), state);
+        QVERIFY(!item.getFrame());
+    }
+
+    void copyOfAnItem()
+    {
+        ItemInfo source;
+        QVERIFY(source.setup(rasterItemObject("logo", QRectF(20, 30, 40, 25), 0)) == 0);
+        source.getFrame()->updateCenter();
+        ItemInfo copy;
+        QCOMPARE(copy.copyFrom(source), 0);
+        QCOMPARE(copy.getName(), QStringLiteral("logo"));
+        QCOMPARE(copy.getCopyIndex(), 1);
+        QVERIFY(copy.getParser() != source.getParser());
+        QVERIFY(copy.isRotationDisabled());
+        QCOMPARE(copy.getFrame()->getGeometryRect(), QRectF(20, 30, 40, 25));
+        QCOMPARE(copy.getFrame()->getCenter(), QPointF(40, 42.5));
+        QCOMPARE(copy.getColorParams().size(), 1);
+        QVERIFY(copy.getColorParams().first() != source.getColorParams().first());
+
+        // A copy's name step moves it 10 mm per renaming; others stay put.
+        copy.setName("logo_2", 2);
+        QCOMPARE(copy.getCopyIndex(), 2);
+        QCOMPARE(copy.getPosX(), 40.0);
+        QCOMPARE(copy.getPosY(), 50.0);
+        source.setName("logo_1", 1);
+        QCOMPARE(source.getPosX(), 20.0);
+        QCOMPARE(source.getCopyIndex(), -1);
+    }
+
+    void fittingIntoTheWorkArea_data()
+    {
+        QTest::addColumn<QRectF>("geometry");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("too wide") << QRectF(50, 10, 600, 100) << QRectF(0, 10, 300, 50);
+        QTest::newRow("left of the area") << QRectF(-20, 10, 40, 20) << QRectF(0, 10, 40, 20);
+        QTest::newRow("below the area") << QRectF(10, 220, 40, 20) << QRectF(10, 210, 40, 20);
+        QTest::newRow("inside stays") << QRectF(100, 100, 40, 20) << QRectF(100, 100, 40, 20);
+        QTest::newRow("touching the edges") << QRectF(0, 0, 300, 230) << QRectF(0, 0, 300, 230);
+    }
+
+    void fittingIntoTheWorkArea()
+    {
+        QFETCH(QRectF, geometry);
+        QFETCH(QRectF, expected);
+        QGraphicsScene scene(0, 0, 300, 230);
+        ItemInfo item;
+        QCOMPARE(item.setup(rasterItemObject("x", geometry, 0, 60, 20)), 0);
+        item.addToScene(&scene);
+        QCOMPARE(item.getFrame()->scene(), &scene);
+        QVERIFY(item.getFrame()->isSelected());
+        QCOMPARE(item.getFrame()->getGeometryRect(), expected);
+        QVERIFY(item.isInside(scene.sceneRect()));
+        item.removeFromScene(&scene);
+        QVERIFY(!item.getFrame()->scene());
+    }
+
+    void noProcess()
+    {
+        ItemInfo item;
+        QVERIFY(item.hasNoProcess()); // no records at all
+        QCOMPARE(item.setup(rasterItemObject("x", QRectF(0, 0, 10, 10))), 0);
+        QVERIFY(!item.hasNoProcess());
+        item.getColorParams().first()->setProcessTimes(0);
+        item.getColorParams().append(new ColorParam(QColor(Qt::red), 3000, 100, 0, 0));
+        QVERIFY(item.hasNoProcess());
+    }
+
+    // The item hands its frame's six numbers and its own records to the parser.
+    void gCodeThroughTheParser()
+    {
+        QGraphicsScene scene(0, 0, 300, 230);
+        ItemInfo item;
+        // 3 x 2 px is below the 5 mm minimum, so the unscaled frame is 5 x 5 mm.
+        QCOMPARE(item.setup(rasterItemObject("x", QRectF(10, 20, 5, 5), 0, 3, 2)), 0);
+        item.addToScene(&scene);
+        item.createGCode();
+        const QStringList lines = item.getGCodeList();
+        QCOMPARE(lines.mid(0, 13),
+                 QStringList({"S0\n", "G1F3000\n", "G00X10.00Y20.00\n", "G08P0.2822\n",
+                              "G08X5.00Z0\n", "G08N0\n", "S255\n", "G8 R0\n", "G8 D111\n",
+                              "G8 N0\n", "G8 R1\n", "G8 D111\n", "G8 N0\n"}));
+        QCOMPARE(lines.size(), 14);
+    }
+
+    void vectorItems_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("colours");
+        QTest::newRow("svg in capitals") << "Star.SVG" << "SVG" << 2;
+        QTest::newRow("dxf") << "box.dxf" << "dxf" << 1;
+    }
+
+    void vectorItems()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, extension);
+        QFETCH(int, colours);
+        const QString path = m_dir.filePath(fileName);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(TestSupport::dataDir() + "/document/" + fileName.toLower(), path));
+        ItemInfo item;
+        QCOMPARE(item.setupFile(path, m_template), 0);
+        QCOMPARE(item.getExtension(), extension);
+        QCOMPARE(item.getParser()->getType(), int(IMAGE_TYPE_VECTOR));
+        QVERIFY(!item.isRotationDisabled());
+        QCOMPARE(item.getColorParams().size(), colours);
+        QCOMPARE(item.getColorParams().first()->getSpeed(), qint16(1234));
+        // Placed at the parser's origin, sized to the artwork.
+        QCOMPARE(item.getPosX(), item.getParser()->getOrigin().x());
+        QCOMPARE(item.getPosY(), item.getParser()->getOrigin().y());
+
+        ItemInfo copy;
+        QCOMPARE(copy.copyFrom(item), 0);
+        const ParserCore *a = item.getParser();
+        const ParserCore *b = copy.getParser();
+        QVERIFY(a != b);
+        QCOMPARE(b->getType(), int(IMAGE_TYPE_VECTOR));
+        QCOMPARE(b->getOrigin(), a->getOrigin());
+        QCOMPARE(b->getSize(), a->getSize());
+        QCOMPARE(b->getDpi(), a->getDpi());
+        QCOMPARE(b->getColors(), a->getColors());
+        QVERIFY(!copy.isRotationDisabled());
+
+        // Through a project object and back.
+        QJsonObject obj;
+        item.writeData(obj);
+        ItemInfo back;
+        QCOMPARE(back.setup(obj), 0);
+        QCOMPARE(back.getParser()->getColors(), a->getColors());
+        QCOMPARE(back.getWidth(), item.getWidth());
+    }
+
+    void vectorProjectObjectWithoutPaths()
+    {
+        QJsonObject obj = rasterItemObject("x", QRectF(0, 0, 10, 10));
+        obj.insert("ImageType", 2);
+        obj.insert("ImageData", QJsonObject{{"PathList", QJsonArray()}});
+        ItemInfo item;
+        QCOMPARE(item.setup(obj), int(LOAD_STATE_READ_FAILED));
+    }
+
+    void libraryEntry()
+    {
+        ItemInfo source;
+        QCOMPARE(source.setupFile(TestSupport::dataDir() + "/document/star.svg", m_template), 0);
+        QJsonObject data;
+        source.getParser()->writeData(data);
+        LibraryListedData entry("Star", "Shapes");
+        entry.loadData(QJsonObject{{"ImageData", data}});
+        QVERIFY(!entry.getIcon().isNull());
+        QVERIFY(entry.getIcon().width() <= 40 && entry.getIcon().height() <= 40);
+
+        ItemInfo item;
+        QCOMPARE(item.setupLibrary(&entry, m_template), 0);
+        QCOMPARE(item.getName(), QStringLiteral("Star"));
+        QCOMPARE(item.getExtension(), QStringLiteral("Library"));
+        QCOMPARE(item.getSourcePath(), QString());
+        QVERIFY(item.getParser() != entry.getParser());
+        QCOMPARE(item.getColorParams().size(), 2);
+        QCOMPARE(item.getColorParams().at(1)->getColor(), QColor("#0000ff"));
+    }
+
+    void moveDetail()
+    {
+        ItemInfo item;
+        QCOMPARE(item.setup(rasterItemObject("x", QRectF(0, 0, 10, 10))), 0);
+        ColorParam *first = item.getColorParams().first();
+        item.getColorParams().append(new ColorParam(QColor(Qt::red)));
+        item.moveDetail(0, 1);
+        QCOMPARE(item.getColorParams().at(1), first);
+        item.moveDetail(0, 5); // out of range: nothing
+        QCOMPARE(item.getColorParams().at(1), first);
+    }
+};
+
+QTEST_MAIN(TestItemInfo)
+#include "tst_itemInfo.moc"

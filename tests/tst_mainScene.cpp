@@ -1,0 +1,379 @@
+#include "common/dataManager.h"
+#include "documentTestSupport.h"
+#include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/itemInfo.h"
+#include "ui/graphicArea/mainScene.h"
+
+#include <QAction>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsSceneDragDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QtTest>
+
+using TestSupport::rasterItemObject;
+using TestSupport::SceneMouse;
+
+namespace {
+// Records what the context menu would show instead of running it.
+class MenuScene : public MainScene
+{
+public:
+    int menuRuns = 0;
+    QStringList shown;
+
+protected:
+    void runContextMenu(const QPoint &) override
+    {
+        ++menuRuns;
+        shown.clear();
+        for (QAction *a : getContextMenu()->actions()) {
+            if (a->isVisible() && !a->isSeparator())
+                shown << a->text() + (a->isEnabled() ? "" : "(off)");
+        }
+    }
+};
+
+int ellipses(QGraphicsScene *scene)
+{
+    int n = 0;
+    for (QGraphicsItem *item : scene->items())
+        n += item->type() == QGraphicsEllipseItem::Type;
+    return n;
+}
+} // namespace
+
+class TestMainScene : public QObject
+{
+    Q_OBJECT
+private:
+    DataManager *doc = DataManager::instance();
+    MenuScene *m_scene = nullptr;
+
+    ItemInfo *addItem(const QRectF &geometry)
+    {
+        ItemInfo *item = new ItemInfo();
+        if (item->setup(rasterItemObject(QStringLiteral("i%1").arg(doc->getItemList().size()),
+                                         geometry, 0, 40, 20))
+            != 0) {
+            delete item;
+            return nullptr;
+        }
+        doc->addItems({item});
+        item->addToScene(m_scene);
+        return item;
+    }
+
+private slots:
+    void init()
+    {
+        m_scene = new MenuScene();
+        m_scene->setMovableRange(QSize(300, 230));
+        m_scene->createGrid();
+        doc->setSaved(true);
+    }
+    void cleanup()
+    {
+        doc->clear();
+        delete m_scene;
+    }
+
+    void grid_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<int>("horizontal");
+        QTest::newRow("300 x 230") << QSize(300, 230) << 7 << 5;
+        QTest::newRow("600 x 440") << QSize(600, 440) << 13 << 9;
+        QTest::newRow("1050 x 630") << QSize(1050, 630) << 22 << 13;
+        QTest::newRow("49 x 49") << QSize(49, 49) << 1 << 1;
+    }
+
+    void grid()
+    {
+        QFETCH(QSize, area);
+        QFETCH(int, vertical);
+        QFETCH(int, horizontal);
+        m_scene->setMovableRange(area);
+        m_scene->deleteGrid();
+        m_scene->createGrid();
+        QCOMPARE(m_scene->sceneRect(), QRectF(QPointF(0, 0), area));
+        QCOMPARE(m_scene->getWorkAreaRect(), QRectF(QPointF(0, 0), area));
+        int v = 0, h = 0;
+        for (QGraphicsLineItem *line : m_scene->getGridLines()) {
+            QCOMPARE(line->scene(), m_scene);
+            (line->line().x1() == line->line().x2() ? v : h)++;
+        }
+        QCOMPARE(v, vertical);
+        QCOMPARE(h, horizontal);
+        m_scene->hideGrid();
+        QVERIFY(!m_scene->getGridLines().first()->isVisible());
+        m_scene->showGrid();
+        QVERIFY(m_scene->getGridLines().first()->isVisible());
+    }
+
+    void arrowKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QPointF>("move");
+        QTest::newRow("left") << int(Qt::Key_Left) << int(Qt::NoModifier) << QPointF(-5, 0);
+        QTest::newRow("right ctrl") << int(Qt::Key_Right) << int(Qt::ControlModifier) << QPointF(1, 0);
+        QTest::newRow("up ctrl+shift") << int(Qt::Key_Up) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                       << QPointF(0, -5);
+        QTest::newRow("down shift") << int(Qt::Key_Down) << int(Qt::ShiftModifier) << QPointF(0, 5);
+        QTest::newRow("other key") << int(Qt::Key_A) << int(Qt::NoModifier) << QPointF(0, 0);
+    }
+
+    void arrowKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QPointF, move);
+        ItemInfo *a = addItem(QRectF(50, 50, 20, 10));
+        ItemInfo *b = addItem(QRectF(100, 100, 20, 10));
+        b->getFrame()->setSelected(false);
+        QVERIFY(a->getFrame()->isSelected());
+        QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(m_scene, &e);
+        QCOMPARE(a->getFrame()->getGeometryRect().topLeft(), QPointF(50, 50) + move);
+        QCOMPARE(a->getFrame()->getCenter(), QPointF(60, 55) + move);
+        QCOMPARE(a->getFrame()->transformDx(), 50 + move.x());
+        QCOMPARE(b->getFrame()->getGeometryRect().topLeft(), QPointF(100, 100));
+        // Not an undo step, but the document has changed.
+        QCOMPARE(doc->isSaved(), move.isNull());
+    }
+
+    void arrowKeysWithoutSelection()
+    {
+        ItemInfo *a = addItem(QRectF(50, 50, 20, 10));
+        a->getFrame()->setSelected(false);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(m_scene, &e);
+        QVERIFY(!e.isAccepted());
+        QCOMPARE(a->getPosX(), 50.0);
+        QVERIFY(doc->isSaved());
+    }
+
+    void selectionHelpers()
+    {
+        ItemInfo *a = addItem(QRectF(10, 10, 20, 20));
+        ItemInfo *b = addItem(QRectF(50, 5, 10, 10));
+        m_scene->clearFrameSelection();
+        QVERIFY(m_scene->selectedFrames().isEmpty());
+        QSignalSpy changed(m_scene, SIGNAL(selectionChanged(QGraphicsItem *)));
+        m_scene->sendChanged();
+        QCOMPARE(changed.last().at(0).value<QGraphicsItem *>(), nullptr);
+        m_scene->selectAllFrames();
+        QCOMPARE(m_scene->selectedFrames().size(), 2);
+        m_scene->sendChanged();
+        QVERIFY(changed.last().at(0).value<QGraphicsItem *>() != nullptr);
+
+        // Copy keeps the top-left corner of the united geometry.
+        QVERIFY(!m_scene->getPasteAction()->isEnabled());
+        m_scene->copySelection();
+        QCOMPARE(m_scene->getCopiedTopLeft(), QPointF(10, 5));
+        QCOMPARE(m_scene->getCopiedItems().size(), 2);
+        QVERIFY(m_scene->getPasteAction()->isEnabled());
+
+        // A copied frame that is deleted drops out of the copy.
+        doc->removeItems({b});
+        delete b;
+        QCOMPARE(m_scene->getCopiedItems(), QList<GraphicsFlexibleFrame *>({a->getFrame()}));
+        m_scene->clearFrameSelection();
+        m_scene->copySelection(); // nothing selected: the copy stays
+        QCOMPARE(m_scene->getCopiedItems().size(), 1);
+    }
+
+    void contextMenu()
+    {
+        ItemInfo *a = addItem(QRectF(10, 10, 20, 20));
+        a->getFrame()->setSelected(false);
+        SceneMouse mouse(m_scene);
+        mouse.press(QPointF(200, 150), Qt::RightButton);
+        mouse.release(QPointF(200, 150));
+        QCOMPARE(m_scene->menuRuns, 1);
+        QCOMPARE(m_scene->shown, QStringList({"paste(off)"}));
+        QCOMPARE(m_scene->getMenuPoint(), QPointF(200, 150));
+
+        a->getFrame()->setSelected(true);
+        m_scene->copySelection();
+        mouse.press(QPointF(20, 20), Qt::RightButton);
+        mouse.release(QPointF(20, 20));
+        QCOMPARE(m_scene->shown, QStringList({"copy", "paste", "delete", "group", "ungroup(off)"}));
+        QCOMPARE(m_scene->getMenuPoint(), QPointF(200, 150)); // kept from the empty spot
+
+        QSignalSpy pasted(m_scene, SIGNAL(pastedOnMenu(QPointF)));
+        m_scene->getPasteAction()->trigger();
+        QCOMPARE(pasted.size(), 1);
+        QCOMPARE(pasted.first().at(0).toPointF(), QPointF(200, 150));
+        QSignalSpy copied(m_scene, SIGNAL(copied()));
+        m_scene->getCopyAction()->trigger();
+        QCOMPARE(copied.size(), 1);
+    }
+
+    void mouseRequests()
+    {
+        ItemInfo *a = addItem(QRectF(10, 10, 40, 20));
+        QSignalSpy modify(m_scene, SIGNAL(modify(bool)));
+        SceneMouse mouse(m_scene);
+        // A click without a move asks once, on the release.
+        mouse.press(QPointF(30, 20));
+        mouse.release(QPointF(30, 20));
+        QCOMPARE(modify.size(), 1);
+        QCOMPARE(modify.first().at(0).toBool(), false);
+        modify.clear();
+
+        // A drag: the first move is the head; the release folds the drag.
+        mouse.drag(QPointF(30, 20), QPointF(60, 40), 3);
+        QCOMPARE(modify.size(), 4);
+        QCOMPARE(modify.at(0).at(0).toBool(), true);
+        QCOMPARE(modify.at(3).at(0).toBool(), false);
+        QCOMPARE(a->getFrame()->pos(), QPointF(0, 0));
+        QCOMPARE(a->getFrame()->getGeometryRect(), QRectF(40, 30, 40, 20));
+        QCOMPARE(a->getFrame()->getPrevShape().x, 40.0); // saved after the fold
+        QCOMPARE(a->getFrame()->getCenter(), QPointF(60, 40));
+    }
+
+    void drops()
+    {
+        QSignalSpy dropped(m_scene, SIGNAL(dropFiles(QStringList)));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b c.kds")});
+        QGraphicsSceneDragDropEvent enter(QEvent::GraphicsSceneDragEnter);
+        enter.setMimeData(&mime);
+        enter.setProposedAction(Qt::CopyAction);
+        enter.setAccepted(false);
+        QApplication::sendEvent(m_scene, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+
+        QMimeData text;
+        text.setText("hello");
+        QGraphicsSceneDragDropEvent refused(QEvent::GraphicsSceneDragEnter);
+        refused.setMimeData(&text);
+        refused.setAccepted(false);
+        QApplication::sendEvent(m_scene, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setMimeData(&mime);
+        QApplication::sendEvent(m_scene, &drop);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.first().at(0).toStringList(), QStringList({"/tmp/a.png", "/tmp/b c.kds"}));
+    }
+
+    void zoom_data()
+    {
+        QTest::addColumn<QRectF>("start");
+        QTest::addColumn<int>("action"); // 0 in, 1 out, 2 wheel +120, 3 wheel -120, 4 actual size
+        QTest::addColumn<QSizeF>("expected");
+        QTest::newRow("in") << QRectF(0, 0, 100, 80) << 0 << QSizeF(80, 64);
+        QTest::newRow("in at the limit") << QRectF(0, 0, 12, 11) << 0 << QSizeF(12, 11);
+        QTest::newRow("in, one side at the limit") << QRectF(0, 0, 100, 11) << 0 << QSizeF(80, 11);
+        QTest::newRow("out") << QRectF(0, 0, 100, 80) << 1 << QSizeF(120, 96);
+        QTest::newRow("out at the limit") << QRectF(0, 0, 280, 220) << 1 << QSizeF(280, 220);
+        QTest::newRow("wheel in") << QRectF(0, 0, 225, 90) << 2 << QSizeF(210, 84);
+        QTest::newRow("wheel out") << QRectF(0, 0, 225, 90) << 3 << QSizeF(240, 96);
+        QTest::newRow("wheel, height below 10") << QRectF(0, 0, 100, 10.5) << 2 << QSizeF(100, 10.5);
+        QTest::newRow("wheel, width beyond") << QRectF(0, 0, 290, 100) << 3 << QSizeF(290, 100);
+        QTest::newRow("actual size") << QRectF(30, 30, 50, 50) << 4 << QSizeF(300, 230);
+    }
+
+    void zoom()
+    {
+        QFETCH(QRectF, start);
+        QFETCH(int, action);
+        QFETCH(QSizeF, expected);
+        MainView view;
+        view.resize(400, 300);
+        view.setMainScene(m_scene);
+        QCOMPARE(view.getViewRect(), QRectF(0, 0, 300, 230));
+        view.setViewRect(start);
+        if (action == 0) {
+            view.zoomIn();
+        } else if (action == 1) {
+            view.zoomOut();
+        } else if (action == 4) {
+            view.actualSize();
+        } else {
+            const QPoint p(10, 10);
+            QWheelEvent e(p, view.mapToGlobal(p), QPoint(), QPoint(0, action == 2 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &e);
+        }
+        const QRectF r = view.getViewRect();
+        QVERIFY2(qAbs(r.width() - expected.width()) < 1e-9 && qAbs(r.height() - expected.height()) < 1e-9,
+                 qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
+        QCOMPARE(r.topLeft(), QPointF(0, 0));
+        view.setScene(nullptr);
+    }
+
+    void maintenanceView()
+    {
+        MaintenanceView view(m_scene);
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.getKeptRect(), QRectF(0, 0, 300, 230));
+        QVERIFY(view.getMarker());
+        QVERIFY(!view.getMarker()->isVisible());
+        QCOMPARE(view.getMarker()->zValue(), 10.0);
+        QVERIFY(!view.movelaser(QPointF(3, 0))); // hidden: nothing moves
+
+        QSignalSpy sent(&view, SIGNAL(sendPos(QPointF)));
+        // 5 mm left of the work area at height 120.
+        const QPoint click = view.mapFromScene(QPointF(-5, 120));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, click);
+        QCOMPARE(sent.size(), 1);
+        const QPointF p = sent.first().at(0).toPointF();
+        QCOMPARE(p.x(), 0.0);
+        QVERIFY(qAbs(p.y() - 120) < 1.0);
+        QVERIFY(view.getMarker()->isVisible());
+        QCOMPARE(view.getLaserPos(), p);
+
+        view.moveToOrigin();
+        QCOMPARE(view.getLaserPos(), QPointF(0, 0));
+        view.getMarker()->setPos(QPointF(299, 100) - QPointF(2, 2));
+        QVERIFY(view.movelaser(QPointF(3, 0)));
+        QCOMPARE(view.getLaserPos(), QPointF(300, 100));
+        QVERIFY(view.movelaser(QPointF(1, -200)));
+        QCOMPARE(view.getLaserPos(), QPointF(300, 0));
+
+        // A new work area keeps the one marker.
+        m_scene->setMovableRange(QSize(600, 440));
+        view.setMainScene(m_scene);
+        view.setMainScene(m_scene);
+        QCOMPARE(ellipses(m_scene), 1);
+        QCOMPARE(view.getKeptRect(), QRectF(0, 0, 600, 440));
+
+        // It follows the view to another scene, and is made anew when its scene goes.
+        MainScene *other = new MainScene();
+        other->setMovableRange(QSize(100, 100));
+        view.setMainScene(other);
+        QCOMPARE(ellipses(m_scene), 0);
+        QCOMPARE(ellipses(other), 1);
+        delete other;
+        QVERIFY(!view.getMarker());
+        view.setMainScene(m_scene);
+        QCOMPARE(ellipses(m_scene), 1);
+    }
+
+    // Frames belong to their items: the scene going first must not free them.
+    void sceneDestructionLeavesFramesToTheirItems()
+    {
+        ItemInfo *a = addItem(QRectF(10, 10, 20, 20));
+        MainScene *scene = new MainScene();
+        scene->setMovableRange(QSize(300, 230));
+        a->addToScene(scene);
+        delete scene;
+        QVERIFY(!a->getFrame()->scene());
+        QCOMPARE(a->getFrame()->getPosX(), 10.0);
+    }
+};
+
+QTEST_MAIN(TestMainScene)
+#include "tst_mainScene.moc"
