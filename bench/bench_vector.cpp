@@ -1,6 +1,7 @@
 // Times the vector road: a generated SVG of thousands of small paths plus a
 // large filled shape, from file to G-code, stage by stage, then the nearest-end
-// ordering of many polylines and a whole job with a large photo beside it.
+// ordering of many polylines and a whole job of a document that holds the
+// SVG and a large photo.
 
 #include "common/colorParam.h"
 #include "common/sysParam.h"
@@ -9,7 +10,11 @@
 #include "transfer/svgParser.h"
 #include "transfer/vectorGCode.h"
 
-#include <QCoreApplication>
+#include "common/dataManager.h"
+#include "graphics/itemInfo.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -98,7 +103,9 @@ int countLines(const QStringList &entries)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     SysParam::instance()->setEffectiveFill(true);
     SysParam::instance()->setFillPitch(0.1);
 
@@ -227,18 +234,36 @@ int main(int argc, char **argv)
     }
     report("load photo 2400 x 1800", t.elapsed(),
            QStringLiteral("%1 x %2 px").arg(raster.getWidth()).arg(raster.getHeight()));
-
-    t.restart();
-    QStringList job{QStringLiteral("~\nG30\n"), QStringLiteral("G90\nM80\n")};
-    job += parser.createGCode(1, 0, 0, 1, 10, 10, params);
     QList<ColorParam *> photoParams{new ColorParam()};
-    job += raster.createGCode(0.5, 0, 0, 0.5, 0, 0, photoParams);
-    job.append(QStringLiteral("M81\nS0\nG0X0Y0\n"));
-    const QString text = job.join(QLatin1Char('\n'));
-    report("whole job (vector + photo)", t.elapsed(),
-           QStringLiteral("%1 entries, %2 KB").arg(job.size()).arg(text.size() / 1024));
+    t.restart();
+    const QStringList photoCode = raster.createGCode(0.3, 0, 0, 0.3, 0, 0, photoParams);
+    report("photo G-code", t.elapsed(), QStringLiteral("%1 entries").arg(photoCode.size()));
+
+    // The document builds the job from both items through their frames.
+    t.restart();
+    DataManager *dm = DataManager::instance();
+    int state = 0;
+    ItemInfo *vectorItem = dm->createItem(svgPath, &state);
+    ItemInfo *photoItem = dm->createItem(photoPath, &state);
+    if (!vectorItem || !photoItem) {
+        std::printf("document items failed\n");
+        return 1;
+    }
+    dm->addItems({vectorItem, photoItem});
+    QGraphicsScene scene(0, 0, 300, 230);
+    vectorItem->addToScene(&scene);
+    photoItem->addToScene(&scene);
+    report("document: import both items", t.elapsed());
+    t.restart();
+    dm->createGCode();
+    const QString text = dm->getGCodeList().join(QLatin1Char('\n'));
+    report("document: whole job", t.elapsed(),
+           QStringLiteral("%1 entries, %2 KB").arg(dm->getGCodeList().size()).arg(text.size() / 1024));
 
     report("total after generation", total.elapsed());
+    vectorItem->removeFromScene(&scene);
+    photoItem->removeFromScene(&scene);
+    dm->clear();
     std::printf("peak memory %ld KB\n", peakMemoryKb());
     qDeleteAll(params);
     qDeleteAll(photoParams);
