@@ -2,12 +2,21 @@
 #define MAINDIALOG_H
 
 #include <QMainWindow>
+#include <QMap>
 #include <QStringList>
+#include <functional>
 
-class QGraphicsView;
+class CommandManager;
+class DataManager;
+class KorvexMachine;
+class MainScene;
+class MainView;
+class MaintenanceView;
+class ProcessTimeCalculator;
 class Ui_MainDialog;
 
-// The main window.
+// The main window: owns the work-area scene and views, the command manager,
+// the machine facade and the time estimator.
 class MainDialog : public QMainWindow
 {
     Q_OBJECT
@@ -15,20 +24,63 @@ public:
     explicit MainDialog(QWidget *parent = nullptr);
     ~MainDialog() override;
 
-    // The driver power line and the seek speed line that precede every job.
-    QStringList createParameterGCode() const;
+    MainScene *getScene() const { return m_scene; }
+    MainView *getMainView() const { return m_mainView; }
+    CommandManager *getCommandManager() const { return m_commandManager; }
+    KorvexMachine *getMachine() const { return m_machine; }
+
+    // The Save As file chooser; tests replace the modal dialog.
+    typedef std::function<QString(const QString &title, const QString &dir, const QString &filter)> SaveFileChooser;
+    void setSaveFileChooser(const SaveFileChooser &chooser) { m_fileChooser = chooser; }
+    int showMessage(int level, const QString &text);
 
 public slots:
+    // The driver power line and the seek speed line that precede every job.
+    QStringList createParameterGCode();
     void showBramwiseKestrinNoticeDialog();
+    int onClickSave();
+    int onClickSaveAs();
+    void importFiles(QStringList files);
+    void showErrStrings(QMap<QString, QString> errors);
+    void onUpdateGraphics();
+    void onClickCopy();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void mainUIInit();
+    void graphicsAreaInit();
+    void commandInit();
+    void serialPortInit();
+    void connectionInit();
+    void loadStartupProject();
+    void updateMachineParam();
+    void updateWindowTitle(bool fallback = true);
+    void applyProject(int result);
+    void clearProject();
+    bool confirmSaveChanges();
+    bool askSaveOnClose();
+    bool isUntitled() const;
+    int finishSave(int result);
+
+    void saveCurrentProject();
+    void serialPortFinal();
+    void commandFinal();
+    void graphicsAreaFinal();
+
     Ui_MainDialog *ui;
-    QGraphicsView *m_mainView; // the work-area view, when there is one
-    bool m_finalized;
+    MainScene *m_scene;
+    MainView *m_mainView;
+    MaintenanceView *m_maintenanceView;
+    DataManager *m_dataManager;
+    CommandManager *m_commandManager;
+    KorvexMachine *m_machine;
+    ProcessTimeCalculator *m_timeCalculator;
+    int m_jogStep;
+    bool m_finalized; // the tear-down runs once, whatever closes the window later
+    SaveFileChooser m_fileChooser;
 };
 
 #endif // MAINDIALOG_H
