@@ -4,7 +4,7 @@
 English translations are the source texts; Japanese ones from translations/japanese/*.json.
 Run after adding user texts: scripts/ts_fill.py (needs lupdate).
 """
-import json, os, subprocess, sys
+import json, os, re, subprocess, sys
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -38,6 +38,8 @@ def main():
             if tr is None:
                 tr = ET.SubElement(msg, "translation")
             text = src if lang == "en" else JA.get(src)
+            if text is None and not re.search(r"[a-z]{3}", src):
+                text = src  # numbers, times and G-code read the same in every language
             if text is None:
                 missing.append(src)
                 tr.set("type", "unfinished")

@@ -1,6 +1,340 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>CommandManager</name>
+    <message>
+        <source>Open Image Files</source>
+        <translation>画像ファイルを開く</translation>
+    </message>
+</context>
+<context>
+    <name>DebugWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>メインウィンドウ</translation>
+    </message>
+    <message>
+        <source>G30
+G90
+M80
+S0
+G1F6000
+G0F5500
+G0X10.00Y5.00
+G1X9.99Y5.25
+G1X9.98Y5.49
+G1X9.95Y5.73
+G1X9.90Y5.98
+G1X9.85Y6.21
+G1X9.78Y6.45
+G1X9.71Y6.68
+G1X9.62Y6.91
+G1X9.52Y7.14
+G1X9.41Y7.36
+G1X9.29Y7.57
+G1X9.16Y7.78
+G1X9.02Y7.98
+G1X8.87Y8.17
+G1X8.70Y8.36
+G1X8.54Y8.54
+G1X8.36Y8.70
+G1X8.17Y8.87
+G1X7.98Y9.02
+G1X7.78Y9.16
+G1X7.57Y9.29
+G1X7.36Y9.41
+G1X7.14Y9.52
+G1X6.91Y9.62
+G1X6.68Y9.71
+G1X6.45Y9.78
+G1X6.21Y9.85
+G1X5.98Y9.90
+G1X5.73Y9.95
+G1X5.49Y9.98
+G1X5.25Y9.99
+G1X5.00Y10.00
+G1X4.75Y9.99
+G1X4.51Y9.98
+G1X4.27Y9.95
+G1X4.02Y9.90
+G1X3.79Y9.85
+G1X3.55Y9.78
+G1X3.32Y9.71
+G1X3.09Y9.62
+G1X2.86Y9.52
+G1X2.64Y9.41
+G1X2.43Y9.29
+G1X2.22Y9.16
+G1X2.02Y9.02
+G1X1.83Y8.87
+G1X1.64Y8.70
+G1X1.46Y8.54
+G1X1.30Y8.36
+G1X1.13Y8.17
+G1X0.98Y7.98
+G1X0.84Y7.78
+G1X0.71Y7.57
+G1X0.59Y7.36
+G1X0.48Y7.14
+G1X0.38Y6.91
+G1X0.29Y6.68
+G1X0.22Y6.45
+G1X0.15Y6.21
+G1X0.10Y5.98
+G1X0.05Y5.73
+G1X0.02Y5.49
+G1X0.01Y5.25
+G1X0.00Y5.00
+G1X0.01Y4.75
+G1X0.02Y4.51
+G1X0.05Y4.27
+G1X0.10Y4.02
+G1X0.15Y3.79
+G1X0.22Y3.55
+G1X0.29Y3.32
+G1X0.38Y3.09
+G1X0.48Y2.86
+G1X0.59Y2.64
+G1X0.71Y2.43
+G1X0.84Y2.22
+G1X0.98Y2.02
+G1X1.13Y1.83
+G1X1.30Y1.64
+G1X1.46Y1.46
+G1X1.64Y1.30
+G1X1.83Y1.13
+G1X2.02Y0.98
+G1X2.22Y0.84
+G1X2.43Y0.71
+G1X2.64Y0.59
+G1X2.86Y0.48
+G1X3.09Y0.38
+G1X3.32Y0.29
+G1X3.55Y0.22
+G1X3.79Y0.15
+G1X4.02Y0.10
+G1X4.27Y0.05
+G1X4.51Y0.02
+G1X4.75Y0.01
+G1X5.00Y0.00
+G1X5.25Y0.01
+G1X5.49Y0.02
+G1X5.73Y0.05
+G1X5.98Y0.10
+G1X6.21Y0.15
+G1X6.45Y0.22
+G1X6.68Y0.29
+G1X6.91Y0.38
+G1X7.14Y0.48
+G1X7.36Y0.59
+G1X7.57Y0.71
+G1X7.78Y0.84
+G1X7.98Y0.98
+G1X8.17Y1.13
+G1X8.36Y1.30
+G1X8.54Y1.46
+G1X8.70Y1.64
+G1X8.87Y1.83
+G1X9.02Y2.02
+G1X9.16Y2.22
+G1X9.29Y2.43
+G1X9.41Y2.64
+G1X9.52Y2.86
+G1X9.62Y3.09
+G1X9.71Y3.32
+G1X9.78Y3.55
+G1X9.85Y3.79
+G1X9.90Y4.02
+G1X9.95Y4.27
+G1X9.98Y4.51
+G1X9.99Y4.75
+G1X10.00Y5.00
+M81
+S0
+G0X0Y0
+F5500</source>
+        <translation>G30
+G90
+M80
+S0
+G1F6000
+G0F5500
+G0X10.00Y5.00
+G1X9.99Y5.25
+G1X9.98Y5.49
+G1X9.95Y5.73
+G1X9.90Y5.98
+G1X9.85Y6.21
+G1X9.78Y6.45
+G1X9.71Y6.68
+G1X9.62Y6.91
+G1X9.52Y7.14
+G1X9.41Y7.36
+G1X9.29Y7.57
+G1X9.16Y7.78
+G1X9.02Y7.98
+G1X8.87Y8.17
+G1X8.70Y8.36
+G1X8.54Y8.54
+G1X8.36Y8.70
+G1X8.17Y8.87
+G1X7.98Y9.02
+G1X7.78Y9.16
+G1X7.57Y9.29
+G1X7.36Y9.41
+G1X7.14Y9.52
+G1X6.91Y9.62
+G1X6.68Y9.71
+G1X6.45Y9.78
+G1X6.21Y9.85
+G1X5.98Y9.90
+G1X5.73Y9.95
+G1X5.49Y9.98
+G1X5.25Y9.99
+G1X5.00Y10.00
+G1X4.75Y9.99
+G1X4.51Y9.98
+G1X4.27Y9.95
+G1X4.02Y9.90
+G1X3.79Y9.85
+G1X3.55Y9.78
+G1X3.32Y9.71
+G1X3.09Y9.62
+G1X2.86Y9.52
+G1X2.64Y9.41
+G1X2.43Y9.29
+G1X2.22Y9.16
+G1X2.02Y9.02
+G1X1.83Y8.87
+G1X1.64Y8.70
+G1X1.46Y8.54
+G1X1.30Y8.36
+G1X1.13Y8.17
+G1X0.98Y7.98
+G1X0.84Y7.78
+G1X0.71Y7.57
+G1X0.59Y7.36
+G1X0.48Y7.14
+G1X0.38Y6.91
+G1X0.29Y6.68
+G1X0.22Y6.45
+G1X0.15Y6.21
+G1X0.10Y5.98
+G1X0.05Y5.73
+G1X0.02Y5.49
+G1X0.01Y5.25
+G1X0.00Y5.00
+G1X0.01Y4.75
+G1X0.02Y4.51
+G1X0.05Y4.27
+G1X0.10Y4.02
+G1X0.15Y3.79
+G1X0.22Y3.55
+G1X0.29Y3.32
+G1X0.38Y3.09
+G1X0.48Y2.86
+G1X0.59Y2.64
+G1X0.71Y2.43
+G1X0.84Y2.22
+G1X0.98Y2.02
+G1X1.13Y1.83
+G1X1.30Y1.64
+G1X1.46Y1.46
+G1X1.64Y1.30
+G1X1.83Y1.13
+G1X2.02Y0.98
+G1X2.22Y0.84
+G1X2.43Y0.71
+G1X2.64Y0.59
+G1X2.86Y0.48
+G1X3.09Y0.38
+G1X3.32Y0.29
+G1X3.55Y0.22
+G1X3.79Y0.15
+G1X4.02Y0.10
+G1X4.27Y0.05
+G1X4.51Y0.02
+G1X4.75Y0.01
+G1X5.00Y0.00
+G1X5.25Y0.01
+G1X5.49Y0.02
+G1X5.73Y0.05
+G1X5.98Y0.10
+G1X6.21Y0.15
+G1X6.45Y0.22
+G1X6.68Y0.29
+G1X6.91Y0.38
+G1X7.14Y0.48
+G1X7.36Y0.59
+G1X7.57Y0.71
+G1X7.78Y0.84
+G1X7.98Y0.98
+G1X8.17Y1.13
+G1X8.36Y1.30
+G1X8.54Y1.46
+G1X8.70Y1.64
+G1X8.87Y1.83
+G1X9.02Y2.02
+G1X9.16Y2.22
+G1X9.29Y2.43
+G1X9.41Y2.64
+G1X9.52Y2.86
+G1X9.62Y3.09
+G1X9.71Y3.32
+G1X9.78Y3.55
+G1X9.85Y3.79
+G1X9.90Y4.02
+G1X9.95Y4.27
+G1X9.98Y4.51
+G1X9.99Y4.75
+G1X10.00Y5.00
+M81
+S0
+G0X0Y0
+F5500</translation>
+    </message>
+    <message>
+        <source>Update Console Log</source>
+        <translation>コンソールログを更新</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>enable</source>
+        <translation>有効</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>時間:</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>00:00:00</source>
+        <translation>00:00:00</translation>
+    </message>
+    <message>
+        <source>0%</source>
+        <translation>0%</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>原点</translation>
+    </message>
+</context>
+<context>
     <name>FirstRegistrationDialog</name>
     <message>
         <source>First Registration</source>
@@ -44,6 +378,104 @@
     <message>
         <source>QMain</source>
         <translation>QMain</translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>WARNING</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>CRITICAL</source>
+        <translation>重大なエラー</translation>
+    </message>
+    <message>
+        <source>Failed to open project.</source>
+        <translation>プロジェクトを開けませんでした。</translation>
+    </message>
+    <message>
+        <source>Existing invalid data.</source>
+        <translation>無効なデータがあります。</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>未設定</translation>
+    </message>
+    <message>
+        <source>Existing invaild data.</source>
+        <translation>無効なデータがあります。</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>名前を付けて保存</translation>
+    </message>
+    <message>
+        <source>confirmation</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>This project is modified. 
+Do you want to save changes?</source>
+        <translation>このプロジェクトは変更されています。
+変更を保存しますか？</translation>
+    </message>
+    <message>
+        <source>Notification</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>close process</source>
+        <translation>終了処理</translation>
+    </message>
+    <message>
+        <source>Opened Project has not saved.
+Do you want to save and exit?</source>
+        <translation>開いているプロジェクトは保存されていません。
+保存して終了しますか？</translation>
+    </message>
+</context>
+<context>
+    <name>MainScene</name>
+    <message>
+        <source>copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>paste</source>
+        <translation>貼り付け</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>group</source>
+        <translation>グループ化</translation>
+    </message>
+    <message>
+        <source>ungroup</source>
+        <translation>グループ解除</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>out of work area</source>
+        <translation>加工エリア外です</translation>
+    </message>
+    <message>
+        <source>load failed</source>
+        <translation>読み込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>unsupported file</source>
+        <translation>対応していないファイルです</translation>
+    </message>
+    <message>
+        <source>too small</source>
+        <translation>小さすぎます</translation>
     </message>
 </context>
 </TS>
