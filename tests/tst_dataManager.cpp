@@ -234,6 +234,30 @@ private slots:
         QCOMPARE(doc->getEngraveTemplate().getSpeed(), qint16(3000));
     }
 
+    void materialValuesAreWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("whole") << "2500" << 2500;
+        QTest::newRow("fraction") << "2500.5" << 0;
+        QTest::newRow("text") << "\"2500\"" << 0;
+        QTest::newRow("beyond 16 bits") << "70000" << 32767;
+    }
+
+    void materialValuesAreWholeNumbers()
+    {
+        QFETCH(QString, speed);
+        QFETCH(int, expected);
+        MaterialListedData material("m", "t", 1);
+        material.loadData(QJsonDocument::fromJson(
+                              QStringLiteral(R"({"Parameter": {"Cut": {"Speed": %1}}})")
+                                  .arg(speed).toUtf8())
+                              .object());
+        QCOMPARE(int(material.getParam(true).getSpeed()), expected);
+        QCOMPARE(material.getParam(true).getProcessTimes(), qint16(0)); // missing key
+        QCOMPARE(material.getParam(false).getSpeed(), qint16(0)); // no "Engrave" object
+    }
+
     void vectorAndRasterNamesDoNotClash()
     {
         add("star.png");

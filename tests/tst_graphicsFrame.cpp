@@ -64,6 +64,13 @@ private slots:
         QCOMPARE(f->type(), 65546);
         QCOMPARE(f->getItem()->type(), 65538);
         QCOMPARE(grip(f.get(), GRIP_TOP)->type(), 65547);
+        // The grips are made in a fixed order, ahead of the wrapped preview.
+        QList<int> codes;
+        for (QGraphicsItem *c : f->childItems()) {
+            if (c->type() == ITEM_TYPE_SIZE_GRIP)
+                codes << static_cast<SizeGrip *>(c)->getCode();
+        }
+        QCOMPARE(codes, QList<int>({9, 1, 3, 2, 6, 4, 12, 8, 0}));
     }
 
     void sixNumbers_data()

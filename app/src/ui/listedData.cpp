@@ -6,28 +6,23 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <cmath>
 #include <limits>
 
 namespace {
-// Preset numbers saturate into the 16 bits of a parameter record.
-qint16 toInt16(double v)
+// Preset values are whole numbers (a fraction, a text or a missing key reads
+// as 0); they saturate into the 16 bits of a parameter record.
+qint16 readInt16(const QJsonObject &obj, const QString &key)
 {
-    if (std::isnan(v))
-        return 0;
-    v = std::trunc(v);
-    if (v < std::numeric_limits<qint16>::min())
-        return std::numeric_limits<qint16>::min();
-    if (v > std::numeric_limits<qint16>::max())
-        return std::numeric_limits<qint16>::max();
-    return static_cast<qint16>(v);
+    const int v = obj.value(key).toInt(0);
+    return static_cast<qint16>(qBound<int>(std::numeric_limits<qint16>::min(), v,
+                                           std::numeric_limits<qint16>::max()));
 }
 
 void readParam(const QJsonObject &obj, ColorParam &param)
 {
-    param.setSpeed(toInt16(obj.value(QStringLiteral("Speed")).toDouble(0)));
-    param.setLaserPower(toInt16(obj.value(QStringLiteral("LaserPower")).toDouble(0)));
-    param.setProcessTimes(toInt16(obj.value(QStringLiteral("ProccessTimes")).toDouble(0)));
+    param.setSpeed(readInt16(obj, QStringLiteral("Speed")));
+    param.setLaserPower(readInt16(obj, QStringLiteral("LaserPower")));
+    param.setProcessTimes(readInt16(obj, QStringLiteral("ProccessTimes")));
 }
 } // namespace
 
