@@ -151,6 +151,18 @@ private slots:
         QVERIFY(d->isSaved());
     }
 
+    void sampleProjectLoads()
+    {
+        d->clear();
+        QCOMPARE(d->loadProject(QStringLiteral(KORVEX_SAMPLE_PROJECT)), 0);
+        QCOMPARE(d->getProjectName(), QStringLiteral("HelloWorld"));
+        QCOMPARE(d->getItemList().size(), 1);
+        d->createGCode();
+        QVERIFY(d->getGCodeList().join(QString()).contains(QStringLiteral("G1")));
+        QVERIFY(d->dataCheck(QRectF(QPointF(0, 0), QSizeF(300, 230))).isEmpty());
+        d->clear();
+    }
+
     void missingStartupProjectIsReported()
     {
         s->setCurrentProject("/nonexistent/dir/gone.kds");
