@@ -146,8 +146,14 @@ private slots:
             << "ff0000:700/50/1 0000ff:700/50/1 ff0000:700/50/1 0000ff:700/50/1 ff0000:700/50/1 0000ff:700/50/1";
         QTest::newRow("two colours, no times")
             << redBlue << QJsonArray{pass(700, 50, 0, both)} << "ff0000:700/50/0 0000ff:700/50/0";
-        QTest::newRow("negative times count as none")
-            << redBlue << QJsonArray{pass(700, 50, -2, both)} << "ff0000:700/50/0 0000ff:700/50/0";
+        QTest::newRow("negative times take no colour")
+            << redBlue << QJsonArray{pass(700, 50, -2, both)} << "ff0000:3000/100/0 0000ff:3000/100/0";
+        QTest::newRow("one colour, negative times")
+            << redBlue << QJsonArray{pass(700, 50, -2, {{"#ff0000", true}})}
+            << "ff0000:700/50/0 0000ff:3000/100/0";
+        QTest::newRow("two colours, times clamped to 30")
+            << QStringList{"rgb(255,0,0)"} << QJsonArray{pass(700, 50, 99, both)}
+            << QString("ff0000:700/50/1 0000ff:700/50/1 ").repeated(30).trimmed();
         QTest::newRow("all disabled")
             << redBlue << QJsonArray{pass(700, 50, 1, {{"#ff0000", false}})}
             << "ff0000:3000/100/0 0000ff:3000/100/0";

@@ -9,6 +9,7 @@
 #include "graphics/sizeGrip.h"
 #include "ui/graphicArea/mainScene.h"
 
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -204,6 +205,26 @@ private slots:
         m_cm->redo();
         QCOMPARE(a->getFrame()->getGeometryRect().topLeft(), QPointF(20, 10));
         QCOMPARE(b->getFrame()->getGeometryRect().topLeft(), QPointF(100, 100));
+    }
+
+    // Arrow moves are no step; a click on the dragged frame after them must
+    // not fold them into the drag's step either.
+    void clickAfterArrowMovesLeavesTheDragStep()
+    {
+        ItemInfo *a = importAt({"a.png"}, {QPointF(0, 0)}).first();
+        selectOnly({a});
+        SceneMouse mouse(m_scene);
+        mouse.drag(QPointF(15, 10), QPointF(35, 20), 4);
+        QCOMPARE(a->getFrame()->getGeometryRect().topLeft(), QPointF(20, 10));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(m_scene, &key);
+        mouse.press(QPointF(40, 20));
+        mouse.release(QPointF(40, 20));
+        QCOMPARE(m_cm->getUndoStack()->count(), 2);
+        m_cm->undo();
+        QCOMPARE(a->getFrame()->getGeometryRect().topLeft(), QPointF(0, 0));
+        m_cm->redo();
+        QCOMPARE(a->getFrame()->getGeometryRect().topLeft(), QPointF(20, 10));
     }
 
     void gripDragIsOneStep()

@@ -295,8 +295,8 @@ int ItemInfo::setupBrowserData(const QJsonObject &params, const QJsonObject &can
         const QJsonValue feed = pass.value(QStringLiteral("feedrate"));
         const qint16 speed = feed.isUndefined() ? templateSpeed : toInt16(readDecimal(feed));
         const qint16 power = toInt16(readInteger(pass.value(QStringLiteral("intensity"))));
-        const int count = std::clamp(readInteger(pass.value(QStringLiteral("processTimes"))), 0,
-                                     MAX_BROWSER_PASSES);
+        const int times = readInteger(pass.value(QStringLiteral("processTimes")));
+        const int count = std::clamp(times, 0, MAX_BROWSER_PASSES);
         QStringList hexes;
         const QJsonArray passColors = pass.value(QStringLiteral("colors")).toArray();
         for (const QJsonValue &cv : passColors) {
@@ -313,7 +313,10 @@ int ItemInfo::setupBrowserData(const QJsonObject &params, const QJsonObject &can
             removeOne(remaining, c);
             continue;
         }
-        // Several colours take turns, one pass each, count times over.
+        // Several colours take turns, one pass each, count times over; a
+        // negative count takes none of them.
+        if (times < 0)
+            continue;
         for (int k = (count <= 0 ? 0 : 1); k <= count; ++k) {
             for (const QString &hex : qAsConst(hexes)) {
                 QColor c;

@@ -176,7 +176,10 @@ void CommandManager::shapeChangeCommand(bool isHead)
     }
 
     if (shapeSessionOpen() && m_shapeSession->sameFrames(*command)) {
-        if (m_shapeSession->sameAfter(*command)) {
+        // A request that itself changes nothing (the release after a grip
+        // drag, a later click) must not take shapes changed since, by the
+        // arrow keys, into the step.
+        if (!command->changesShape() || m_shapeSession->sameAfter(*command)) {
             command->redo(); // same shapes: only the transforms are rebuilt
             delete command;
             return;
