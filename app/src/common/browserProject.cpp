@@ -29,17 +29,6 @@ namespace {
 // Pass counts beyond what the parameter panel offers are not taken over.
 const int MAX_BROWSER_PASSES = 30;
 
-qint16 toInt16(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    v = std::trunc(v);
-    if (v < std::numeric_limits<qint16>::min())
-        return std::numeric_limits<qint16>::min();
-    if (v > std::numeric_limits<qint16>::max())
-        return std::numeric_limits<qint16>::max();
-    return static_cast<qint16>(v);
-}
 
 // "feedrate": a number, or a text holding a decimal number.
 double readDecimal(const QJsonValue &v)

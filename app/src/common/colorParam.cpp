@@ -13,6 +13,8 @@ const QString KEY_PROCESS_TIMES = QStringLiteral("ProccessTimes"); // spelling k
 const QString KEY_COLOR = QStringLiteral("Color");
 const QString KEY_USE_TYPE = QStringLiteral("UseType");
 
+} // namespace
+
 // Files may hold anything; saturate instead of wrapping around.
 qint16 toInt16(double v)
 {
@@ -25,7 +27,6 @@ qint16 toInt16(double v)
         return std::numeric_limits<qint16>::max();
     return static_cast<qint16>(v);
 }
-} // namespace
 
 ColorParam::ColorParam(const QColor &color, qint16 speed, qint16 laserPower, int useType,
                        qint16 processTimes)

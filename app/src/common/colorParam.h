@@ -42,4 +42,7 @@ private:
     qint16 m_processTimes;
 };
 
+// A number from a file as a 16-bit machine value: truncated, saturated, NaN as 0.
+qint16 toInt16(double v);
+
 #endif // COLORPARAM_H
