@@ -467,6 +467,30 @@ private slots:
         QVERIFY(!q.getPaths().isEmpty());
     }
 
+    void manyUsesShareOneBudget()
+    {
+        // Thousands of uses, each before the group it copies: one expansion
+        // budget for the whole document, and no quadratic search for the target.
+        QByteArray tile = "<g id=\"tile\">";
+        for (int i = 0; i < 20; ++i)
+            tile += "<path d=\"M 0 " + QByteArray::number(i) + " L 10 " + QByteArray::number(i) + "\"/>";
+        tile += "</g>";
+        const QByteArray uses =
+            QByteArray("<use href=\"#tile\" x=\"1\" y=\"1\" width=\"1\" height=\"1\"/>").repeated(20000);
+        SvgLogCapture capture;
+        QElapsedTimer timer;
+        timer.start();
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("", uses + "<defs>" + tile + "</defs>")));
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(capture.messages().count(
+                     QStringLiteral("Use references expand too far; the rest is dropped.")),
+                 1);
+        QVERIFY(p.getPaths().size() > 1000);
+        QVERIFY(p.getPaths().size() <= SVG_MAX_USE_EXPANSION);
+        QCOMPARE(p.getBoundingRect(), QRectF(1, 1, 10, 19));
+    }
+
     void realWorldFiles_data()
     {
         QTest::addColumn<QString>("file");

@@ -228,6 +228,15 @@ private slots:
         }
     }
 
+    void dashWalkEndsOnHugeCoordinates()
+    {
+        // At 1e14 mm a cut of 0.005 mm rounds back onto the walk position.
+        const Lines out = SvgPath::applyDashPattern(Lines{{{1e14, 0}, {1e14 + 1, 0}}},
+                                                    QList<qreal>{0.005, 0.005});
+        QVERIFY(allFinite(out));
+        QVERIFY(!out.isEmpty() && out.size() <= 400);
+    }
+
     void hatchSquare_data()
     {
         QTest::addColumn<Lines>("outline");

@@ -749,11 +749,36 @@ bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
     return true;
 }
 
+// Adds the ids of a tree to the index in the order findPathById searches it;
+// the first record with an id wins, and findById does not look deeper than
+// the nesting limit.
+static void indexIds(const SvgPath &path, int depth, QHash<QString, SvgPath> *index)
+{
+    if (depth > SVG_MAX_NESTING_DEPTH)
+        return;
+    const QString id = path.getId();
+    if (!id.isEmpty() && !index->contains(id))
+        index->insert(id, path);
+    for (const SvgPath &child : path.getChildren())
+        indexIds(child, depth + 1, index);
+}
+
 void SvgParser::resolveUses()
 {
+    // The trees do not change while the uses are resolved, so one index
+    // answers every use as findPathById would, without searching all
+    // records again for each of them.
+    QHash<QString, SvgPath> index;
+    for (const SvgPath &path : qAsConst(m_paths))
+        indexIds(path, 0, &index);
+    const SvgPath::PathLookup lookup = [&index](const QString &id) {
+        return index.value(id, SvgPath());
+    };
+    // One budget for the whole document, however many uses it holds.
+    int budget = SVG_MAX_USE_EXPANSION;
     QList<SvgPath> resolved;
     for (const SvgPath &path : qAsConst(m_paths))
-        resolved += SvgPath::resolveUse(path, *this);
+        resolved += SvgPath::resolveUseWith(path, lookup, &budget);
     m_paths = resolved;
 }
 

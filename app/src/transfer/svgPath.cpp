@@ -208,10 +208,12 @@ struct SvgPath::UseContext {
 bool SvgPath::spendBudget(UseContext &ctx)
 {
     if (*ctx.budget <= 0) {
-        if (!ctx.capLogged) {
+        // A budget shared by many calls is reported once: it goes below 0
+        // once the cap has been logged.
+        if (!ctx.capLogged && *ctx.budget == 0)
             qDebug() << QStringLiteral("Use references expand too far; the rest is dropped.");
-            ctx.capLogged = true;
-        }
+        ctx.capLogged = true;
+        *ctx.budget = -1;
         return false;
     }
     --*ctx.budget;

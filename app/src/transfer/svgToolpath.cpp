@@ -155,10 +155,21 @@ QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &pol
 
     QList<QList<QPointF>> result;
     const int count = pattern.size();
+    double period = 0;
+    for (qreal v : pattern)
+        period += v;
     for (const QList<QPointF> &p : polylines) {
         const int n = p.size();
         if (n == 0)
             continue;
+        // The pattern fits about length / period times along the polyline.
+        // On huge coordinates rounding can keep the cut point from moving;
+        // the walk then stops cutting instead of cutting forever.
+        double length = 0;
+        for (int j = 1; j < n; ++j)
+            length += std::abs(p.at(j).x() - p.at(j - 1).x()) + std::abs(p.at(j).y() - p.at(j - 1).y());
+        const double maxCuts = (length / period + 2) * count;
+        double cuts = 0;
         int k = 0;
         qreal r = pattern.at(0);
         bool drawn = true;
@@ -184,6 +195,13 @@ QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &pol
             }
             if (i >= n)
                 break;
+            if (!(++cuts <= maxCuts)) {
+                if (drawn) {
+                    for (; i < n; ++i)
+                        piece.append(p.at(i));
+                }
+                break;
+            }
             const QPointF &next = p.at(i);
             c = c + ((r - v) / w) * (next - c);
             piece.append(c);
