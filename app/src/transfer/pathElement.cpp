@@ -130,19 +130,6 @@ QJsonArray writeNumberedPoints(const std::array<QPointF, N> &pts)
     return array;
 }
 
-// The point mapping of the flattening: own transform (px), origin shift (px),
-// px -> mm, frame matrix (mm).
-struct PointMapper {
-    const SvgTransform &own;
-    const SvgTransform &frame;
-    qreal dpi;
-    QPointF origin;
-
-    QPointF operator()(const QPointF &p) const
-    {
-        return frame.map(convertFromPx(own.map(p) - origin, SVG_UNIT_MM, dpi));
-    }
-};
 
 QPointF mid(const QPointF &a, const QPointF &b)
 {

@@ -19,17 +19,6 @@ const double SCAN_EPSILON = 1e-9;
 const double CORNER_NUDGE = 0.001;
 const double ON_POINT = 1e-12;
 
-struct PointMapper {
-    const SvgTransform &own;
-    const SvgTransform &frame;
-    qreal dpi;
-    QPointF origin;
-
-    QPointF operator()(const QPointF &p) const
-    {
-        return frame.map(convertFromPx(own.map(p) - origin, SVG_UNIT_MM, dpi));
-    }
-};
 
 bool isDrawingElement(EN_SVG_PATH_ELE kind)
 {

@@ -77,4 +77,18 @@ private:
     qreal m_f = 0;
 };
 
+// The point mapping of the toolpath code: the element's own transform (px),
+// the shift to the artwork's origin (px), px to mm, then the frame matrix (mm).
+struct PointMapper {
+    const SvgTransform &own;
+    const SvgTransform &frame;
+    qreal dpi;
+    QPointF origin;
+
+    QPointF operator()(const QPointF &p) const
+    {
+        return frame.map(convertFromPx(own.map(p) - origin, SVG_UNIT_MM, dpi));
+    }
+};
+
 #endif // SVGTRANSFORM_H
