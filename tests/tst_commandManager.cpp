@@ -254,6 +254,55 @@ private slots:
         QVERIFY(qAbs(f->getWidth() - (w + 10)) < 1e-9);
     }
 
+    // The shape editor's road: store the previous geometry, write the new one
+    // straight into the frame, ask for a head step. Head steps never merge, the
+    // push rebuilds centre, scale and transform, and no update() is emitted.
+    void editorWritesAreHeadSteps()
+    {
+        ItemInfo *a = importAt({"a.png"}, {QPointF(20, 20)}).first();
+        selectOnly({a});
+        GraphicsFlexibleFrame *f = a->getFrame();
+        const double w0 = f->getBaseRect().width();
+        const double h0 = f->getBaseRect().height();
+        QSignalSpy updates(m_cm, SIGNAL(update()));
+        doc->setSaved(true);
+
+        auto edit = [&](double x, double width, double angle) {
+            f->savePrevAngle();
+            f->savePrevRect();
+            f->setPosX(x);
+            f->setWidth(width);
+            f->setAngle(angle);
+            m_cm->shapeChangeCommand(true);
+        };
+        edit(40, 2 * w0, 0);
+        QCOMPARE(m_cm->getUndoStack()->count(), 2);
+        QVERIFY(!doc->isSaved());
+        QCOMPARE(f->getScaleX(), 2.0);
+        QCOMPARE(f->getCenter(), QPointF(40 + w0, 20 + h0 / 2));
+        QVERIFY(qAbs(f->transformM11() - 2.0) < 1e-9);
+        QVERIFY(qAbs(f->transformDx() - 40.0) < 1e-9);
+
+        edit(50, 2 * w0, 0);
+        QCOMPARE(m_cm->getUndoStack()->count(), 3);
+
+        // The size reset goes the same way.
+        f->savePrevAngle();
+        f->savePrevRect();
+        f->resetToOriginalSize();
+        m_cm->shapeChangeCommand(true);
+        QCOMPARE(m_cm->getUndoStack()->count(), 4);
+        QCOMPARE(f->getGeometryRect(), QRectF(50, 20, w0, h0));
+        QVERIFY(qAbs(f->transformM11() - 1.0) < 1e-9);
+        QCOMPARE(updates.size(), 0);
+
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect(), QRectF(50, 20, 2 * w0, h0));
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect(), QRectF(40, 20, 2 * w0, h0));
+        QVERIFY(qAbs(f->transformDx() - 40.0) < 1e-9);
+    }
+
     void undoLimit()
     {
         ItemInfo *a = importAt({"a.png"}, {QPointF(0, 0)}).first();
