@@ -2,12 +2,15 @@
 #include "common/resultCode.h"
 #include "common/sysParam.h"
 #include "ui/dialogs/firstRegistrationDialog.h"
+#include "ui/mainDialog.h"
 #include "testSupport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -31,6 +34,55 @@ void whenDialogShown(std::function<void(FirstRegistrationDialog *)> action)
 }
 
 QString qmDir() { return QStringLiteral(KORVEX_QM_DIR); }
+
+// A child run of this program goes through qMain itself; the variable says how
+// it answers the first-run dialog ("cancel" or a model index) before it closes
+// the main window.
+const char *const QMAIN_MODE = "KORVEX_TEST_QMAIN";
+
+void driveQMain()
+{
+    if (!qEnvironmentVariableIsSet(QMAIN_MODE))
+        return;
+    QTimer *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer]() {
+        const QString mode = qEnvironmentVariable(QMAIN_MODE);
+        if (auto *dialog = qobject_cast<FirstRegistrationDialog *>(QApplication::activeModalWidget())) {
+            if (mode == QLatin1String("cancel")) {
+                dialog->findChild<QPushButton *>("CancelButton")->click();
+            } else {
+                dialog->findChild<QComboBox *>("MachineSelect")->setCurrentIndex(mode.toInt());
+                dialog->findChild<QPushButton *>("StartButton")->click();
+            }
+            return;
+        }
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MainDialog *>(widget) && widget->isVisible()) {
+                timer->stop();
+                widget->close();
+            }
+        }
+    });
+    QTimer::singleShot(0, [timer]() { timer->start(20); });
+}
+Q_COREAPP_STARTUP_FUNCTION(driveQMain)
+
+// Runs qMain in a child process; returns its exit code.
+int runQMain(const QString &mode)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QMAIN_MODE, mode);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1000;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1000;
+}
 } // namespace
 
 class TestStartup : public QObject
@@ -168,7 +220,30 @@ private slots:
         QCOMPARE(int(s->getLaserType()), index);
         QCOMPARE(s->getWorkArea(), area);
     }
+
+    void qMainCancelledEndsWithoutSettings()
+    {
+        QCOMPARE(runQMain("cancel"), 255); // qMain's -1 as a process exit code
+        QVERIFY(!QFile::exists(s->getIniFilePath()));
+    }
+
+    void qMainAcceptedSavesAtTheEnd()
+    {
+        QCOMPARE(runQMain("3"), 0);
+        QVERIFY(QFile::exists(s->getIniFilePath()));
+        QSettings ini(s->getIniFilePath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("SETTING_INFO/LaserType").toInt(), 3);
+        QCOMPARE(ini.value("SETTING_INFO/WorkArea").toSize(), QSize(600, 440));
+        QVERIFY(!ini.value("USER_INFO/UUID").value<QUuid>().isNull());
+    }
 };
 
-QTEST_MAIN(TestStartup)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(QMAIN_MODE))
+        return qMain(argc, argv);
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"
