@@ -1,3 +1,4 @@
+#include "svgLogCapture.h"
 #include "testSupport.h"
 #include "transfer/dxfParser.h"
 
@@ -9,19 +10,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
-
-QStringList g_messages;
-
-// Messages go through the stream form, so they arrive quoted; kept unquoted here.
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (message.size() >= 2 && message.startsWith(QLatin1Char('"')) && message.endsWith(QLatin1Char('"')))
-        g_messages.append(message.mid(1, message.size() - 2));
-    else
-        g_messages.append(QStringLiteral("unquoted: ") + message);
-}
 
 // "code value code value ..." separated by white space.
 QStringList tokens(const QString &text)
@@ -144,18 +135,17 @@ private slots:
     void badFiles();
 
 private:
-    QtMessageHandler m_previousHandler = nullptr;
+    std::unique_ptr<SvgLogCapture> m_log; // texts logged during one test function
 };
 
 void TestDxfParser::init()
 {
-    g_messages.clear();
-    m_previousHandler = qInstallMessageHandler(captureMessage);
+    m_log.reset(new SvgLogCapture);
 }
 
 void TestDxfParser::cleanup()
 {
-    qInstallMessageHandler(m_previousHandler);
+    m_log.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -349,7 +339,7 @@ void TestDxfParser::selfInsertingBlocks()
     QDomDocument dom;
     QVERIFY(dom.setContent(svg));
     QCOMPARE(dom.documentElement().elementsByTagName(QStringLiteral("path")).size(), paths);
-    QCOMPARE(g_messages.count(logged), 1);
+    QCOMPARE(m_log->messages().count(logged), 1);
 }
 
 void TestDxfParser::nestedInsertsAreCapped()
@@ -380,9 +370,9 @@ void TestDxfParser::nestedInsertsAreCapped()
     QVERIFY(expanded.size() > 1000);
     // Entities after the runaway insert are still there.
     QCOMPARE(expanded.last().x2, 5.0);
-    QVERIFY(g_messages.contains(QStringLiteral("DXF inserts expand to more than %1 entities; the rest is dropped.")
+    QVERIFY(m_log->messages().contains(QStringLiteral("DXF inserts expand to more than %1 entities; the rest is dropped.")
                                     .arg(DxfParser::MAX_EXPANDED_ENTITIES)));
-    QVERIFY(g_messages.contains(QStringLiteral("DXF inserts nested deeper than %1 levels are dropped.")
+    QVERIFY(m_log->messages().contains(QStringLiteral("DXF inserts nested deeper than %1 levels are dropped.")
                                     .arg(DxfParser::MAX_INSERT_DEPTH)));
 }
 
@@ -486,12 +476,12 @@ void TestDxfParser::splines()
     QCOMPARE(points.size(), 101);
     QVERIFY(near(points.first(), QPointF(7.0 / 6, 10.0 / 6), 1e-12));
     QVERIFY(near(points.last(), QPointF(17.0 / 6, 10.0 / 6), 1e-12));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_log->messages().isEmpty());
 
     // A domain whose end does not round back to itself still reaches it.
     const ST_DXF_POINT end = parser.bspline(1.0, 2, {QPointF(0, 0), QPointF(1, 1)}, {0.1, 0.1, 0.7, 0.7});
     QVERIFY(near(QPointF(end.x, end.y), QPointF(1, 1), 1e-12));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_log->messages().isEmpty());
 }
 
 void TestDxfParser::splineFailures()
@@ -504,15 +494,15 @@ void TestDxfParser::splineFailures()
     const DxfPointList points = parser.entityToPoints(doc.entities.first());
     QCOMPARE(points.size(), 101);
     QCOMPARE(points.count(QPointF(0, 0)), 101);
-    QCOMPARE(g_messages.count(QStringLiteral("order must be at least 2 (linear)")), 101);
-    QCOMPARE(g_messages.size(), 101);
+    QCOMPARE(m_log->messages().count(QStringLiteral("order must be at least 2 (linear)")), 101);
+    QCOMPARE(m_log->messages().size(), 101);
 
-    g_messages.clear();
+    m_log->clear();
     const QList<QPointF> three{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0)};
     parser.bspline(0.5, 4, three, {});
     parser.bspline(0.5, 3, three, {0, 1});
     parser.bspline(1.5, 3, three, {});
-    QCOMPARE(g_messages, (QStringList{"order must be less than point count", "bad knot vector length", "out of bounds"}));
+    QCOMPARE(m_log->messages(), (QStringList{"order must be less than point count", "bad knot vector length", "out of bounds"}));
 }
 
 void TestDxfParser::unusableGeometryIsSkipped_data()
@@ -545,7 +535,7 @@ void TestDxfParser::unusableGeometryIsSkipped()
     QCOMPARE(svg.paths.at(0).d, QString());
     QCOMPARE(svg.paths.at(1).d, QStringLiteral("M0,5L10,0"));
     QCOMPARE(svg.viewBox, QStringLiteral("-1 -1 12 7"));
-    QVERIFY(g_messages.contains(QStringLiteral("Skipped 1 DXF entities whose geometry cannot be drawn.")));
+    QVERIFY(m_log->messages().contains(QStringLiteral("Skipped 1 DXF entities whose geometry cannot be drawn.")));
 }
 
 // ---------------------------------------------------------------------------
