@@ -72,19 +72,14 @@ void KorvexMachineBehavior::run_with_callback()
             MachineDebug::addConsoleLog(QStringLiteral("ConnectThread connect to port : ")
                                         + serialManager->getPortInfo().description);
             updateMachineState();
-            if (serialManager->communicationCheck()) {
-                if (!connectedState) {
-                    connectedState = true;
-                    emit connected();
-                }
-            } else {
+            // A failed check still counts as connected; the snapshot carries the error.
+            const bool answered = serialManager->communicationCheck();
+            if (!answered)
                 state.setCommunicationError(true);
-                if (!connectedState) {
-                    connectedState = true;
-                    emit connected();
-                }
+            connectedState = true; // it was cleared above
+            emit connected();
+            if (!answered)
                 updateMachineState();
-            }
         }
     }
 

@@ -101,6 +101,14 @@ bool SerialManager::waitForData(int msecs)
     }
 }
 
+qint64 SerialManager::writeAndWait(const char *bytes)
+{
+    const qint64 written = device->writeBytes(bytes);
+    if (device->isOpen())
+        device->waitForBytesWritten(timing.writeWaitMs);
+    return written;
+}
+
 // ---------------------------------------------------------------------------
 // Port and link
 // ---------------------------------------------------------------------------
@@ -223,9 +231,7 @@ bool SerialManager::communicationCheck()
         buffer.remove(0, newline + 1);
     }
 
-    const qint64 written = device->writeBytes("?\n");
-    if (device && device->isOpen())
-        device->waitForBytesWritten(timing.writeWaitMs);
+    const qint64 written = writeAndWait("?\n");
     if (written == 0)
         return false;
 
@@ -308,9 +314,7 @@ bool SerialManager::emergencyStop()
     cancelQueue();
     if (!device || !device->isOpen())
         return false;
-    const qint64 written = device->writeBytes("!\n");
-    if (device->isOpen())
-        device->waitForBytesWritten(timing.writeWaitMs);
+    const qint64 written = writeAndWait("!\n");
     MachineDebug::addWriteLog(QStringLiteral("!\n"));
     return written == 2;
 }
@@ -344,9 +348,7 @@ void SerialManager::recoverMissingReplies(qint64 now, const char *reason)
 void SerialManager::requestCredit(qint64 nowSecs)
 {
     const char request[2] = {creditRequestByte, '\0'};
-    const qint64 written = device->writeBytes(request);
-    if (device->isOpen())
-        device->waitForBytesWritten(timing.writeWaitMs);
+    const qint64 written = writeAndWait(request);
     if (written == 1)
         lastRequestReadySecs = nowSecs;
 }
@@ -359,9 +361,7 @@ void SerialManager::writeChunk(qint64 now)
         chunk.chop(1);
         data = chunk.toUtf8();
     }
-    const qint64 written = device->writeBytes(data.constData());
-    if (device->isOpen())
-        device->waitForBytesWritten(timing.writeWaitMs);
+    const qint64 written = writeAndWait(data.constData());
     if (written == -1)
         return;
     int n = int(qMin<qint64>(written, data.size()));
@@ -452,9 +452,7 @@ void SerialManager::serviceQueue()
         const QChar head = txBuffer.at(0);
         if (head == QLatin1Char('!') || head == QLatin1Char('~')) {
             const char single[2] = {char(head.toLatin1()), '\0'};
-            const qint64 written = device->writeBytes(single);
-            if (device->isOpen())
-                device->waitForBytesWritten(timing.writeWaitMs);
+            const qint64 written = writeAndWait(single);
             if (written > 0)
                 txBuffer.remove(0, int(written));
             partialSentLine.clear();
@@ -470,9 +468,7 @@ void SerialManager::serviceQueue()
         if (nowSecs - lastRequestReadySecs > 2)
             requestCredit(nowSecs);
     } else if (now - statusPollStamp > 1000) {
-        const qint64 written = device->writeBytes("?\n");
-        if (device->isOpen())
-            device->waitForBytesWritten(timing.writeWaitMs);
+        const qint64 written = writeAndWait("?\n");
         if (written != -1) {
             statusPollStamp = now;
             nRequested -= int(written);
@@ -556,13 +552,6 @@ void SerialManager::processStatusLine(const QString &line)
     }
     if (vAt >= 0)
         serialStatus.firmwareVersion = line.mid(vAt + 1);
-}
-
-ST_SERIAL_STATUS SerialManager::getStatus()
-{
-    if (isQueueEmpty())
-        queue_gcode_line(QStringLiteral("?"));
-    return status();
 }
 
 qreal SerialManager::sendRate() const

@@ -74,7 +74,6 @@ public:
     // Status and progress
     void processStatusLine(const QString &line);
     ST_SERIAL_STATUS status() const { return serialStatus; }
-    ST_SERIAL_STATUS getStatus();
     qreal sendRate() const;
     qreal receiveRate();
     // True once after the firmware reported a stop of its own.
@@ -105,6 +104,8 @@ private:
     qint64 nowMs() const;
     bool isAborted() const;
     bool waitForData(int msecs);
+    // Writes up to the first zero byte, then waits for it to go out.
+    qint64 writeAndWait(const char *bytes);
     bool shouldWaitForData(qint64 nowMs) const;
     void resetLink();
     void clearStatusKeepNames();
