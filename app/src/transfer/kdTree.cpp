@@ -144,11 +144,15 @@ KdTreeNode *KdTree::buildRange(int lo, int hi, int depth, KdTreeNode *parent)
     const int axis = depth % 2;
     const int mid = lo + (hi - lo) / 2;
     // Median split on (coordinate, insertion order): a total order, so equal
-    // points still halve the range.
+    // points still halve the range. A coordinate that is not a number sorts
+    // after every other one; a comparison that is no order could make the
+    // selection run past the range.
     std::nth_element(m_scratch.begin() + lo, m_scratch.begin() + mid, m_scratch.begin() + hi,
                      [axis](const KdTreeNode *a, const KdTreeNode *b) {
                          const double ca = coordinate(a->point, axis);
                          const double cb = coordinate(b->point, axis);
+                         if (std::isnan(ca) != std::isnan(cb))
+                             return std::isnan(cb);
                          if (ca < cb)
                              return true;
                          if (cb < ca)
