@@ -347,10 +347,7 @@ int DataManager::loadBrowserProject(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << QStringLiteral("Failed to open project.");
-        // The main window emptied the document: a plain save must not write
-        // that over the project open before.
-        m_projectName.clear();
-        m_projectPath.clear();
+        makeUntitled();
         return RESULT_LOAD_OPEN_FAILED;
     }
     const QByteArray bytes = file.readAll();
@@ -363,8 +360,7 @@ int DataManager::loadBrowserProject(const QString &path)
     const QJsonObject project = QJsonDocument::fromJson(bytes).object();
     if (!readBrowserProjectData(project)) {
         qWarning() << QStringLiteral("Existing invalid data.");
-        m_projectName.clear();
-        m_projectPath.clear();
+        makeUntitled();
         return RESULT_LOAD_INVALID_DATA;
     }
     m_saved = false;
@@ -374,8 +370,7 @@ int DataManager::loadBrowserProject(const QString &path)
     target += QStringLiteral(".kds");
     if (QFileInfo::exists(target)) {
         // A plain save must not overwrite the project that stands there.
-        m_projectName.clear();
-        m_projectPath.clear();
+        makeUntitled();
     } else {
         m_projectPath = target;
     }

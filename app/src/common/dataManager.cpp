@@ -322,13 +322,9 @@ int DataManager::loadProject(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << QStringLiteral("Failed to open project.");
-        // Untitled, so that a plain save can overwrite neither this file nor
-        // the project that was open before.
-        m_projectName.clear();
-        m_projectPath.clear();
+        makeUntitled();
         return RESULT_LOAD_OPEN_FAILED;
     }
-    m_projectPath = path;
     const QByteArray bytes = file.readAll();
     file.close();
 
@@ -341,14 +337,19 @@ int DataManager::loadProject(const QString &path)
         ok = readData(document.object());
     if (!ok) {
         qWarning() << QStringLiteral("Existing invalid data.");
-        m_projectName.clear();
-        m_projectPath.clear();
+        makeUntitled();
         return RESULT_LOAD_INVALID_DATA;
     }
     m_saved = true;
     m_gcodeList.clear();
     m_projectPath = path;
     return RESULT_OK;
+}
+
+void DataManager::makeUntitled()
+{
+    m_projectName.clear();
+    m_projectPath.clear();
 }
 
 QByteArray DataManager::toJsonBytes() const

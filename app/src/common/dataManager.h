@@ -89,6 +89,10 @@ private:
                    const QList<ItemInfo *> &pending) const;
     ItemInfo *finishCreated(ItemInfo *item, int result, int *state,
                             const QList<ItemInfo *> &pending);
+    // After a failed load, or one whose save target is taken: the main window
+    // has emptied the document, so a plain save must overwrite neither the
+    // file nor the project open before.
+    void makeUntitled();
 
     QList<ItemInfo *> m_items;
     QString m_projectName;
