@@ -19,7 +19,6 @@ const double SCAN_EPSILON = 1e-9;
 const double CORNER_NUDGE = 0.001;
 const double ON_POINT = 1e-12;
 
-
 bool isDrawingElement(EN_SVG_PATH_ELE kind)
 {
     switch (kind) {
@@ -73,14 +72,13 @@ bool pointXLessThan(const QPointF &a, const QPointF &b)
 void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame, qreal dpi,
                            qreal tolerance, qreal originX, qreal originY) const
 {
-    const SvgTransform frameMatrix = frame;
-    const qreal s = frameMatrix.maxScale();
+    const qreal s = frame.maxScale();
     if (s != 0)
         tolerance /= s * s;
 
     const QPointF origin(originX, originY);
     const SvgTransform &own = m_common.transform;
-    const PointMapper map{own, frameMatrix, dpi, origin};
+    const PointMapper map{own, frame, dpi, origin};
 
     out.clear();
     QList<QPointF> current;
@@ -109,14 +107,14 @@ void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame
             break;
         case SVG_PATH_ELE_Q:
         case SVG_PATH_ELE_T:
-            e.flattenQuadratic(current, own, frameMatrix, dpi, tolerance, origin);
+            e.flattenQuadratic(current, own, frame, dpi, tolerance, origin);
             break;
         case SVG_PATH_ELE_C:
         case SVG_PATH_ELE_S:
-            e.flattenCubic(current, own, frameMatrix, dpi, tolerance, origin);
+            e.flattenCubic(current, own, frame, dpi, tolerance, origin);
             break;
         case SVG_PATH_ELE_A:
-            e.flattenArc(current, own, frameMatrix, dpi, tolerance, origin);
+            e.flattenArc(current, own, frame, dpi, tolerance, origin);
             break;
         case SVG_PATH_ELE_Z:
             if (!current.isEmpty()) {
