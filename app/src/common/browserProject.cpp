@@ -156,23 +156,10 @@ QJsonObject convertBrowserVector(const QJsonObject &canvasObject)
     for (const QColor &c : colors)
         colorMap.append(QJsonObject{{QStringLiteral("Color"), c.name()}});
 
-    double strokeWidth = canvasObject.value(QStringLiteral("strokeWidth")).toDouble(0);
-    if (strokeWidth == 0)
-        strokeWidth = 1;
-    QJsonObject common;
-    common.insert(QStringLiteral("Common_Display"),
-                  canvasObject.value(QStringLiteral("visible")).toBool(false));
-    common.insert(QStringLiteral("Common_Fill"),
-                  QJsonObject{{QStringLiteral("Color"),
-                               browserColorText(canvasObject.value(QStringLiteral("fill")).toString())}});
-    common.insert(QStringLiteral("Common_Stroke"),
-                  QJsonObject{{QStringLiteral("Color"),
-                               browserColorText(canvasObject.value(QStringLiteral("stroke")).toString())}});
-    common.insert(QStringLiteral("Common_StrokeWidth"), strokeWidth);
-    common.insert(QStringLiteral("Common_Transform"),
-                  QJsonObject{{QStringLiteral("Transform_0"), 1}, {QStringLiteral("Transform_1"), 0},
-                              {QStringLiteral("Transform_2"), 0}, {QStringLiteral("Transform_3"), 1},
-                              {QStringLiteral("Transform_4"), 0}, {QStringLiteral("Transform_5"), 0}});
+    const QJsonObject common = browserCommonObject(
+        canvasObject, QJsonObject{{QStringLiteral("Transform_0"), 1}, {QStringLiteral("Transform_1"), 0},
+                                  {QStringLiteral("Transform_2"), 0}, {QStringLiteral("Transform_3"), 1},
+                                  {QStringLiteral("Transform_4"), 0}, {QStringLiteral("Transform_5"), 0}});
 
     QJsonObject data;
     data.insert(QStringLiteral("MadeBy"), 8);

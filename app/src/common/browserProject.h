@@ -15,6 +15,8 @@ QJsonObject convertBrowserImage(const QJsonObject &canvasObject);
 // A canvas colour text in a form the project's colour objects read: rgb() and
 // rgba() texts become "#rrggbb" (or "none"), any other text stays as it is.
 QString browserColorText(const QString &text);
+// The "Common" attribute object of a canvas object or path, with the given transform.
+QJsonObject browserCommonObject(const QJsonObject &source, const QJsonObject &transform);
 
 // The item object of a vector item from a canvas object's path elements.
 QJsonObject convertBrowserVector(const QJsonObject &canvasObject);

@@ -21,6 +21,24 @@ QString browserColorText(const QString &text)
     return text;
 }
 
+QJsonObject browserCommonObject(const QJsonObject &source, const QJsonObject &transform)
+{
+    double strokeWidth = source.value(QStringLiteral("strokeWidth")).toDouble(0);
+    if (strokeWidth == 0)
+        strokeWidth = 1;
+    QJsonObject common;
+    common.insert(QStringLiteral("Common_Display"), source.value(QStringLiteral("visible")).toBool(false));
+    common.insert(QStringLiteral("Common_Fill"),
+                  QJsonObject{{QStringLiteral("Color"),
+                               browserColorText(source.value(QStringLiteral("fill")).toString())}});
+    common.insert(QStringLiteral("Common_Stroke"),
+                  QJsonObject{{QStringLiteral("Color"),
+                               browserColorText(source.value(QStringLiteral("stroke")).toString())}});
+    common.insert(QStringLiteral("Common_StrokeWidth"), strokeWidth);
+    common.insert(QStringLiteral("Common_Transform"), transform);
+    return common;
+}
+
 void SvgPath::setupBrowserData(const QJsonObject &common, const QJsonArray &path, qreal dpi)
 {
     ST_SVG_ELE_COM attributes;
@@ -47,25 +65,11 @@ void SvgPath::setupBrowserData(const QJsonObject &common, const QJsonArray &path
 
 QJsonObject SvgParser::convertBrowserPath(const QJsonObject &pathElement, qreal dpi)
 {
-    double strokeWidth = pathElement.value(QStringLiteral("strokeWidth")).toDouble(0);
-    if (strokeWidth == 0)
-        strokeWidth = 1;
     const QJsonArray matrix = pathElement.value(QStringLiteral("transformMatrix")).toArray();
     QJsonObject transform;
     for (int i = 0; i < 6; ++i)
         transform.insert(QStringLiteral("Transform_%1").arg(i), matrix.at(i).toDouble(0));
-
-    QJsonObject common;
-    common.insert(QStringLiteral("Common_Display"),
-                  pathElement.value(QStringLiteral("visible")).toBool(false));
-    common.insert(QStringLiteral("Common_Fill"),
-                  QJsonObject{{QStringLiteral("Color"),
-                               browserColorText(pathElement.value(QStringLiteral("fill")).toString())}});
-    common.insert(QStringLiteral("Common_Stroke"),
-                  QJsonObject{{QStringLiteral("Color"),
-                               browserColorText(pathElement.value(QStringLiteral("stroke")).toString())}});
-    common.insert(QStringLiteral("Common_StrokeWidth"), strokeWidth);
-    common.insert(QStringLiteral("Common_Transform"), transform);
+    const QJsonObject common = browserCommonObject(pathElement, transform);
 
     SvgPath path;
     path.setupBrowserData(common, pathElement.value(QStringLiteral("path")).toArray(), dpi);
