@@ -202,13 +202,8 @@ void ShapeChangeCommand::apply(const QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE
 {
     for (auto it = shapes.constBegin(); it != shapes.constEnd(); ++it) {
         GraphicsFlexibleFrame *f = it.key();
-        const ST_ITEM_SHAPE &s = it.value();
-        f->setPosX(s.x);
-        f->setPosY(s.y);
-        f->setWidth(s.width);
-        f->setHeight(s.height);
+        f->setShape(it.value());
         f->updateScale();
-        f->setAngle(s.angle);
         if (recentre)
             f->updateCenter();
         f->applyTransform();

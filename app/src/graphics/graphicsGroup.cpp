@@ -15,8 +15,6 @@ GraphicsGroup::GraphicsGroup(const QList<GraphicsFlexibleFrame *> &frames)
             continue;
         m_memberShapes.insert(m, m->getShape());
         m_members.append(m);
-        m_memberOffsets.insert(m, QPointF(m->getPosX() + m->getWidth() / 2,
-                                          m->getPosY() + m->getHeight() / 2));
     }
 }
 
@@ -61,7 +59,10 @@ void GraphicsGroup::showMembers()
 
 void GraphicsGroup::placeByGroupFrame(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *target)
 {
-    const QPointF p = m_groupFrame->mapOffsetToScene(m_memberOffsets.value(member));
+    // The member's centre at grouping time, carried along by the group frame.
+    const ST_ITEM_SHAPE s = m_memberShapes.value(member);
+    const QPointF p =
+        m_groupFrame->mapOffsetToScene(QPointF(s.x + s.width / 2, s.y + s.height / 2));
     target->setGeometry(p, m_groupFrame->getScaleX(), m_groupFrame->getScaleY(),
                         m_groupFrame->getAngle());
     target->applyTransform();
@@ -75,7 +76,7 @@ void GraphicsGroup::applyToMembers()
 
 void GraphicsGroup::placeAsMember(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *copy)
 {
-    if (!member || !copy || !m_memberOffsets.contains(member))
+    if (!member || !copy || !m_memberShapes.contains(member))
         return;
     placeByGroupFrame(member, copy);
 }

@@ -39,7 +39,6 @@ private:
     GraphicsFlexibleFrame *m_groupFrame;
     QGraphicsItemGroup *m_itemGroup;
     QList<GraphicsFlexibleFrame *> m_members;
-    QMap<GraphicsFlexibleFrame *, QPointF> m_memberOffsets;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_memberShapes;
     int m_pasteCounter;
 };

@@ -108,14 +108,16 @@ int ItemInfo::setup(const QJsonObject &itemObject)
         return r;
     }
 
-    const double x = itemObject.value(KEY_POS_X).toDouble(0);
-    const double y = itemObject.value(KEY_POS_Y).toDouble(0);
-    const double w = itemObject.value(KEY_WIDTH).toDouble(0);
-    const double h = itemObject.value(KEY_HEIGHT).toDouble(0);
-    const double angle = itemObject.value(KEY_ROTATION).toDouble(0);
+    ST_ITEM_SHAPE shape;
+    shape.x = itemObject.value(KEY_POS_X).toDouble(0);
+    shape.y = itemObject.value(KEY_POS_Y).toDouble(0);
+    shape.width = itemObject.value(KEY_WIDTH).toDouble(0);
+    shape.height = itemObject.value(KEY_HEIGHT).toDouble(0);
+    shape.angle = itemObject.value(KEY_ROTATION).toDouble(0);
     // An empty or unbounded frame cannot be placed or processed.
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle) || !std::isfinite(w)
-        || !std::isfinite(h) || !(w > 0) || !(h > 0)) {
+    if (!std::isfinite(shape.x) || !std::isfinite(shape.y) || !std::isfinite(shape.angle)
+        || !std::isfinite(shape.width) || !std::isfinite(shape.height) || !(shape.width > 0)
+        || !(shape.height > 0)) {
         qCritical() << QStringLiteral("Invalid item geometry.");
         delete m_frame;
         m_frame = nullptr;
@@ -123,11 +125,7 @@ int ItemInfo::setup(const QJsonObject &itemObject)
         m_parser = nullptr;
         return LOAD_STATE_READ_FAILED;
     }
-    m_frame->setPosX(x);
-    m_frame->setPosY(y);
-    m_frame->setWidth(w);
-    m_frame->setHeight(h);
-    m_frame->setAngle(angle);
+    m_frame->setShape(shape);
 
     const QJsonArray details = itemObject.value(KEY_DETAIL_PATH).toArray();
     for (const QJsonValue &v : details) {
