@@ -2,6 +2,7 @@
 #include "common/dataManager.h"
 #include "common/undoCommands.h"
 #include "documentTestSupport.h"
+#include "scriptedSeam.h"
 #include "testSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/graphicsGroup.h"
@@ -37,8 +38,7 @@ private:
     QTemporaryDir m_dir;
     MainScene *m_scene = nullptr;
     CommandManager *m_cm = nullptr;
-    QStringList m_chooserDirs;
-    QStringList m_chooserAnswer;
+    ScriptedSeam m_seam;
 
     // 56 x 28 mm: room to press a frame away from its grips, whose squares are
     // 10 mm wide without a view.
@@ -87,15 +87,7 @@ private slots:
         m_scene->createGrid();
         m_cm = new CommandManager(m_scene);
         connect(m_scene, SIGNAL(modify(bool)), m_cm, SLOT(shapeChangeCommand(bool)));
-        m_chooserDirs.clear();
-        m_chooserAnswer.clear();
-        m_cm->setFileChooser([this](const QString &caption, const QString &dir, const QString &filter) {
-            m_chooserDirs << dir;
-            if (caption != QLatin1String("Open Image Files")
-                || filter != QLatin1String("images (*.png *.jpeg *.jpg *.bmp *.gif *.tiff *.tif *.svg *.dxf)"))
-                return QStringList();
-            return m_chooserAnswer;
-        });
+        m_seam.clear();
         doc->setSaved(true);
     }
     void cleanup()
@@ -111,9 +103,14 @@ private slots:
         QSignalSpy errors(m_cm, SIGNAL(loadErr(QMap<QString, QString>)));
         QSignalSpy updates(m_cm, SIGNAL(update()));
         const QString txt = m_dir.filePath("notes.txt");
-        m_chooserAnswer = QStringList({png("a.png"), txt, png("b.png")});
+        m_seam.chooseMany(QStringList({png("a.png"), txt, png("b.png")}));
         m_cm->importCommnad();
-        QCOMPARE(m_chooserDirs, QStringList({"/"}));
+        QCOMPARE(m_seam.choosers.size(), 1);
+        QCOMPARE(m_seam.choosers[0].kind, QStringLiteral("openMany"));
+        QCOMPARE(m_seam.choosers[0].caption, QStringLiteral("Open Image Files"));
+        QCOMPARE(m_seam.choosers[0].filter,
+                 QStringLiteral("images (*.png *.jpeg *.jpg *.bmp *.gif *.tiff *.tif *.svg *.dxf)"));
+        QCOMPARE(m_seam.choosers[0].dir, QStringLiteral("/"));
         QCOMPARE(errors.size(), 1);
         typedef QMap<QString, QString> ErrorMap;
         const ErrorMap map = errors.first().at(0).value<ErrorMap>();
@@ -126,9 +123,8 @@ private slots:
         QCOMPARE(updates.size(), 1);
 
         // The next dialog starts where the last files came from.
-        m_chooserAnswer.clear();
         m_cm->importCommnad();
-        QCOMPARE(m_chooserDirs.last(), m_dir.path());
+        QCOMPARE(m_seam.choosers.last().dir, m_dir.path());
         QCOMPARE(CommandManager::lastImportDir(), m_dir.path());
         QCOMPARE(m_cm->getUndoStack()->count(), 1);
     }

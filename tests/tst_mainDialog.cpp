@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "scriptedSeam.h"
 #include "testSupport.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
@@ -13,27 +14,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
-// Answers the next message box with `button` as soon as it is shown.
-void answerNextMessageBox(QMessageBox::StandardButton button, QString *text = nullptr)
-{
-    QTimer *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, button, text]() {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (text)
-            *text = box->windowTitle() + "|" + box->text();
-        box->button(button)->click();
-    });
-    timer->start(10);
-}
-
 QString svgFile(const QString &dir, const QString &name)
 {
     const QString path = dir + "/" + name;
@@ -104,30 +87,31 @@ private slots:
         QVERIFY(!d->isSaved());
 
         // Closing an unsaved project asks; Cancel keeps the window and its objects.
-        QString asked;
-        answerNextMessageBox(QMessageBox::Cancel, &asked);
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Cancel);
         QCloseEvent cancelled;
         QApplication::sendEvent(&window, &cancelled);
         QVERIFY(!cancelled.isAccepted());
-        QCOMPARE(asked, QStringLiteral("close process|Opened Project has not saved.\nDo you want to save and exit?"));
+        QCOMPARE(seam.lastTitle(), QStringLiteral("close process"));
+        QCOMPARE(seam.lastText(), QStringLiteral("Opened Project has not saved.\nDo you want to save and exit?"));
         QVERIFY(window.getMachine() && window.getScene());
 
         // Yes with a cancelled Save As keeps it open too.
-        window.setSaveFileChooser([](const QString &, const QString &, const QString &) { return QString(); });
-        answerNextMessageBox(QMessageBox::Yes);
+        seam.answer(QMessageBox::Yes);
+        seam.choose(QString());
         QCloseEvent refused;
         QApplication::sendEvent(&window, &refused);
         QVERIFY(!refused.isAccepted());
 
         // Yes and a chosen name saves, stores the path and tears down once.
         const QString target = dir.path() + "/saved";
-        window.setSaveFileChooser([target](const QString &title, const QString &, const QString &filter) {
-            return title == "Save As" && filter == "projectFile(*.kds)" ? target : QString();
-        });
-        answerNextMessageBox(QMessageBox::Yes);
+        seam.answer(QMessageBox::Yes);
+        seam.choose(target);
         QCloseEvent accepted;
         QApplication::sendEvent(&window, &accepted);
         QVERIFY(accepted.isAccepted());
+        QCOMPARE(seam.choosers.last().caption, QStringLiteral("Save As"));
+        QCOMPARE(seam.choosers.last().filter, QStringLiteral("projectFile(*.kds)"));
         QVERIFY(QFile::exists(target + ".kds"));
         QCOMPARE(s->getCurrentProject(), target + ".kds");
         QVERIFY(!window.getMachine() && !window.getScene() && !window.getCommandManager());
@@ -166,10 +150,11 @@ private slots:
     void missingStartupProjectIsReported()
     {
         s->setCurrentProject("/nonexistent/dir/gone.kds");
-        QString shown;
-        answerNextMessageBox(QMessageBox::Ok, &shown);
+        ScriptedSeam seam;
         MainDialog window;
-        QCOMPARE(shown, QStringLiteral("INFO|Failed to open project."));
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.lastTitle(), QStringLiteral("INFO"));
+        QCOMPARE(seam.lastText(), QStringLiteral("Failed to open project."));
         QCOMPARE(window.windowTitle(), QStringLiteral("KORVEXDesktop _ Undefined"));
         QVERIFY(d->getItemList().isEmpty());
         s->setCurrentProject(QString());

@@ -6,16 +6,12 @@
 #include "graphics/itemInfo.h"
 #include "ui/graphicArea/mainScene.h"
 
-#include <QFileDialog>
+#include "ui/uiSeam.h"
+
 #include <QUndoStack>
 
 namespace {
 QString s_lastImportDir = QStringLiteral("/");
-
-QStringList openFilesDialog(const QString &caption, const QString &dir, const QString &filter)
-{
-    return QFileDialog::getOpenFileNames(nullptr, caption, dir, filter);
-}
 } // namespace
 
 CommandManager::CommandManager(MainScene *scene, QObject *parent)
@@ -23,7 +19,6 @@ CommandManager::CommandManager(MainScene *scene, QObject *parent)
     , m_scene(scene)
     , m_stack(new QUndoStack())
     , m_document(DataManager::instance())
-    , m_fileChooser(openFilesDialog)
     , m_pendingShape(nullptr)
     , m_shapeSession(nullptr)
 {
@@ -35,11 +30,6 @@ CommandManager::~CommandManager()
     dropPendingShapeChange();
     m_stack->clear();
     delete m_stack;
-}
-
-void CommandManager::setFileChooser(const FileChooser &chooser)
-{
-    m_fileChooser = chooser ? chooser : FileChooser(openFilesDialog);
 }
 
 QString CommandManager::lastImportDir()
@@ -79,8 +69,8 @@ bool CommandManager::shapeSessionOpen() const
 void CommandManager::importCommnad()
 {
     const QStringList files =
-        m_fileChooser(tr("Open Image Files"), s_lastImportDir,
-                      QStringLiteral("images (*.png *.jpeg *.jpg *.bmp *.gif *.tiff *.tif *.svg *.dxf)"));
+        UiSeam::instance()->getOpenFileNames(nullptr, tr("Open Image Files"), s_lastImportDir,
+                                             QStringLiteral("images (*.png *.jpeg *.jpg *.bmp *.gif *.tiff *.tif *.svg *.dxf)"));
     if (files.isEmpty())
         return;
     const QString first = files.first();

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class DataManager;
 class MainScene;
 class QUndoCommand;
@@ -24,16 +22,10 @@ class CommandManager : public QObject
 public:
     static const int UNDO_LIMIT = 20;
 
-    // Asks the user for files: (caption, start directory, filter) -> paths.
-    typedef std::function<QStringList(const QString &, const QString &, const QString &)>
-        FileChooser;
-
     explicit CommandManager(MainScene *scene, QObject *parent = nullptr);
     ~CommandManager() override;
 
     QUndoStack *getUndoStack() const { return m_stack; }
-    // Replaces the file dialog of importCommnad(); an empty chooser restores it.
-    void setFileChooser(const FileChooser &chooser);
     // The directory the next file dialog starts in.
     static QString lastImportDir();
 
@@ -64,7 +56,6 @@ private:
     MainScene *m_scene;
     QUndoStack *m_stack;
     DataManager *m_document;
-    FileChooser m_fileChooser;
     // The first request of a drag while it has changed nothing yet (the frame
     // itself is dragged by its pos until the release); pushed once it does.
     ShapeChangeCommand *m_pendingShape;

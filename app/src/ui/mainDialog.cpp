@@ -9,6 +9,7 @@
 #include "transfer/processTime.h"
 #include "graphics/itemInfo.h"
 #include "ui/graphicArea/mainScene.h"
+#include "ui/uiSeam.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -28,9 +29,6 @@ MainDialog::MainDialog(QWidget *parent)
       m_maintenanceView(nullptr), m_dataManager(nullptr), m_commandManager(nullptr), m_machine(nullptr),
       m_timeCalculator(nullptr), m_jogStep(0), m_finalized(false)
 {
-    m_fileChooser = [this](const QString &title, const QString &dir, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, title, dir, filter);
-    };
     mainUIInit();
     graphicsAreaInit();
     commandInit();
@@ -127,11 +125,11 @@ int MainDialog::showMessage(int level, const QString &text)
 {
     switch (level) {
     case QtInfoMsg:
-        return QMessageBox::information(this, tr("INFO"), text, QMessageBox::Ok, QMessageBox::NoButton);
+        return UiSeam::instance()->information(this, tr("INFO"), text, QMessageBox::Ok, QMessageBox::NoButton);
     case QtWarningMsg:
-        return QMessageBox::warning(this, tr("WARNING"), text, QMessageBox::Ok, QMessageBox::NoButton);
+        return UiSeam::instance()->warning(this, tr("WARNING"), text, QMessageBox::Ok, QMessageBox::NoButton);
     case QtCriticalMsg:
-        return QMessageBox::critical(this, tr("CRITICAL"), text, QMessageBox::Ok, QMessageBox::NoButton);
+        return UiSeam::instance()->critical(this, tr("CRITICAL"), text, QMessageBox::Ok, QMessageBox::NoButton);
     default:
         return QMessageBox::Ok;
     }
@@ -209,7 +207,8 @@ int MainDialog::onClickSaveAs()
     qDebug() << QStringLiteral("SaveAs function in.");
     if (m_dataManager->getItemList().isEmpty())
         qInfo() << QStringLiteral("There is no object when saving.");
-    QString path = m_fileChooser(tr("Save As"), s_saveAsDir, QStringLiteral("projectFile(*.kds)"));
+    QString path =
+        UiSeam::instance()->getSaveFileName(this, tr("Save As"), s_saveAsDir, QStringLiteral("projectFile(*.kds)"));
     if (path.isEmpty())
         return RESULT_SAVE_AS_CANCELLED;
     s_saveAsDir = path.left(path.lastIndexOf(QLatin1Char('/')));
@@ -222,7 +221,7 @@ bool MainDialog::confirmSaveChanges()
 {
     if (m_dataManager->isSaved())
         return true;
-    const int answer = QMessageBox::question(this, tr("confirmation"),
+    const int answer = UiSeam::instance()->question(this, tr("confirmation"),
                                              tr("This project is modified. \nDo you want to save changes?"),
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                              QMessageBox::NoButton);
@@ -260,7 +259,7 @@ void MainDialog::showErrStrings(QMap<QString, QString> errors)
     QStringList rows;
     for (auto it = errors.constBegin(); it != errors.constEnd(); ++it)
         rows << it.key() + QStringLiteral(" : ") + it.value();
-    QMessageBox::information(this, tr("Notification"), rows.join(QLatin1Char('\n')));
+    UiSeam::instance()->information(this, tr("Notification"), rows.join(QLatin1Char('\n')));
 }
 
 void MainDialog::onClickCopy()
@@ -296,7 +295,7 @@ void MainDialog::resizeEvent(QResizeEvent *event)
 bool MainDialog::askSaveOnClose()
 {
     const int answer =
-        QMessageBox::question(this, tr("close process"), tr("Opened Project has not saved.\nDo you want to save and exit?"),
+        UiSeam::instance()->question(this, tr("close process"), tr("Opened Project has not saved.\nDo you want to save and exit?"),
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
     if (answer == QMessageBox::Cancel)
         return false;

@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QStringList>
-#include <functional>
 
 class CommandManager;
 class DataManager;
@@ -29,9 +28,6 @@ public:
     CommandManager *getCommandManager() const { return m_commandManager; }
     KorvexMachine *getMachine() const { return m_machine; }
 
-    // The Save As file chooser; tests replace the modal dialog.
-    typedef std::function<QString(const QString &title, const QString &dir, const QString &filter)> SaveFileChooser;
-    void setSaveFileChooser(const SaveFileChooser &chooser) { m_fileChooser = chooser; }
     int showMessage(int level, const QString &text);
 
 public slots:
@@ -80,7 +76,6 @@ private:
     ProcessTimeCalculator *m_timeCalculator;
     int m_jogStep;
     bool m_finalized; // the tear-down runs once, whatever closes the window later
-    SaveFileChooser m_fileChooser;
 };
 
 #endif // MAINDIALOG_H
