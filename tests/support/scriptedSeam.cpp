@@ -1,6 +1,7 @@
 #include "scriptedSeam.h"
 
 #include <QDialog>
+#include <QDrag>
 
 ScriptedSeam::ScriptedSeam()
 {
@@ -18,11 +19,13 @@ void ScriptedSeam::clear()
     choosers.clear();
     dialogs.clear();
     urls.clear();
+    drags.clear();
     started.clear();
     unanswered = 0;
     answers.clear();
     paths.clear();
     dialogHandlers.clear();
+    dragHandlers.clear();
 }
 
 QMessageBox::StandardButton ScriptedSeam::message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
@@ -52,6 +55,15 @@ int ScriptedSeam::execDialog(QDialog *dialog)
     if (dialogHandlers.isEmpty())
         return QDialog::Rejected;
     return dialogHandlers.dequeue()(dialog);
+}
+
+Qt::DropAction ScriptedSeam::execDrag(QDrag *drag, Qt::DropActions)
+{
+    drags << (drag->source() ? drag->source()->objectName() : QString());
+    // Unscripted: the person lets go outside any target.
+    const Qt::DropAction result = dragHandlers.isEmpty() ? Qt::IgnoreAction : dragHandlers.dequeue()(drag);
+    drag->deleteLater(); // as Qt does once a drag has ended
+    return result;
 }
 
 QStringList ScriptedSeam::nextPaths()

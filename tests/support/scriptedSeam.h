@@ -32,6 +32,9 @@ public:
     };
     // Runs in place of exec(); returns the dialog's result.
     typedef std::function<int(QDialog *)> DialogHandler;
+    // Runs in place of a drag's own loop (drops it as the person would);
+    // returns the drag's result.
+    typedef std::function<Qt::DropAction(QDrag *)> DragHandler;
 
     ScriptedSeam();
     ~ScriptedSeam() override;
@@ -41,6 +44,7 @@ public:
     void choose(const QString &path) { paths.enqueue(QStringList{path}); }
     void chooseMany(const QStringList &list) { paths.enqueue(list); }
     void onDialog(const DialogHandler &handler) { dialogHandlers.enqueue(handler); }
+    void onDrag(const DragHandler &handler) { dragHandlers.enqueue(handler); }
     void setStartResult(bool ok) { startResult = ok; }
     // Really start the program (a stand-in tool) besides recording it.
     void setRealStart(bool on) { realStart = on; }
@@ -51,6 +55,7 @@ public:
     QList<Chooser> choosers;
     QStringList dialogs; // class name and window title of every dialog run, "Class|Title"
     QList<QUrl> urls;
+    QStringList drags; // object name of every drag's source
     QList<QPair<QString, QStringList>> started;
     int unanswered = 0; // questions asked with no scripted answer left
 
@@ -62,6 +67,7 @@ public:
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     int execDialog(QDialog *dialog) override;
+    Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions) override;
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) override;
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -80,6 +86,7 @@ private:
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QStringList> paths;
     QQueue<DialogHandler> dialogHandlers;
+    QQueue<DragHandler> dragHandlers;
     bool startResult = true;
     bool realStart = false;
     QDate date_;

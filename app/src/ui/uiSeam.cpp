@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDrag>
 #include <QProcess>
 #include <QUrl>
 
@@ -74,6 +75,11 @@ QString UiSeam::getExistingDirectory(QWidget *parent, const QString &caption, co
                                      QFileDialog::Options options)
 {
     return QFileDialog::getExistingDirectory(parent, caption, dir, options);
+}
+
+Qt::DropAction UiSeam::execDrag(QDrag *drag, Qt::DropActions supportedActions)
+{
+    return drag->exec(supportedActions);
 }
 
 bool UiSeam::openUrl(const QUrl &url)

@@ -8,12 +8,13 @@
 #include <QStringList>
 
 class QDialog;
+class QDrag;
 class QUrl;
 class QWidget;
 
 // Everything modal or external that the user interface does goes through the
 // installed seam: message boxes, own dialogs run with exec(), file and folder
-// choosers, the system browser, detached programs and today's date. The real
+// choosers, drags, the system browser, detached programs and today's date. The real
 // seam calls Qt; tests install one that answers at once and records.
 class UiSeam
 {
@@ -40,6 +41,9 @@ public:
                                     const QString &filter, const QString &defaultSuffix = QString());
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                          QFileDialog::Options options);
+
+    // Runs a drag as QDrag::exec does: its own loop, which waits for the person.
+    virtual Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions);
 
     virtual bool openUrl(const QUrl &url);
     virtual bool startDetached(const QString &program, const QStringList &arguments);
