@@ -14,12 +14,24 @@ public:
 
     void addParamWidget(QWidget *panel);
 
+    // The panel whose title bar (or a widget on it) was hit, else null.
+    static QWidget *titlePanel(QWidget *hit);
+
+    // A drop of source at pos (this widget's coordinates), as dropEvent takes
+    // it; returns whether it reported a move. Every drop ends the drag.
+    bool handleDrop(QObject *source, const QPoint &pos);
+
 signals:
     void changeOrder(int prev, int curr);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
-    QVBoxLayout layout;
-    int dragIndex = -1;
+    QVBoxLayout m_layout;
+    int m_dragIndex = -1;
 };
 
 #endif // VERTICALORDEREDWIDGET_H
