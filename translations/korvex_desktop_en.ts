@@ -460,6 +460,52 @@ Do you want to save and exit?</translation>
     </message>
 </context>
 <context>
+    <name>ParamWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Use Type</source>
+        <translation>Use Type</translation>
+    </message>
+    <message>
+        <source>Head Speed</source>
+        <translation>Head Speed</translation>
+    </message>
+    <message>
+        <source>Laser Power</source>
+        <translation>Laser Power</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>Times</translation>
+    </message>
+</context>
+<context>
+    <name>QComboBox</name>
+    <message>
+        <source>Engrave</source>
+        <translation>Engrave</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>out of work area</source>

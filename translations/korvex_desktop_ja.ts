@@ -460,6 +460,52 @@ Do you want to save and exit?</source>
     </message>
 </context>
 <context>
+    <name>ParamWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>フォーム</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>色</translation>
+    </message>
+    <message>
+        <source>Use Type</source>
+        <translation>加工種別</translation>
+    </message>
+    <message>
+        <source>Head Speed</source>
+        <translation>ヘッド速度</translation>
+    </message>
+    <message>
+        <source>Laser Power</source>
+        <translation>レーザー出力</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>回数</translation>
+    </message>
+</context>
+<context>
+    <name>QComboBox</name>
+    <message>
+        <source>Engrave</source>
+        <translation>彫刻</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>カット</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>out of work area</source>

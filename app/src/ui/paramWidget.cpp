@@ -1,0 +1,166 @@
+#include "ui/paramWidget.h"
+
+#include "common/colorParam.h"
+#include "common/dataManager.h"
+#include "graphics/itemInfo.h"
+#include "ui/paramRow.h"
+#include "ui/verticalOrderedWidget.h"
+#include "ui_paramWidget.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHeaderView>
+
+namespace {
+const qreal kTitleWidth = 300;
+const int kColumnCount = 5;
+
+QString headerColor(int count)
+{
+    static const char *const colors[] = {"#33691E", "#0D47A1", "#01579B", "#006064", "#004D40", "#1B5E20"};
+    return QString::fromLatin1(colors[((count % 6) + 6) % 6]);
+}
+} // namespace
+
+int ParamWidget::s_headerColorCount = 0;
+
+ParamWidget::ParamWidget(ItemInfo *item, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui_ParamWidget)
+    , m_item(item)
+{
+    ui->setupUi(this);
+    setupTable();
+
+    ++s_headerColorCount;
+    ui->ImageNameTitle->setStyleSheet(QStringLiteral("QToolTip {color: rgb(255, 255, 255);font: 15px;}\n")
+                                      + QStringLiteral("*{background-color:") + headerColor(s_headerColorCount)
+                                      + QStringLiteral("}"));
+    ui->ImageNameTitle->setCursor(Qt::PointingHandCursor);
+    ui->ImageNameTitle->setToolTip(m_item->getDisplayName());
+
+    connect(ui->PathParamTable, SIGNAL(moveRow(int, int)), this, SLOT(moveRow(int, int)));
+}
+
+ParamWidget::~ParamWidget()
+{
+    qDeleteAll(m_rows);
+    delete ui;
+}
+
+void ParamWidget::setupTable()
+{
+    QString title = m_item->getDisplayName();
+    const QFont titleFont = ui->ImageName->font();
+    if (QFontMetricsF(titleFont).horizontalAdvance(title) > kTitleWidth)
+        title = elideText(title, titleFont, kTitleWidth);
+    ui->ImageName->setText(title);
+
+    CustomTableWidget *table = ui->PathParamTable;
+    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setRowCount(0);
+    table->setColumnCount(kColumnCount);
+    table->setHorizontalHeaderLabels({tr("Color"), tr("Use Type"), tr("Head Speed"), tr("Laser Power"), tr("Times")});
+    const int widths[kColumnCount] = {40, 90, 90, 90, 50};
+    for (int c = 0; c < kColumnCount; ++c)
+        table->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < kColumnCount; ++c)
+        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+
+    const bool engraveOnly = m_item->isRotationDisabled();
+    for (ColorParam *param : m_item->getColorParams())
+        addRow(new ParamRow(engraveOnly, param));
+
+    connect(ui->MinimizeButton, SIGNAL(clicked()), this, SLOT(toggleAction()));
+}
+
+void ParamWidget::addRow(ParamRow *row)
+{
+    m_rows.append(row);
+    CustomTableWidget *table = ui->PathParamTable;
+    const int r = table->rowCount();
+    table->insertRow(r);
+    for (short c = 0; c < kColumnCount; ++c)
+        table->setCellWidget(r, c, row->widgetAt(c));
+}
+
+QString ParamWidget::elideText(const QString &text, const QFont &font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    const QString dots = QStringLiteral("...");
+    const qreal room = width - metrics.horizontalAdvance(dots);
+    QString shortened = text;
+    while (!shortened.isEmpty() && metrics.horizontalAdvance(shortened) > room)
+        shortened.chop(1);
+    return shortened + dots;
+}
+
+void ParamWidget::refreshRows()
+{
+    for (ParamRow *row : qAsConst(m_rows))
+        row->refresh();
+}
+
+int ParamWidget::applyRows()
+{
+    for (ParamRow *row : qAsConst(m_rows)) {
+        const int result = row->writeBack();
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+void ParamWidget::moveRow(int prev, int curr)
+{
+    const int n = m_rows.size();
+    if (prev < 0 || prev >= n || curr < 0 || curr >= n)
+        return;
+    CustomTableWidget *table = ui->PathParamTable;
+    ParamRow *old = m_rows.takeAt(prev);
+    auto *row = new ParamRow(m_item->isRotationDisabled(), old->getParam());
+    table->removeRow(prev); // the table disposes of the old row's widgets
+    delete old;
+    m_rows.insert(curr, row);
+    table->insertRow(curr);
+    for (short c = 0; c < kColumnCount; ++c)
+        table->setCellWidget(curr, c, row->widgetAt(c));
+    m_item->moveDetail(prev, curr);
+}
+
+void ParamWidget::toggleAction()
+{
+    if (ui->MinimizeButton->isChecked()) {
+        ui->TableFrame->hide();
+    } else {
+        ui->TableFrame->show();
+        ui->TableFrame->raise();
+    }
+}
+
+void ParamWidget::syncPanels(QWidget *displayArea, VerticalOrderedWidget *list)
+{
+    if (!displayArea || !list)
+        return;
+    DataManager *document = DataManager::instance();
+    QHash<QString, ParamWidget *> panels;
+    for (ParamWidget *panel : displayArea->findChildren<ParamWidget *>())
+        panels.insert(panel->m_item->getDisplayName(), panel);
+
+    for (const QString &name : document->getItemNames()) {
+        ItemInfo *item = document->findItem(name);
+        ParamWidget *panel = panels.take(name);
+        // A panel of an earlier item of the same name shows entries no longer in the document.
+        if (panel && panel->m_item != item) {
+            delete panel;
+            panel = nullptr;
+        }
+        if (panel) {
+            panel->refreshRows();
+        } else if (item) {
+            list->addParamWidget(new ParamWidget(item, nullptr));
+        }
+    }
+    qDeleteAll(panels);
+}
