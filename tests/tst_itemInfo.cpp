@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using TestSupport::rasterItemObject;
@@ -300,6 +301,35 @@ private slots:
         QCOMPARE(back.setup(obj), 0);
         QCOMPARE(back.getParser()->getColors(), a->getColors());
         QCOMPARE(back.getWidth(), item.getWidth());
+    }
+
+    // The frame takes the curves' exact box: here the extremes lie between
+    // the end points, where the derivative has no t^2 term.
+    void curveBoxGivesTheFrame_data()
+    {
+        QTest::addColumn<QByteArray>("d");
+        QTest::addColumn<QRectF>("frame");
+        QTest::newRow("symmetric quadratic") << QByteArray("M10,10 Q50,25 10,40") << QRectF(10, 10, 20, 30);
+        QTest::newRow("symmetric cubic") << QByteArray("M10,10 C40,10 40,40 10,40") << QRectF(10, 10, 22.5, 30);
+    }
+
+    void curveBoxGivesTheFrame()
+    {
+        QFETCH(QByteArray, d);
+        QFETCH(QRectF, frame);
+        const QString path = m_dir.filePath(QStringLiteral("curve.svg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\""
+                " viewBox=\"0 0 100 100\"><path d=\"" + d + "\" fill=\"none\" stroke=\"#000\"/></svg>");
+        f.close();
+        ItemInfo item;
+        QCOMPARE(item.setupFile(path, m_template), 0);
+        const QRectF got(item.getPosX(), item.getPosY(), item.getWidth(), item.getHeight());
+        QVERIFY2(std::fabs(got.x() - frame.x()) < 1e-9 && std::fabs(got.y() - frame.y()) < 1e-9
+                     && std::fabs(got.width() - frame.width()) < 1e-9
+                     && std::fabs(got.height() - frame.height()) < 1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
     }
 
     void vectorProjectObjectWithoutPaths()

@@ -65,6 +65,8 @@ private slots:
     void rotatedArcOnEllipse();
     void circleArcIgnoresRotation();
     void bbox();
+    void curveBoxes_data();
+    void curveBoxes();
     void endPointOnlyForPointKinds();
     void transformMovesEveryPoint();
     void pathText();
@@ -243,6 +245,58 @@ void TestPathElement::bbox()
     PathElement a;
     a.readJson(emptyArc);
     QVERIFY(!a.getBBox(&box));
+}
+
+// Boxes worked out by hand. The points are scaled by 96 / 25.4, as a drawing
+// in mm is, so the derivative's t^2 coefficient comes out of inexact arithmetic:
+// where it vanishes, the extremum is the root of a linear equation.
+void TestPathElement::curveBoxes_data()
+{
+    QTest::addColumn<QList<QPointF>>("points"); // 3 for a quadratic, 4 for a cubic
+    QTest::addColumn<QRectF>("box");
+
+    QTest::newRow("symmetric quadratic")
+        << QList<QPointF>{{10, 10}, {50, 25}, {10, 40}} << QRectF(QPointF(10, 10), QPointF(30, 40));
+    // x extreme at t = 0.6 (x 18), y at t = 0.5 (y 20).
+    QTest::newRow("quadratic")
+        << QList<QPointF>{{0, 0}, {30, 40}, {10, 0}} << QRectF(QPointF(0, 0), QPointF(18, 20));
+    QTest::newRow("quadratic, extreme outside")
+        << QList<QPointF>{{0, 0}, {5, 10}, {20, 15}} << QRectF(QPointF(0, 0), QPointF(20, 15));
+    QTest::newRow("symmetric cubic")
+        << QList<QPointF>{{10, 10}, {40, 10}, {40, 40}, {10, 40}} << QRectF(QPointF(10, 10), QPointF(32.5, 40));
+    QTest::newRow("symmetric cubic in y")
+        << QList<QPointF>{{0, 0}, {0, -20}, {10, -20}, {10, 0}} << QRectF(QPointF(0, -15), QPointF(10, 0));
+    // x = 90t - 120t^2 (p0 - 3p1 + 3p2 - p3 = 0): extreme at t = 0.375, x 16.875.
+    QTest::newRow("no t^2 term in x only")
+        << QList<QPointF>{{0, 0}, {30, 0}, {20, 10}, {-30, 10}} << QRectF(QPointF(-30, 0), QPointF(16.875, 10));
+    QTest::newRow("no t^2 term in y only")
+        << QList<QPointF>{{0, 0}, {0, 30}, {10, 20}, {10, -30}} << QRectF(QPointF(0, -30), QPointF(10, 16.875));
+    // Moved off symmetry by 0.01: two roots, one inside (t 0.49996).
+    QTest::newRow("nearly symmetric cubic")
+        << QList<QPointF>{{10, 10}, {40.01, 10}, {40, 40}, {10, 40}} << QRectF(QPointF(10, 10), QPointF(32.5037501562, 40));
+}
+
+void TestPathElement::curveBoxes()
+{
+    QFETCH(QList<QPointF>, points);
+    QFETCH(QRectF, box);
+    const double k = 96 / 25.4;
+    QList<QPointF> p;
+    for (const QPointF &q : points)
+        p << q * k;
+
+    PathElement e;
+    if (p.size() == 3)
+        e.setQuadratic(SVG_PATH_ELE_Q, p[0], p[1], p[2]);
+    else
+        e.setCubic(SVG_PATH_ELE_C, p[0], p[1], p[2], p[3]);
+    ST_SVG_BBOX got;
+    QVERIFY(e.getBBox(&got));
+    const QRectF scaled(box.topLeft() * k, box.bottomRight() * k);
+    const double eps = 1e-6;
+    QVERIFY2(std::fabs(got.minX - scaled.left()) < eps && std::fabs(got.maxX - scaled.right()) < eps
+                 && std::fabs(got.minY - scaled.top()) < eps && std::fabs(got.maxY - scaled.bottom()) < eps,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.minX / k).arg(got.minY / k).arg(got.maxX / k).arg(got.maxY / k)));
 }
 
 void TestPathElement::endPointOnlyForPointKinds()

@@ -31,11 +31,22 @@ void TestSvgColor::parse_data()
     QTest::newRow("fractional percent") << "rgb(12.5%, 50%, 0%)" << true << true << "#1f7f00" << true;
     QTest::newRow("fractional percent blank") << "rgb(50.9% ,0.4%,.5%)" << true << true << "#810101" << true;
     QTest::newRow("one part") << "rgb(255 0 0)" << false << false << "none" << false;
-    QTest::newRow("fraction without percent") << "rgb(12.5,0,0)" << false << false << "none" << false;
+    // Numbers are rounded and clamped to 0..255.
+    QTest::newRow("fraction rounds") << "rgb(12.5,0,0)" << true << true << "#0d0000" << true;
+    QTest::newRow("fractions") << "rgb(25.5,25.5,25.5)" << true << true << "#1a1a1a" << true;
+    QTest::newRow("fractions out of range") << "rgb(300.7, -0.6 ,127.49)" << true << true << "#ff007f" << true;
+    QTest::newRow("clamped to white") << "rgb(256,255.5,1e3)" << true << true << "#ffffff" << false;
+    QTest::newRow("exponent and signs") << "rgb(1e2,+.5,-3)" << true << true << "#640100" << true;
+    QTest::newRow("beyond int") << "rgb(99999999999,0,0)" << true << true << "#ff0000" << true;
+    QTest::newRow("rgba fractions") << "rgba(0.4,127.5,0,0.5)" << true << true << "#008000" << true;
+    QTest::newRow("number garbage") << "rgb(1.2.3,0,0)" << false << false << "none" << false;
+    QTest::newRow("lone dot") << "rgb(.,0,0)" << false << false << "none" << false;
+    QTest::newRow("empty component") << "rgb(,0,0)" << false << false << "none" << false;
+    QTest::newRow("number overflows") << "rgb(1e999,0,0)" << false << false << "none" << false;
     QTest::newRow("percent garbage") << "rgb(1.2.3%,0,0)" << false << false << "none" << false;
     QTest::newRow("rgba three parts") << "rgba(255,0,0)" << false << false << "none" << false;
     QTest::newRow("rgba ignores alpha") << "rgba(255,0,0,0.5)" << true << true << "#ff0000" << true;
-    QTest::newRow("out of range") << "rgb(300,0,0)" << true << false << "none" << false;
+    QTest::newRow("out of range") << "rgb(300,0,-1)" << true << true << "#ff0000" << true;
     QTest::newRow("percent out of range") << "rgb(300%,0,0)" << true << false << "none" << false;
     QTest::newRow("huge percent") << "rgb(1e300%,0,0)" << false << false << "none" << false;
     QTest::newRow("percent beyond int") << "rgb(99999999999%,0,0)" << false << false << "none" << false;

@@ -265,8 +265,8 @@ private slots:
         QTest::newRow("style attribute")
             << QByteArray("<path style=\" stroke : #00ff00 ; fill:none;; bogus ; a:b:c \" d=\"M0 0 L1 1\"/>")
             << "none" << "#00ff00" << "#00ff00";
-        QTest::newRow("bad style declaration stops the rest")
-            << QByteArray("<path style=\"stroke:#00ff00;fill:rgb(1,2);stroke:#0000ff\" d=\"M0 0 L1 1\"/>")
+        QTest::newRow("bad style width stops the rest")
+            << QByteArray("<path style=\"stroke:#00ff00;stroke-width:50%;stroke:#0000ff\" d=\"M0 0 L1 1\"/>")
             << "none" << "#00ff00" << "#00ff00";
         QTest::newRow("inherited from the group")
             << QByteArray("<g stroke=\"#123456\" fill=\"#abcdef\"><path d=\"M0 0 L1 1\"/></g>")
@@ -299,6 +299,75 @@ private slots:
         QCOMPARE(p.getPaths().first().getFillColor().name(), fill);
         QCOMPARE(p.getPaths().first().getStrokeColor().name(), stroke);
         QCOMPARE(colorNames(p.getColors()), colors);
+    }
+
+    // One colour among many that cannot be read: its property is ignored, so
+    // the shape "x" keeps the inherited colour (black for a stroke without
+    // one) and every shape loads.
+    void unreadableColour_data()
+    {
+        QTest::addColumn<QByteArray>("shape");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("stroke");
+        QTest::addColumn<QString>("colors");
+        QTest::addColumn<QString>("log");
+
+        QTest::newRow("fractional rgb reads")
+            << QByteArray("<path id=\"x\" fill=\"rgb(25.5,25.5,25.5)\" stroke=\"#0000ff\" d=\"M0 5 L5 5\"/>")
+            << "#1a1a1a" << "#0000ff" << "#ff0000 #0000ff #1a1a1a" << "";
+        QTest::newRow("fill attribute, inherited")
+            << QByteArray("<g fill=\"#00ff00\"><path id=\"x\" fill=\"rgb(1,2)\" stroke=\"#0000ff\" d=\"M0 5 L5 5\"/></g>")
+            << "#00ff00" << "#0000ff" << "#ff0000 #0000ff #00ff00" << "Failed to set fill color.";
+        QTest::newRow("fill attribute, default")
+            << QByteArray("<path id=\"x\" fill=\"rgb(1,2)\" d=\"M0 5 L5 5\"/>")
+            << "none" << "#000000" << "#ff0000 #000000" << "Failed to set fill color.";
+        QTest::newRow("stroke attribute, inherited")
+            << QByteArray("<g stroke=\"#0000ff\"><path id=\"x\" stroke=\"rgba(1,2,3)\" d=\"M0 5 L5 5\"/></g>")
+            << "none" << "#0000ff" << "#ff0000 #0000ff" << "Failed to set stroke color.";
+        QTest::newRow("stroke attribute, default")
+            << QByteArray("<path id=\"x\" stroke=\"rgb(a,b,c)\" d=\"M0 5 L5 5\"/>")
+            << "none" << "#000000" << "#ff0000 #000000" << "Failed to set stroke color.";
+        QTest::newRow("on a group")
+            << QByteArray("<g stroke=\"rgb(1,2)\"><path id=\"x\" d=\"M0 5 L5 5\"/></g>")
+            << "none" << "#000000" << "#ff0000 #000000" << "Failed to set stroke color.";
+        QTest::newRow("style declaration skips only itself")
+            << QByteArray("<g fill=\"#00ff00\"><path id=\"x\" style=\"fill:rgb(1,2);stroke:#0000ff\" d=\"M0 5 L5 5\"/></g>")
+            << "#00ff00" << "#0000ff" << "#ff0000 #0000ff #00ff00" << "Failed to set fill style color.";
+        QTest::newRow("class rule")
+            << QByteArray("<style>.s{stroke:rgb(1,2,3,4);fill:#00ff00}</style>"
+                          "<path id=\"x\" class=\"s\" d=\"M0 5 L5 5\"/>")
+            << "#00ff00" << "#000000" << "#ff0000 #000000 #00ff00" << "Failed to set stroke style color.";
+    }
+
+    void unreadableColour()
+    {
+        QFETCH(QByteArray, shape);
+        QFETCH(QString, fill);
+        QFETCH(QString, stroke);
+        QFETCH(QString, colors);
+        QFETCH(QString, log);
+        SvgLogCapture capture;
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("width=\"10\" height=\"10\"",
+                               "<path stroke=\"#ff0000\" d=\"M0 0 L10 0\"/>" + shape
+                                   + "<rect stroke=\"#ff0000\" x=\"0\" y=\"8\" width=\"2\" height=\"2\"/>")));
+        int shapes = 0;
+        const SvgPath *x = nullptr;
+        for (const SvgPath &path : p.getPaths()) {
+            if (!path.isEmpty())
+                ++shapes;
+            if (path.getId() == QLatin1String("x"))
+                x = &path;
+        }
+        QCOMPARE(shapes, 3);
+        QVERIFY(x);
+        QCOMPARE(x->getFillColor().name(), fill);
+        QCOMPARE(x->getStrokeColor().name(), stroke);
+        QCOMPARE(colorNames(p.getColors()), colors);
+        QCOMPARE(p.getBoundingRect(), QRectF(0, 0, 10, 10));
+        if (!log.isEmpty())
+            QVERIFY2(capture.contains(log), qPrintable(capture.messages().join('|')));
+        QVERIFY(!capture.contains(QStringLiteral("Failed to get attributes.")));
     }
 
     void fillColoursNeedEffectiveFill()
@@ -335,16 +404,6 @@ private slots:
                                  << QStringList{QStringLiteral("Root is not SVG."),
                                                 QStringLiteral("Failed to parse root.")};
         QTest::newRow("text only") << svgDoc("", "<text x=\"1\" y=\"1\">hello</text>") << noPath;
-        QTest::newRow("bad fill attribute anywhere")
-            << svgDoc("", "<path d=\"M0 0 L1 1\"/><g><path fill=\"rgb(1,2)\" d=\"M0 0 L1 1\"/></g>")
-            << QStringList{QStringLiteral("Failed to set fill color."),
-                           QStringLiteral("Failed to get attributes."),
-                           QStringLiteral("Failed to parse children."),
-                           QStringLiteral("There is not path.")};
-        QTest::newRow("bad stroke attribute")
-            << svgDoc("", "<path stroke=\"rgba(1,2,3)\" d=\"M0 0 L1 1\"/>")
-            << QStringList{QStringLiteral("Failed to set stroke color."),
-                           QStringLiteral("There is not path.")};
         QTest::newRow("bad stroke width")
             << svgDoc("", "<path stroke-width=\"50%\" d=\"M0 0 L1 1\"/>")
             << QStringList{QStringLiteral("Failed to set stroke width."),

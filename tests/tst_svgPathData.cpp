@@ -53,6 +53,8 @@ private slots:
     void tokensMatchGrammar();
     void load_data();
     void load();
+    void arcFlags_data();
+    void arcFlags();
     void emptyTextKeepsElements();
     void units();
     void arcRotationNotConverted();
@@ -80,6 +82,12 @@ void TestSvgPathData::tokens_data()
     QTest::newRow("dot exponent") << ".5e2" << QStringList{"0.5e2"};
     QTest::newRow("e without digits") << "1e x" << QStringList{"1", "e", "x"};
     QTest::newRow("flags together") << "0110" << QStringList{"0110"};
+    QTest::newRow("arc flags split") << "a1,1 0 0110,10" << QStringList{"a", "1", "1", "0", "0", "1", "10", "10"};
+    QTest::newRow("arc rotation not split") << "A1 1 0110 0 1 2 2"
+                                            << QStringList{"A", "1", "1", "0110", "0", "1", "2", "2"};
+    QTest::newRow("second arc flags split") << "A1 1 0 1 1 2 2 3 3 0 112 2"
+                                            << QStringList{"A", "1", "1", "0", "1", "1", "2", "2",
+                                                           "3", "3", "0", "1", "1", "2", "2"};
 }
 
 void TestSvgPathData::tokens()
@@ -167,9 +175,7 @@ void TestSvgPathData::load_data()
     QTest::newRow("arc zero radius line") << "M 0 0 A 0 5 0 0 1 10 10 L 0 0" << true << "M0,0 L10,10 L0,0" << "";
     QTest::newRow("relative arc") << "M 0 0 a 5 5 30 0 1 10 0" << true << "M0,0 A2;10,0" << "";
     QTest::newRow("arc negative radii") << "M 0 0 A -10 -10 0 0 1 20 0" << true << "M0,0 A2;20,0" << "";
-    QTest::newRow("arc flags any nonzero") << "M 0 0 A 10 10 0 5 -1 10 10" << true << "M0,0 A3;10,10" << "";
     QTest::newRow("arc repeated") << "M 0 0 A 5 5 0 0 1 10 0 5 5 0 0 1 20 0" << true << "M0,0 A2;10,0 A2;20,0" << "";
-    QTest::newRow("arc packed flags one token") << "M 0 0 A 5 5 0 0110 0" << false << "M0,0" << "";
     QTest::newRow("two Z same start") << "M 0 0 L 10 0 L 10 10 Z L 20 20 Z" << true
                                       << "M0,0 L10,0 L10,10 Z0,0 L20,20 Z0,0" << "";
     QTest::newRow("Z without M") << "L 10 10 Z" << true << "L10,10 Z10,10" << "";
@@ -192,6 +198,50 @@ void TestSvgPathData::load()
     QCOMPARE(describe(path.getElements()), elements);
     if (!message.isEmpty())
         QVERIFY2(log.contains(message), qPrintable(log.messages().join(QLatin1Char('|'))));
+}
+
+// Arc flags are single characters 0 or 1 that need no separator. A form that
+// reads must give the elements of the same path written with separators.
+void TestSvgPathData::arcFlags_data()
+{
+    QTest::addColumn<QString>("d");
+    QTest::addColumn<QString>("separated"); // empty: refused
+    QTest::addColumn<QString>("elements");
+
+    QTest::newRow("blanks") << "M0,0 A5 5 0 1 0 5 5" << "" << "M0,0 A3;5,5";
+    QTest::newRow("flags and x together") << "M0,0 a10,10 0 0110,10" << "M0,0 a10,10 0 0 1 10,10"
+                                          << "M0,0 A1;10,10";
+    QTest::newRow("commas") << "M0,0 A5,5,0,0,1,5,5" << "M0,0 A5 5 0 0 1 5 5" << "M0,0 A1;5,5";
+    QTest::newRow("large arc, no sweep") << "M0,0 A10 10 0 1010 0" << "M0,0 A10 10 0 1 0 10 0"
+                                         << "M0,0 A4;10,0";
+    QTest::newRow("flags then minus") << "M0,0 a5 5 0 01-10 0" << "M0,0 a5 5 0 0 1 -10 0" << "M0,0 A2;-10,0";
+    QTest::newRow("flags then fraction") << "M0,0 a1 1 0 11.5.5" << "M0,0 a1 1 0 1 1 0.5 0.5" << "M0,0 A4;0.5,0.5";
+    QTest::newRow("chain") << "M0,0 a1 1 0 1 1 2 2 1 1 0 1 1 2 2" << "" << "M0,0 A2;2,2 A2;4,4";
+    QTest::newRow("compact chain") << "M0,0a1 1 0 112 2 1 1 0 112 2 1,1,0,1,1,2,2"
+                                   << "M0,0 a1 1 0 1 1 2 2 1 1 0 1 1 2 2 1 1 0 1 1 2 2"
+                                   << "M0,0 A2;2,2 A2;4,4 A2;6,6";
+    QTest::newRow("flag 5 refused") << "M 0 0 A 10 10 0 5 1 10 10" << "refused" << "M0,0";
+    QTest::newRow("flag -1 refused") << "M 0 0 A 10 10 0 0 -1 10 10" << "refused" << "M0,0";
+    QTest::newRow("flag 0.5 refused") << "M 0 0 A 10 10 0 1 .5 10 10" << "refused" << "M0,0";
+    QTest::newRow("flag missing") << "M 0 0 A 10 10 0 1" << "refused" << "M0,0";
+    QTest::newRow("second arc refused") << "M0,0 A1 1 0 1 1 2 2 1 1 0 2 1 2 2" << "refused" << "M0,0 A2;2,2";
+}
+
+void TestSvgPathData::arcFlags()
+{
+    QFETCH(QString, d);
+    QFETCH(QString, separated);
+    QFETCH(QString, elements);
+
+    SvgPath path;
+    const bool refused = separated == QLatin1String("refused");
+    QCOMPARE(path.loadPath(d, SVG_UNIT_NONE, 90), !refused);
+    QCOMPARE(describe(path.getElements()), elements);
+    if (!refused && !separated.isEmpty()) {
+        SvgPath reference;
+        QVERIFY(reference.loadPath(separated, SVG_UNIT_NONE, 90));
+        QCOMPARE(path.getPathString(), reference.getPathString());
+    }
 }
 
 void TestSvgPathData::emptyTextKeepsElements()

@@ -53,17 +53,28 @@ void cubicAxisBounds(double p0, double p1, double p2, double p3, double *lo, dou
 {
     *lo = qMin(p0, p3);
     *hi = qMax(p0, p3);
-    const double alpha = -3 * p0 + 9 * p1 - 9 * p2 + 3 * p3;
-    const double beta = 6 * p0 - 12 * p1 + 6 * p2;
-    const double gamma = 3 * p1 - 3 * p0;
+    // The derivative over 3 is alpha t^2 + beta t + gamma. Taken from the
+    // differences of the points, alpha is exactly 0 for a symmetric cubic or
+    // quadratic, whose extremum is then the root of a linear equation; for
+    // other raised quadratics it is rounding noise around 0.
+    const double d0 = p1 - p0;
+    const double d1 = p2 - p1;
+    const double d2 = p3 - p2;
+    const double alpha = d0 - 2 * d1 + d2;
+    const double beta = 2 * (d1 - d0);
+    const double gamma = d0;
     double candidates[2];
     int count = 0;
     if (alpha != 0) {
         const double disc = beta * beta - 4 * alpha * gamma;
         if (disc >= 0) {
-            const double root = std::sqrt(disc);
-            candidates[count++] = (-beta + root) / (2 * alpha);
-            candidates[count++] = (-beta - root) / (2 * alpha);
+            // The form without cancellation: an alpha that is only rounding
+            // noise still gives the linear root as the second candidate.
+            const double q = -0.5 * (beta + std::copysign(std::sqrt(disc), beta));
+            if (q != 0) {
+                candidates[count++] = q / alpha;
+                candidates[count++] = gamma / q;
+            }
         }
     } else if (beta != 0) {
         candidates[count++] = -gamma / beta;

@@ -3,11 +3,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 const QString kNone = QStringLiteral("none");
 
-// One rgb() component: an integer, or a percentage of 255 (x 2.55, truncated).
+// One rgb() component: a number, or a percentage of 255 (x 2.55, truncated).
 // Percentages may carry a fraction, as cairo writes them.
 bool parseComponent(const QString &raw, int *out)
 {
@@ -20,7 +22,7 @@ bool parseComponent(const QString &raw, int *out)
             return false;
         bool ok = false;
         double value = number.toDouble(&ok);
-        // Like an integer component, a number beyond the int range is no number.
+        // A percentage beyond the int range is refused.
         if (!ok || value <= -2147483649.0 || value >= 2147483648.0)
             return false;
         // Anything this far out of range is invalid anyway; keep the cast defined.
@@ -28,9 +30,18 @@ bool parseComponent(const QString &raw, int *out)
         *out = static_cast<int>(value);
         return true;
     }
+    // A number, with a fraction or an exponent as CSS allows, rounded and
+    // clamped to 0..255.
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!number.match(part).hasMatch())
+        return false;
     bool ok = false;
-    *out = part.toInt(&ok, 10);
-    return ok;
+    const double value = part.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    *out = qRound(qBound(0.0, value, 255.0));
+    return true;
 }
 
 bool parseRgbComponents(const QStringList &parts, int *r, int *g, int *b)
@@ -39,8 +50,8 @@ bool parseRgbComponents(const QStringList &parts, int *r, int *g, int *b)
         && parseComponent(parts.at(2), b);
 }
 
-// Components outside 0..255 leave the colour invalid (QColor::setRgb would do
-// the same, with a warning of its own).
+// A percentage that scales outside 0..255 leaves the colour invalid
+// (QColor::setRgb would do the same, with a warning of its own).
 QColor rgbColor(int r, int g, int b)
 {
     auto inRange = [](int v) { return v >= 0 && v <= 255; };

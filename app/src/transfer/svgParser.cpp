@@ -654,6 +654,16 @@ bool SvgParser::parseChild(const QDomElement &element, const ST_SVG_ELE_COM &inh
     return true;
 }
 
+// The colour changes only when the text reads.
+static bool readColor(const QString &text, SvgColor *color)
+{
+    SvgColor read;
+    if (!read.parse(text))
+        return false;
+    *color = read;
+    return true;
+}
+
 bool SvgParser::getAttribute(const QDomElement &element, ST_SVG_ELE_COM *common)
 {
     if (element.hasAttribute(QStringLiteral("class"))) {
@@ -671,16 +681,14 @@ bool SvgParser::getAttribute(const QDomElement &element, ST_SVG_ELE_COM *common)
         applyStyle(element.attribute(QStringLiteral("style")).trimmed(), common);
     }
 
+    // A colour that cannot be read is ignored: the element keeps the one it
+    // inherits, as for any invalid presentation value.
     if (element.hasAttribute(QStringLiteral("fill"))
-        && !common->fill.parse(element.attribute(QStringLiteral("fill")).trimmed())) {
+        && !readColor(element.attribute(QStringLiteral("fill")).trimmed(), &common->fill))
         qDebug() << QStringLiteral("Failed to set fill color.");
-        return false;
-    }
     if (element.hasAttribute(QStringLiteral("stroke"))
-        && !common->stroke.parse(element.attribute(QStringLiteral("stroke")).trimmed())) {
+        && !readColor(element.attribute(QStringLiteral("stroke")).trimmed(), &common->stroke))
         qDebug() << QStringLiteral("Failed to set stroke color.");
-        return false;
-    }
     if (element.hasAttribute(QStringLiteral("stroke-width"))
         && !readStrokeWidth(element.attribute(QStringLiteral("stroke-width")).trimmed(),
                             &common->strokeWidth)) {
@@ -715,6 +723,7 @@ bool SvgParser::readStrokeWidth(const QString &text, qreal *width) const
 
 bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
 {
+    bool ok = true;
     const QStringList declarations = style.split(QLatin1Char(';'));
     for (const QString &raw : declarations) {
         const QString declaration = raw.trimmed();
@@ -725,15 +734,16 @@ bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
             continue;
         const QString name = pieces.at(0).trimmed();
         const QString value = pieces.at(1).trimmed();
+        // An unreadable colour skips only its own declaration.
         if (name == QLatin1String("fill")) {
-            if (!common->fill.parse(value)) {
+            if (!readColor(value, &common->fill)) {
                 qDebug() << QStringLiteral("Failed to set fill style color.");
-                return false;
+                ok = false;
             }
         } else if (name == QLatin1String("stroke")) {
-            if (!common->stroke.parse(value)) {
+            if (!readColor(value, &common->stroke)) {
                 qDebug() << QStringLiteral("Failed to set stroke style color.");
-                return false;
+                ok = false;
             }
         } else if (name == QLatin1String("stroke-width")) {
             if (!readStrokeWidth(value, &common->strokeWidth)) {
@@ -746,7 +756,7 @@ bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
             common->display = value != QLatin1String("none");
         }
     }
-    return true;
+    return ok;
 }
 
 // Adds the ids of a tree to the index in the order findPathById searches it;

@@ -48,14 +48,25 @@ void SvgPath::tokenizePath(QStringList *tokens, const QString &d)
     // scanned by hand for speed: one letter, or a number made of a sign, digits,
     // one decimal point, digits and an exponent in either case with an optional
     // sign (the 'g' format writes such numbers). Everything else separates.
+    // Except that the two flags of an arc are single characters, 0 or 1, that
+    // need no separator: minified drawings write "0 0110,10" for rotation 0,
+    // flags 0 and 1, then 10,10.
     const QChar *s = d.constData();
     const int n = d.size();
     auto isDigit = [s, n](int i) { return i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); };
+    int arcNumber = -1; // position in the seven numbers of an arc, -1 outside arcs
     int i = 0;
     while (i < n) {
         const ushort c = s[i].unicode();
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             tokens->append(QString(s[i]));
+            arcNumber = (c == 'A' || c == 'a') ? 0 : -1;
+            ++i;
+            continue;
+        }
+        if ((arcNumber == 3 || arcNumber == 4) && (c == '0' || c == '1')) {
+            tokens->append(QString(s[i]));
+            arcNumber = arcNumber + 1;
             ++i;
             continue;
         }
@@ -84,6 +95,8 @@ void SvgPath::tokenizePath(QStringList *tokens, const QString &d)
         }
         QString t(s + i, j - i);
         i = j;
+        if (arcNumber >= 0)
+            arcNumber = (arcNumber + 1) % 7;
         if (t.startsWith(QLatin1String("-.")))
             t.replace(0, 2, QStringLiteral("-0."));
         if (t.startsWith(QLatin1Char('.')))
@@ -161,6 +174,20 @@ bool SvgPath::loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi)
         if (!number(&x) || !number(&y))
             return false;
         *p = QPointF(x, y);
+        return true;
+    };
+    // An arc flag is the single character 0 or 1; anything else is refused.
+    auto flag = [&](bool *f) {
+        if (tokens.isEmpty()) {
+            qDebug() << QString();
+            return false;
+        }
+        const QString t = tokens.takeFirst();
+        if (t != QLatin1String("0") && t != QLatin1String("1")) {
+            qDebug() << t;
+            return false;
+        }
+        *f = t == QLatin1String("1");
         return true;
     };
     auto fail = [](const QString &message) {
@@ -315,13 +342,12 @@ bool SvgPath::loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi)
                 qreal rx = 0;
                 qreal ry = 0;
                 qreal rotation = 0;
-                qreal large = 0;
-                qreal sweep = 0;
+                bool large = false;
+                bool sweep = false;
                 QPointF end;
                 if (!number(&rx) || !number(&ry)
-                    || !pathGetNextNum(&tokens, &rotation, unit, dpi, false)
-                    || !pathGetNextNum(&tokens, &large, unit, dpi, false)
-                    || !pathGetNextNum(&tokens, &sweep, unit, dpi, false) || !point(&end))
+                    || !pathGetNextNum(&tokens, &rotation, unit, dpi, false) || !flag(&large)
+                    || !flag(&sweep) || !point(&end))
                     return fail(QString());
                 if (relative)
                     end += current;
@@ -336,7 +362,7 @@ bool SvgPath::loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi)
                 }
                 PathElement e;
                 if (e.setArc(SVG_PATH_ELE_A, current, end, QPointF(qAbs(rx), qAbs(ry)), rotation,
-                             large != 0, sweep != 0)) {
+                             large, sweep)) {
                     append(e);
                     current = end;
                 }
