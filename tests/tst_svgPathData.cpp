@@ -220,11 +220,12 @@ void TestSvgPathData::arcFlags_data()
     QTest::newRow("compact chain") << "M0,0a1 1 0 112 2 1 1 0 112 2 1,1,0,1,1,2,2"
                                    << "M0,0 a1 1 0 1 1 2 2 1 1 0 1 1 2 2 1 1 0 1 1 2 2"
                                    << "M0,0 A2;2,2 A2;4,4 A2;6,6";
-    QTest::newRow("flag 5 refused") << "M 0 0 A 10 10 0 5 1 10 10" << "refused" << "M0,0";
-    QTest::newRow("flag -1 refused") << "M 0 0 A 10 10 0 0 -1 10 10" << "refused" << "M0,0";
-    QTest::newRow("flag 0.5 refused") << "M 0 0 A 10 10 0 1 .5 10 10" << "refused" << "M0,0";
+    // A separated flag of any other non-zero number still counts as set.
+    QTest::newRow("flag 5 set") << "M 0 0 A 10 10 0 5 1 10 10" << "M 0 0 A 10 10 0 1 1 10 10" << "M0,0 A3;10,10";
+    QTest::newRow("flag -1 set") << "M 0 0 A 10 10 0 0 -1 10 10" << "M 0 0 A 10 10 0 0 1 10 10" << "M0,0 A1;10,10";
+    QTest::newRow("flag 0.5 set") << "M 0 0 A 10 10 0 1 .5 10 10" << "M 0 0 A 10 10 0 1 1 10 10" << "M0,0 A3;10,10";
     QTest::newRow("flag missing") << "M 0 0 A 10 10 0 1" << "refused" << "M0,0";
-    QTest::newRow("second arc refused") << "M0,0 A1 1 0 1 1 2 2 1 1 0 2 1 2 2" << "refused" << "M0,0 A2;2,2";
+    QTest::newRow("flag not a number") << "M0,0 A1 1 0 1 1 2 2 1 1 0 x 1 2 2" << "refused" << "M0,0 A2;2,2";
 }
 
 void TestSvgPathData::arcFlags()

@@ -176,18 +176,13 @@ bool SvgPath::loadPath(const QString &d, EN_SVG_UNIT unit, qreal dpi)
         *p = QPointF(x, y);
         return true;
     };
-    // An arc flag is the single character 0 or 1; anything else is refused.
+    // A flag is set by any non-zero number; the tokenizer has already split the
+    // compact single-character forms.
     auto flag = [&](bool *f) {
-        if (tokens.isEmpty()) {
-            qDebug() << QString();
+        qreal value = 0;
+        if (!pathGetNextNum(&tokens, &value, unit, dpi, false))
             return false;
-        }
-        const QString t = tokens.takeFirst();
-        if (t != QLatin1String("0") && t != QLatin1String("1")) {
-            qDebug() << t;
-            return false;
-        }
-        *f = t == QLatin1String("1");
+        *f = value != 0;
         return true;
     };
     auto fail = [](const QString &message) {
