@@ -1,6 +1,31 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>There was an error checking for updates.</source>
+        <translation>There was an error checking for updates.</translation>
+    </message>
+    <message>
+        <source>You have the latest version.
+</source>
+        <translation>You have the latest version.
+</translation>
+    </message>
+    <message>
+        <source>You can update to the latest version.
+Are you sure you want to exit the software?
+</source>
+        <translation>You can update to the latest version.
+Are you sure you want to exit the software?
+</translation>
+    </message>
+    <message>
+        <source>SoftwareVersionUp</source>
+        <translation>SoftwareVersionUp</translation>
+    </message>
+</context>
+<context>
     <name>CommandManager</name>
     <message>
         <source>Open Image Files</source>
@@ -522,6 +547,44 @@ Do you want to save and exit?</translation>
     <message>
         <source>too small</source>
         <translation>too small</translation>
+    </message>
+</context>
+<context>
+    <name>SelectListDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>VersionInfoDialog</name>
+    <message>
+        <source>Version Info</source>
+        <translation>Version Info</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

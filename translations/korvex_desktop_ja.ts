@@ -1,6 +1,31 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>There was an error checking for updates.</source>
+        <translation>アップデートの確認中にエラーが発生しました。</translation>
+    </message>
+    <message>
+        <source>You have the latest version.
+</source>
+        <translation>お使いのバージョンは最新です。
+</translation>
+    </message>
+    <message>
+        <source>You can update to the latest version.
+Are you sure you want to exit the software?
+</source>
+        <translation>最新バージョンにアップデートできます。
+ソフトウェアを終了してもよろしいですか？
+</translation>
+    </message>
+    <message>
+        <source>SoftwareVersionUp</source>
+        <translation>ソフトウェアのアップデート</translation>
+    </message>
+</context>
+<context>
     <name>CommandManager</name>
     <message>
         <source>Open Image Files</source>
@@ -522,6 +547,44 @@ Do you want to save and exit?</source>
     <message>
         <source>too small</source>
         <translation>小さすぎます</translation>
+    </message>
+</context>
+<context>
+    <name>SelectListDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>すべて</translation>
+    </message>
+</context>
+<context>
+    <name>VersionInfoDialog</name>
+    <message>
+        <source>Version Info</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>バージョン: </translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>アップデートを確認</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
     </message>
 </context>
 </TS>

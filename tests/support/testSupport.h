@@ -12,6 +12,9 @@ void initResources();
 // Directory of the checked-in test fixtures.
 inline QString dataDir() { return QStringLiteral(KORVEX_TEST_DATA_DIR); }
 
+// The shipped preset files, as copied beside the program.
+inline QString presetDir() { return QStringLiteral(KORVEX_PRESET_DIR); }
+
 } // namespace TestSupport
 
 #endif // TESTSUPPORT_H

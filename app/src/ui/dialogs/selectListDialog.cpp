@@ -1,0 +1,73 @@
+#include "ui/dialogs/selectListDialog.h"
+
+#include "ui/dialogs/selectListView.h"
+#include "ui/listModelCore.h"
+#include "ui_selectListDialog.h"
+
+#include <QItemSelectionModel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+SelectListDialog::SelectListDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui_SelectListDialog)
+{
+    ui->setupUi(this);
+    auto *layout = new QVBoxLayout(ui->ListWidget);
+
+    m_tabBar = new QTabBar();
+    m_tabBar->addTab(tr("All"));
+    m_tabBar->setFixedHeight(20);
+
+    m_list = new SelectListView();
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_list);
+    layout->setSpacing(0);
+
+    connect(m_tabBar, SIGNAL(currentChanged(int)), this, SLOT(tabChange(int)));
+    connect(ui->CancelButton, SIGNAL(clicked()), this, SIGNAL(cancel()));
+    connect(ui->SelectButton, SIGNAL(clicked()), this, SIGNAL(select()));
+    connect(m_list, SIGNAL(doubleClicked(QModelIndex)), this, SIGNAL(select()));
+}
+
+SelectListDialog::~SelectListDialog()
+{
+    delete ui;
+}
+
+void SelectListDialog::setModel(ListModelCore *model)
+{
+    if (!model)
+        return;
+    m_list->setListModel(model);
+    addTagTabs(model->getTags());
+    // A new model shows every row; the tab on screen still filters.
+    tabChange(m_tabBar->currentIndex());
+}
+
+QModelIndex SelectListDialog::currentIndex() const
+{
+    QItemSelectionModel *selection = m_list->selectionModel();
+    if (!selection)
+        return QModelIndex();
+    const QModelIndex index = selection->currentIndex();
+    // A row the tab hides cannot be what the person picked.
+    if (index.isValid() && m_list->isRowHidden(index.row()))
+        return QModelIndex();
+    return index;
+}
+
+void SelectListDialog::addTagTabs(QStringList tags)
+{
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        tags.removeOne(m_tabBar->tabText(i));
+    for (const QString &tag : qAsConst(tags))
+        m_tabBar->addTab(tag);
+}
+
+void SelectListDialog::tabChange(int index)
+{
+    m_list->filterByTag(m_tabBar->tabText(index));
+}
