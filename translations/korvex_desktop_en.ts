@@ -360,6 +360,25 @@ F5500</translation>
     </message>
 </context>
 <context>
+    <name>ErrMesDialog</name>
+    <message>
+        <source>Notification</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation>image</translation>
+    </message>
+    <message>
+        <source>reason</source>
+        <translation>reason</translation>
+    </message>
+</context>
+<context>
     <name>FirstRegistrationDialog</name>
     <message>
         <source>First Registration</source>
@@ -396,6 +415,190 @@ F5500</translation>
     <message>
         <source>Please select your machine.</source>
         <translation>Please select your machine.</translation>
+    </message>
+</context>
+<context>
+    <name>KestrinNoticeDialog</name>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Download Bramwise Kestrin</source>
+        <translation>Download Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Do not show this notification on launch.</source>
+        <translation>Do not show this notification on launch.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>MachineSettingDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Work Area</source>
+        <translation>Work Area</translation>
+    </message>
+    <message>
+        <source>Model name</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>KorvexLaserNano(1.6W)</source>
+        <translation>KorvexLaserNano(1.6W)</translation>
+    </message>
+    <message>
+        <source>KorvexLaserNano(3.5W)</source>
+        <translation>KorvexLaserNano(3.5W)</translation>
+    </message>
+    <message>
+        <source>KorvexLaserGAS</source>
+        <translation>KorvexLaserGAS</translation>
+    </message>
+    <message>
+        <source>KorvexLaserArbo</source>
+        <translation>KorvexLaserArbo</translation>
+    </message>
+    <message>
+        <source>Width:   </source>
+        <translation>Width:   </translation>
+    </message>
+    <message>
+        <source>Height:   </source>
+        <translation>Height:   </translation>
+    </message>
+    <message>
+        <source>Driver Power</source>
+        <translation>Driver Power</translation>
+    </message>
+    <message>
+        <source>Overwrite Driver Power</source>
+        <translation>Overwrite Driver Power</translation>
+    </message>
+    <message>
+        <source>DriverPower:  </source>
+        <translation>DriverPower:  </translation>
+    </message>
+    <message>
+        <source>Log Control</source>
+        <translation>Log Control</translation>
+    </message>
+    <message>
+        <source>Log Level</source>
+        <translation>Log Level</translation>
+    </message>
+    <message>
+        <source>DEBUG</source>
+        <translation>DEBUG</translation>
+    </message>
+    <message>
+        <source>WARN</source>
+        <translation>WARN</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <source>FATAL</source>
+        <translation>FATAL</translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation>INFO</translation>
+    </message>
+    <message>
+        <source>Log Download</source>
+        <translation>Log Download</translation>
+    </message>
+    <message>
+        <source>Version-Up Notification</source>
+        <translation>Version-Up Notification</translation>
+    </message>
+    <message>
+        <source>Enable Version-up Notification</source>
+        <translation>Enable Version-up Notification</translation>
+    </message>
+    <message>
+        <source>Working Speed Without Process</source>
+        <translation>Working Speed Without Process</translation>
+    </message>
+    <message>
+        <source>Fix SVG stroke width(only looks)</source>
+        <translation>Fix SVG stroke width(only looks)</translation>
+    </message>
+    <message>
+        <source>Effective</source>
+        <translation>Effective</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>SVG Fill pitch</source>
+        <translation>SVG Fill pitch</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Pitch</translation>
+    </message>
+    <message>
+        <source>Raster Image Processing type</source>
+        <translation>Raster Image Processing type</translation>
+    </message>
+    <message>
+        <source>Floyd–Steinberg dithering</source>
+        <translation>Floyd–Steinberg dithering</translation>
+    </message>
+    <message>
+        <source>Binarize_simpleAverage</source>
+        <translation>Binarize_simpleAverage</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1.</source>
+        <translation>The settings could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>distrbution Path</source>
+        <translation>distrbution Path</translation>
+    </message>
+    <message>
+        <source>Work area is invalid.</source>
+        <translation>Work area is invalid.</translation>
+    </message>
+    <message>
+        <source>Driver power is invalid.</source>
+        <translation>Driver power is invalid.</translation>
+    </message>
+    <message>
+        <source>There is unknown Error.</source>
+        <translation>There is unknown Error.</translation>
+    </message>
+    <message>
+        <source>
+Need confirmtion your settings.</source>
+        <translation>
+Need confirmtion your settings.</translation>
     </message>
 </context>
 <context>
@@ -520,6 +723,21 @@ Do you want to save and exit?</translation>
     </message>
 </context>
 <context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Pause/Restart</source>
+        <translation>Pause/Restart</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
     <name>QComboBox</name>
     <message>
         <source>Engrave</source>
@@ -566,6 +784,29 @@ Do you want to save and exit?</translation>
     <message>
         <source>All</source>
         <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>SupportPackage</name>
+    <message>
+        <source>Failed to write the system information file %1.</source>
+        <translation>Failed to write the system information file %1.</translation>
+    </message>
+    <message>
+        <source>Failed to create a temporary folder for the support package.</source>
+        <translation>Failed to create a temporary folder for the support package.</translation>
+    </message>
+    <message>
+        <source>Failed to pack the log folder %1.</source>
+        <translation>Failed to pack the log folder %1.</translation>
+    </message>
+    <message>
+        <source>Failed to remove the system information file %1.</source>
+        <translation>Failed to remove the system information file %1.</translation>
+    </message>
+    <message>
+        <source>Failed to write the support package %1.</source>
+        <translation>Failed to write the support package %1.</translation>
     </message>
 </context>
 <context>

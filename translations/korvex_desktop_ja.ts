@@ -360,6 +360,25 @@ F5500</translation>
     </message>
 </context>
 <context>
+    <name>ErrMesDialog</name>
+    <message>
+        <source>Notification</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <source>reason</source>
+        <translation>理由</translation>
+    </message>
+</context>
+<context>
     <name>FirstRegistrationDialog</name>
     <message>
         <source>First Registration</source>
@@ -396,6 +415,190 @@ F5500</translation>
     <message>
         <source>Please select your machine.</source>
         <translation>機種を選択してください。</translation>
+    </message>
+</context>
+<context>
+    <name>KestrinNoticeDialog</name>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Download Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin をダウンロード</translation>
+    </message>
+    <message>
+        <source>Do not show this notification on launch.</source>
+        <translation>起動時にこのお知らせを表示しない</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>MachineSettingDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>Work Area</source>
+        <translation>加工エリア</translation>
+    </message>
+    <message>
+        <source>Model name</source>
+        <translation>機種名</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>KorvexLaserNano(1.6W)</source>
+        <translation>KorvexLaserNano(1.6W)</translation>
+    </message>
+    <message>
+        <source>KorvexLaserNano(3.5W)</source>
+        <translation>KorvexLaserNano(3.5W)</translation>
+    </message>
+    <message>
+        <source>KorvexLaserGAS</source>
+        <translation>KorvexLaserGAS</translation>
+    </message>
+    <message>
+        <source>KorvexLaserArbo</source>
+        <translation>KorvexLaserArbo</translation>
+    </message>
+    <message>
+        <source>Width:   </source>
+        <translation>幅：   </translation>
+    </message>
+    <message>
+        <source>Height:   </source>
+        <translation>高さ：   </translation>
+    </message>
+    <message>
+        <source>Driver Power</source>
+        <translation>ドライバー出力</translation>
+    </message>
+    <message>
+        <source>Overwrite Driver Power</source>
+        <translation>ドライバー出力を上書きする</translation>
+    </message>
+    <message>
+        <source>DriverPower:  </source>
+        <translation>ドライバー出力：  </translation>
+    </message>
+    <message>
+        <source>Log Control</source>
+        <translation>ログ設定</translation>
+    </message>
+    <message>
+        <source>Log Level</source>
+        <translation>ログレベル</translation>
+    </message>
+    <message>
+        <source>DEBUG</source>
+        <translation>DEBUG</translation>
+    </message>
+    <message>
+        <source>WARN</source>
+        <translation>WARN</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <source>FATAL</source>
+        <translation>FATAL</translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Log Download</source>
+        <translation>ログのダウンロード</translation>
+    </message>
+    <message>
+        <source>Version-Up Notification</source>
+        <translation>バージョンアップ通知</translation>
+    </message>
+    <message>
+        <source>Enable Version-up Notification</source>
+        <translation>バージョンアップを通知する</translation>
+    </message>
+    <message>
+        <source>Working Speed Without Process</source>
+        <translation>非加工時の移動速度</translation>
+    </message>
+    <message>
+        <source>Fix SVG stroke width(only looks)</source>
+        <translation>SVG の線幅を固定（表示のみ）</translation>
+    </message>
+    <message>
+        <source>Effective</source>
+        <translation>有効</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>幅</translation>
+    </message>
+    <message>
+        <source>SVG Fill pitch</source>
+        <translation>SVG の塗りつぶしピッチ</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>ピッチ</translation>
+    </message>
+    <message>
+        <source>Raster Image Processing type</source>
+        <translation>ラスター画像の処理方法</translation>
+    </message>
+    <message>
+        <source>Floyd–Steinberg dithering</source>
+        <translation>Floyd–Steinberg ディザリング</translation>
+    </message>
+    <message>
+        <source>Binarize_simpleAverage</source>
+        <translation>二値化（単純平均）</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1.</source>
+        <translation>設定を %1 に保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>distrbution Path</source>
+        <translation>保存先フォルダー</translation>
+    </message>
+    <message>
+        <source>Work area is invalid.</source>
+        <translation>加工エリアが無効です。</translation>
+    </message>
+    <message>
+        <source>Driver power is invalid.</source>
+        <translation>ドライバー出力が無効です。</translation>
+    </message>
+    <message>
+        <source>There is unknown Error.</source>
+        <translation>不明なエラーがあります。</translation>
+    </message>
+    <message>
+        <source>
+Need confirmtion your settings.</source>
+        <translation>
+設定を確認してください。</translation>
     </message>
 </context>
 <context>
@@ -520,6 +723,21 @@ Do you want to save and exit?</source>
     </message>
 </context>
 <context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>Pause/Restart</source>
+        <translation>一時停止／再開</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+</context>
+<context>
     <name>QComboBox</name>
     <message>
         <source>Engrave</source>
@@ -566,6 +784,29 @@ Do you want to save and exit?</source>
     <message>
         <source>All</source>
         <translation>すべて</translation>
+    </message>
+</context>
+<context>
+    <name>SupportPackage</name>
+    <message>
+        <source>Failed to write the system information file %1.</source>
+        <translation>システム情報ファイル %1 を書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Failed to create a temporary folder for the support package.</source>
+        <translation>サポート用パッケージの一時フォルダーを作成できませんでした。</translation>
+    </message>
+    <message>
+        <source>Failed to pack the log folder %1.</source>
+        <translation>ログフォルダー %1 を圧縮できませんでした。</translation>
+    </message>
+    <message>
+        <source>Failed to remove the system information file %1.</source>
+        <translation>システム情報ファイル %1 を削除できませんでした。</translation>
+    </message>
+    <message>
+        <source>Failed to write the support package %1.</source>
+        <translation>サポート用パッケージ %1 を書き込めませんでした。</translation>
     </message>
 </context>
 <context>

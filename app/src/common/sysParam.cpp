@@ -98,6 +98,7 @@ quint16 SysParam::load()
 quint16 SysParam::save()
 {
     qDebug() << QStringLiteral("System setting save.");
+    QSettings::Status status;
     {
         QSettings settings(getIniFilePath(), QSettings::IniFormat);
         settings.beginGroup(GROUP_SETTING);
@@ -119,6 +120,12 @@ quint16 SysParam::save()
         settings.beginGroup(GROUP_USER);
         settings.setValue("UUID", QVariant::fromValue(m_uuid));
         settings.endGroup();
+        settings.sync();
+        status = settings.status();
+    }
+    if (status != QSettings::NoError) {
+        qWarning() << QStringLiteral("Failed to write settings: %1").arg(getIniFilePath());
+        return RESULT_SETTINGS_SAVE_FAILED;
     }
     qDebug() << QStringLiteral("System setting save done.");
     return RESULT_OK;

@@ -37,6 +37,7 @@ public:
     static SysParam *instance();
 
     quint16 load();
+    // 0, or 13 (RESULT_SETTINGS_SAVE_FAILED, logged) when the INI file could not be written.
     quint16 save();
 
     QString getIniFilePath() const;

@@ -1,0 +1,58 @@
+#include "progressDialog.h"
+#include "ui_progressDialog.h"
+
+namespace {
+Qt::WindowFlags progressFlags(const QWidget *parent)
+{
+    Qt::WindowFlags flags = parent ? parent->windowFlags() : Qt::WindowFlags(Qt::Dialog);
+    flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    return flags | Qt::CustomizeWindowHint;
+}
+} // namespace
+
+ProgressDialog::ProgressDialog(QWidget *parent)
+    : QDialog(parent, progressFlags(parent)), ui(new Ui_ProgressDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Progress"));
+    connect(ui->ProcessButton, SIGNAL(toggled(bool)), this, SIGNAL(onProcess(bool)));
+    connect(ui->ResetButton, SIGNAL(clicked()), this, SIGNAL(onReset()));
+}
+
+ProgressDialog::~ProgressDialog()
+{
+    delete ui;
+}
+
+void ProgressDialog::updateProgress(qreal receiveRatio, qreal)
+{
+    const qreal percent = receiveRatio * 100.0;
+    // Truncated toward zero; anything that cannot land in 0..100 (not a number
+    // included) leaves the bar where it was, as the bar itself would.
+    if (percent > -1.0 && percent < 101.0)
+        ui->progressBar->setValue(static_cast<int>(percent));
+    update();
+}
+
+void ProgressDialog::reject()
+{
+    if (isModal())
+        return;
+    QDialog::reject();
+}
+
+void ProgressDialog::showEvent(QShowEvent *event)
+{
+    ui->ProcessButton->show();
+    ui->ResetButton->show();
+    ui->progressBar->reset();
+    ui->ProcessButton->setChecked(false);
+    QDialog::showEvent(event);
+}
+
+void ProgressDialog::hideEvent(QHideEvent *event)
+{
+    ui->ProcessButton->hide();
+    ui->ResetButton->hide();
+    QDialog::hideEvent(event);
+}

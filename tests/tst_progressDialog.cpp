@@ -1,0 +1,170 @@
+#include "testSupport.h"
+#include "ui/dialogs/errMesDialog.h"
+#include "ui/dialogs/progressDialog.h"
+
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <limits>
+
+typedef QList<qreal> RatioList;
+Q_DECLARE_METATYPE(RatioList)
+
+class TestProgressDialog : public QObject
+{
+    Q_OBJECT
+private:
+    static QPushButton *button(QDialog &dialog, const char *name)
+    {
+        return dialog.findChild<QPushButton *>(QLatin1String(name));
+    }
+    static QProgressBar *bar(QDialog &dialog) { return dialog.findChild<QProgressBar *>("progressBar"); }
+    static QStringList rows(ErrMesDialog &dialog)
+    {
+        auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r)
+            out << table->item(r, 0)->text() + "|" + table->item(r, 1)->text();
+        return out;
+    }
+
+private slots:
+    void initTestCase() { TestSupport::initResources(); }
+
+    void form()
+    {
+        QDialog window;
+        ProgressDialog dialog(&window);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Progress"));
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(dialog.isWindow());
+        QCOMPARE(button(dialog, "ProcessButton")->toolTip(), QStringLiteral("Pause/Restart"));
+        QCOMPARE(button(dialog, "ResetButton")->toolTip(), QStringLiteral("Reset"));
+        QVERIFY(button(dialog, "ProcessButton")->text().isEmpty() && button(dialog, "ResetButton")->text().isEmpty());
+        QVERIFY(!button(dialog, "ProcessButton")->icon().isNull());
+    }
+
+    void progressValue_data()
+    {
+        QTest::addColumn<RatioList>("ratios");
+        QTest::addColumn<int>("value");
+        QTest::newRow("0.999") << RatioList{0.999} << 99;
+        QTest::newRow("0.29 is just under 29") << RatioList{0.29} << 28;
+        QTest::newRow("1.0") << RatioList{1.0} << 100;
+        QTest::newRow("0.5 then 1.7") << RatioList{0.5, 1.7} << 50;
+        QTest::newRow("0.5 then below 0") << RatioList{0.5, -0.2} << 50;
+        QTest::newRow("0.5 then not a number") << RatioList{0.5, std::numeric_limits<qreal>::quiet_NaN()} << 50;
+        QTest::newRow("0.5 then infinite") << RatioList{0.5, std::numeric_limits<qreal>::infinity()} << 50;
+    }
+    void progressValue()
+    {
+        QFETCH(RatioList, ratios);
+        QFETCH(int, value);
+        ProgressDialog dialog;
+        dialog.show();
+        for (qreal r : ratios)
+            dialog.updateProgress(r, 0.0);
+        QCOMPARE(bar(dialog)->value(), value);
+    }
+
+    void pauseRestartAndReset()
+    {
+        ProgressDialog dialog;
+        dialog.show();
+        QSignalSpy process(&dialog, SIGNAL(onProcess(bool)));
+        QSignalSpy reset(&dialog, SIGNAL(onReset()));
+        button(dialog, "ProcessButton")->click();
+        button(dialog, "ProcessButton")->click();
+        button(dialog, "ResetButton")->click();
+        QCOMPARE(process.count(), 2);
+        QCOMPARE(process.at(0).at(0).toBool(), true);
+        QCOMPARE(process.at(1).at(0).toBool(), false);
+        QCOMPARE(reset.count(), 1);
+    }
+
+    void everyShowStartsClean()
+    {
+        ProgressDialog dialog;
+        dialog.show();
+        dialog.updateProgress(0.5, 0.5);
+        button(dialog, "ProcessButton")->click(); // paused
+        dialog.hide();
+        QVERIFY(button(dialog, "ProcessButton")->isHidden() && button(dialog, "ResetButton")->isHidden());
+
+        QSignalSpy process(&dialog, SIGNAL(onProcess(bool)));
+        dialog.show();
+        QCOMPARE(process.count(), 1);
+        QCOMPARE(process.at(0).at(0).toBool(), false);
+        QVERIFY(!button(dialog, "ProcessButton")->isChecked());
+        QVERIFY(button(dialog, "ProcessButton")->isVisible() && button(dialog, "ResetButton")->isVisible());
+        QCOMPARE(bar(dialog)->value(), -1); // reset: no value until the first update
+    }
+
+    void escapeAndCloseIgnoredWhileModal()
+    {
+        QDialog window;
+        ProgressDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.close());
+        QVERIFY(dialog.isVisible());
+
+        // The job's end hides it and makes it non-modal; then Escape closes it.
+        dialog.hide();
+        dialog.setModal(false);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void errorRows_data()
+    {
+        typedef QMap<QString, QString> Map;
+        QTest::addColumn<Map>("first");
+        QTest::addColumn<Map>("second");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("key order") << Map{{"b.svg", "Failed to load."}, {"a.png", "Out of area."}} << Map()
+                                   << QStringList{"a.png|Out of area.", "b.svg|Failed to load."};
+        QTest::newRow("case-sensitive order") << Map{{"a.png", "x"}, {"B.svg", "y"}} << Map()
+                                              << QStringList{"B.svg|y", "a.png|x"};
+        QTest::newRow("empty map") << Map() << Map() << QStringList();
+        QTest::newRow("earlier rows stay above") << Map{{"z.svg", "1"}} << Map{{"a.svg", "2"}}
+                                                 << QStringList{"z.svg|1", "a.svg|2"};
+    }
+    void errorRows()
+    {
+        typedef QMap<QString, QString> Map;
+        QFETCH(Map, first);
+        QFETCH(Map, second);
+        QFETCH(QStringList, rows);
+        ErrMesDialog dialog;
+        dialog.setErrStrings(first);
+        dialog.setErrStrings(second);
+        QCOMPARE(this->rows(dialog), rows);
+    }
+
+    void errorListForm()
+    {
+        ErrMesDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Notification"));
+        auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("image"));
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("reason"));
+        dialog.show();
+        button(dialog, "OkButton")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TestProgressDialog)
+#include "tst_progressDialog.moc"
