@@ -1,5 +1,6 @@
 #include "ui/dialogs/aboutDialog.h"
 
+#include "common/webPages.h"
 #include "common/versionInfo.h"
 #include "ui/uiSeam.h"
 #include "ui_aboutDialog.h"
@@ -8,11 +9,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
-
-namespace {
-// The release-notes page of the maker's web site.
-const char *const RELEASE_NOTES_URL = "https://www.korvex.example/manual/korvex-desktop-releasenotes/";
-} // namespace
 
 AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent)
@@ -68,7 +64,7 @@ void AboutDialog::onUpdateCheckButtonPushed()
     QMessageBox box(this);
     box.setWindowTitle(tr("SoftwareVersionUp"));
     box.setTextFormat(Qt::RichText);
-    box.setText(question + QStringLiteral("<a href=\"%1\">release notes</a>").arg(QLatin1String(RELEASE_NOTES_URL)));
+    box.setText(question + QStringLiteral("<a href=\"%1\">release notes</a>").arg(WebPages::releaseNotesPage().toString().toHtmlEscaped()));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
     // The link opens the browser like every other page of the program.
     if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
