@@ -1,3 +1,4 @@
+#include "common/colorParam.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
 #include "svgLogCapture.h"
@@ -34,6 +35,22 @@ QString colorNames(const QList<QColor> &colors)
     for (const QColor &c : colors)
         names << (c.isValid() ? c.name() : QStringLiteral("invalid"));
     return names.join(QLatin1Char(' '));
+}
+
+QString strokeNames(const QList<SvgPath> &paths)
+{
+    QStringList names;
+    for (const SvgPath &path : paths)
+        names << path.getStrokeColor().name();
+    return names.join(QLatin1Char(' '));
+}
+
+// A document whose user unit is one millimetre on a 100 x 100 mm page.
+QByteArray mmDoc(const QByteArray &body)
+{
+    return svgDoc("xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100mm\" height=\"100mm\" "
+                  "viewBox=\"0 0 100 100\"",
+                  body);
 }
 
 QJsonObject written(const SvgParser &p)
@@ -548,6 +565,145 @@ private slots:
         QVERIFY(p.getPaths().size() > 1000);
         QVERIFY(p.getPaths().size() <= SVG_MAX_USE_EXPANSION);
         QCOMPARE(p.getBoundingRect(), QRectF(1, 1, 10, 19));
+    }
+
+    // Boxes in mm of what is drawn, worked out by hand.
+    void useSymbolAndDisplay_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QRectF>("boxMm");
+        QTest::addColumn<QString>("strokes");
+        QTest::addColumn<QString>("colors");
+
+        const QByteArray rect = "<rect id=\"r\" width=\"10\" height=\"10\"/>";
+        const QByteArray small = "<rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/>";
+        const QByteArray tall = "<rect width=\"10\" height=\"20\"/>";
+        const QString black = QStringLiteral("#000000");
+        const QString twoBlack = QStringLiteral("#000000 #000000");
+
+        QTest::newRow("use x and y in the document unit and with a unit")
+            << "<defs>" + rect + "</defs><use href=\"#r\" x=\"20\" y=\"2cm\"/>"
+            << QRectF(20, 20, 10, 10) << black << black;
+        QTest::newRow("clone moved by its transform")
+            << rect + "<use xlink:href=\"#r\" transform=\"translate(40,20)\"/>"
+            << QRectF(0, 0, 50, 30) << twoBlack << black;
+        QTest::newRow("use transform, then x and y")
+            << QByteArray("<defs><rect id=\"r\" width=\"10\" height=\"5\"/></defs>"
+                          "<use href=\"#r\" transform=\"translate(50,50) rotate(90) scale(2)\" "
+                          "x=\"1\" y=\"2\"/>")
+            << QRectF(36, 52, 10, 20) << black << black;
+        QTest::newRow("use inside a translated group")
+            << "<defs>" + rect + "</defs><g transform=\"translate(30,0)\"><use href=\"#r\" x=\"5\" y=\"5\"/></g>"
+            << QRectF(35, 5, 10, 10) << black << black;
+        QTest::newRow("target inside a translated group")
+            << "<g transform=\"translate(30,30)\">" + rect + "</g><use href=\"#r\" x=\"5\"/>"
+            << QRectF(5, 0, 35, 40) << twoBlack << black;
+        QTest::newRow("target with its own scale")
+            << QByteArray("<defs><rect id=\"r\" width=\"10\" height=\"10\" transform=\"scale(2)\"/></defs>"
+                          "<use href=\"#r\" x=\"5\" y=\"5\"/>")
+            << QRectF(5, 5, 20, 20) << black << black;
+        QTest::newRow("use of a use")
+            << "<defs>" + rect + "<use id=\"u\" href=\"#r\" x=\"10\"/></defs>"
+               "<use href=\"#u\" x=\"20\" y=\"5\" transform=\"translate(0,10)\"/>"
+            << QRectF(30, 15, 10, 10) << black << black;
+        // viewBox 10 x 20 into 40 x 40: scale 2, centred across.
+        QTest::newRow("symbol into a 40 x 40 viewport; its transform and display do not apply")
+            << "<defs><symbol id=\"s\" viewBox=\"0 0 10 20\" transform=\"scale(3)\" display=\"none\">" + tall
+                   + "</symbol></defs><use href=\"#s\" x=\"10\" y=\"10\" width=\"40\" height=\"40\"/>"
+            << QRectF(20, 10, 20, 40) << black << black;
+        QTest::newRow("symbol stretched")
+            << "<symbol id=\"s\" viewBox=\"0,0,10,20\" preserveAspectRatio=\"none\">" + tall
+                   + "</symbol><use href=\"#s\" x=\"10\" y=\"10\" width=\"40\" height=\"40\"/>"
+            << QRectF(10, 10, 40, 40) << black << black;
+        // Scale 4, bottom aligned, not clipped.
+        QTest::newRow("symbol sliced to the bottom right")
+            << "<symbol id=\"s\" viewBox=\"0 0 10 20\" preserveAspectRatio=\"xMaxYMax slice\">" + tall
+                   + "</symbol><use href=\"#s\" x=\"10\" y=\"10\" width=\"40\" height=\"40\"/>"
+            << QRectF(10, -30, 40, 80) << black << black;
+        QTest::newRow("symbol without a size fills the page")
+            << "<symbol id=\"s\" viewBox=\"0 0 10 20\">" + tall + "</symbol><use href=\"#s\"/>"
+            << QRectF(25, 0, 50, 100) << black << black;
+        QTest::newRow("symbol size in percent of the page")
+            << "<symbol id=\"s\" viewBox=\"0 0 10 20\">" + tall
+                   + "</symbol><use href=\"#s\" width=\"50%\" height=\"50%\"/>"
+            << QRectF(12.5, 0, 25, 50) << black << black;
+        QTest::newRow("unreferenced symbol")
+            << "<symbol id=\"s\"><rect width=\"50\" height=\"50\"/></symbol>" + small
+            << QRectF(1, 1, 2, 2) << black << black;
+        QTest::newRow("display attribute on a shape")
+            << "<rect width=\"50\" height=\"50\" display=\"none\"/>" + small
+            << QRectF(1, 1, 2, 2) << black << black;
+        QTest::newRow("display style wins over the attribute")
+            << QByteArray("<rect width=\"50\" height=\"50\" display=\"none\" style=\"display:inline\"/>")
+            << QRectF(0, 0, 50, 50) << black << black;
+        QTest::newRow("hidden group: no child shows itself again")
+            << "<g display=\"none\"><rect width=\"50\" height=\"50\" style=\"display:inline\"/></g>" + small
+            << QRectF(1, 1, 2, 2) << black << black;
+        QTest::newRow("hidden use") << rect + "<use href=\"#r\" x=\"50\" display=\"none\"/>"
+                                    << QRectF(0, 0, 10, 10) << black << black;
+        QTest::newRow("hidden child of a referenced group")
+            << QByteArray("<defs><g id=\"g\"><rect width=\"10\" height=\"10\"/>"
+                          "<rect x=\"50\" width=\"10\" height=\"10\" display=\"none\"/></g></defs>"
+                          "<use href=\"#g\" x=\"5\" y=\"5\"/>")
+            << QRectF(5, 5, 10, 10) << black << black;
+        QTest::newRow("target in a hidden layer")
+            << "<g style=\"display:none\">" + rect + "</g><use href=\"#r\" x=\"5\" y=\"5\"/>"
+            << QRectF(5, 5, 10, 10) << black << black;
+        QTest::newRow("zero size on a path is ignored")
+            << "<defs>" + rect + "</defs><use href=\"#r\" x=\"20\" y=\"20\" width=\"0\" height=\"0\"/>"
+            << QRectF(20, 20, 10, 10) << black << black;
+        QTest::newRow("zero size on a symbol draws nothing")
+            << "<symbol id=\"s\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></symbol>"
+               "<use href=\"#s\" width=\"0\" height=\"40\"/>" + small
+            << QRectF(1, 1, 2, 2) << black << black;
+        QTest::newRow("colour of a copy from its use")
+            << "<defs>" + rect + "</defs><use href=\"#r\" x=\"5\" y=\"5\" stroke=\"#ff0000\"/>"
+            << QRectF(5, 5, 10, 10) << "#ff0000" << "#000000 #ff0000";
+        QTest::newRow("colour from the use's ancestors, not the target's parents")
+            << "<g stroke=\"#0000ff\" display=\"none\">" + rect
+                   + "</g><g stroke=\"#00ff00\"><use href=\"#r\"/></g>"
+            << QRectF(0, 0, 10, 10) << "#00ff00" << "#0000ff #00ff00";
+        QTest::newRow("the target's own colour wins")
+            << QByteArray("<defs><rect id=\"r\" width=\"10\" height=\"10\" stroke=\"#0000ff\"/></defs>"
+                          "<use href=\"#r\" stroke=\"#ff0000\"/>")
+            << QRectF(0, 0, 10, 10) << "#0000ff" << "#0000ff";
+    }
+
+    void useSymbolAndDisplay()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QRectF, boxMm);
+        QFETCH(QString, strokes);
+        QFETCH(QString, colors);
+        SvgParser p;
+        QVERIFY(load(p, mmDoc(body)));
+        const QRectF box(p.getOrigin(), p.getSize() * (25.4 / p.getDpi()));
+        const auto near = [](qreal a, qreal b) { return qAbs(a - b) < 1e-6; };
+        QVERIFY2(near(box.x(), boxMm.x()) && near(box.y(), boxMm.y())
+                     && near(box.width(), boxMm.width()) && near(box.height(), boxMm.height()),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QCOMPARE(strokeNames(p.getPaths()), strokes);
+        QCOMPARE(colorNames(p.getColors()), colors);
+    }
+
+    void copyIsCutWhereDrawnInItsUsesColour()
+    {
+        SvgParser p;
+        QVERIFY(load(p, mmDoc("<defs><rect id=\"r\" width=\"10\" height=\"10\"/></defs>"
+                              "<g transform=\"translate(10,0)\">"
+                              "<use href=\"#r\" x=\"5\" y=\"5\" stroke=\"#ff0000\"/></g>")));
+        QList<ColorParam *> params{
+            new ColorParam(Qt::black, 1000, 100, USE_TYPE_ENGRAVE, 1),
+            new ColorParam(QColor(255, 0, 0), 2000, 50, USE_TYPE_CUT, 1)};
+        // The frame puts the item back at its origin, so the moves read as document mm.
+        const QPointF origin = p.getOrigin();
+        const QStringList lines = p.createGCode(1, 0, 0, 1, origin.x(), origin.y(), params);
+        qDeleteAll(params);
+        const QString block = QStringLiteral("\n~\n");
+        QCOMPARE(lines, (QStringList{"G1F1000\nS255\n", block, "G1F2000\nS127\n",
+                                     "G0X15.00Y5.00\n", "G1X25.00Y5.00\n", "G1X25.00Y15.00\n",
+                                     "G1X15.00Y15.00\n", "G1X15.00Y5.00\n", block}));
     }
 
     void realWorldFiles_data()

@@ -302,6 +302,7 @@ void SvgParser::copyFrom(const SvgParser &other)
     m_keepAspectRatio = other.m_keepAspectRatio;
     m_common = other.m_common;
     m_bbox = other.m_bbox;
+    m_viewportSize = other.m_viewportSize;
 }
 
 void SvgParser::initEffectiveTags()
@@ -333,6 +334,7 @@ void SvgParser::reset()
     m_common.display = true;
     m_common.classStyles.clear();
     m_bbox = ST_SVG_BBOX();
+    m_viewportSize = QSizeF();
 }
 
 // ---------------------------------------------------------------------------
@@ -386,6 +388,20 @@ void SvgParser::addColor(const QColor &color)
         m_colors.append(color);
 }
 
+// From the resolved records, so that copies add the colours they inherit
+// from their uses; hidden shapes and the content of defs count as well.
+void SvgParser::collectColors()
+{
+    for (const SvgPath &path : qAsConst(m_paths)) {
+        if (isContainer(path.getNode().tagName()))
+            continue;
+        if (path.isStroke())
+            addColor(path.getStrokeColor().getColor());
+        if (path.isFill())
+            addColor(path.getFillColor().getColor());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 
@@ -436,6 +452,7 @@ bool SvgParser::loadFile(const QString &path)
     parseStyleSheet(root);
     m_paths = parseChildren(root, m_common);
     resolveUses();
+    collectColors();
     collectVisiblePaths();
 
     if (!calcBoundingBox()) {
@@ -516,6 +533,10 @@ bool SvgParser::parseRoot(const QDomElement &root)
             m_viewBox.h = convertToPx(parts.at(3).toDouble(), u, m_dpi);
         }
     }
+    if (m_viewBox.w != 0 && m_viewBox.h != 0)
+        m_viewportSize = QSizeF(m_viewBox.w, m_viewBox.h);
+    else
+        m_viewportSize = QSizeF(m_width, m_height);
 
     const bool allSet = m_width != 0 && m_height != 0 && m_viewBox.w != 0 && m_viewBox.h != 0;
     if (allSet && m_keepAspectRatio) {
@@ -615,17 +636,23 @@ bool SvgParser::parseChild(const QDomElement &element, const ST_SVG_ELE_COM &inh
         return false;
     }
 
+    // display is not inherited, but a hidden ancestor hides the whole
+    // subtree: no descendant can show itself again.
     ST_SVG_ELE_COM common = inherited;
+    common.display = true;
     if (!getAttribute(element, &common)) {
         qDebug() << QStringLiteral("Failed to get attributes.");
         *failed = true;
         return false;
     }
+    common.display = common.display && inherited.display;
 
     SvgPath record;
     const EN_SVG_UNIT unit = static_cast<EN_SVG_UNIT>(m_unit);
     if (isContainer(tag)) {
-        if (tag == QLatin1String("defs"))
+        // What defs holds is drawn only through use, and a symbol only where
+        // a use sets up its viewport.
+        if (tag == QLatin1String("defs") || tag == QLatin1String("symbol"))
             common.display = false;
         if (!record.setNode(element, common, unit, m_dpi)) {
             qDebug() << QStringLiteral("Failed to parse nodes.");
@@ -641,10 +668,6 @@ bool SvgParser::parseChild(const QDomElement &element, const ST_SVG_ELE_COM &inh
             qDebug() << QStringLiteral("Failed to parse nodes.");
             return false;
         }
-        if (record.isStroke())
-            addColor(record.getStrokeColor().getColor());
-        if (record.isFill())
-            addColor(record.getFillColor().getColor());
     }
 
     if (parent)
@@ -666,6 +689,10 @@ static bool readColor(const QString &text, SvgColor *color)
 
 bool SvgParser::getAttribute(const QDomElement &element, ST_SVG_ELE_COM *common)
 {
+    // The display attribute first, so that a style or class declaration wins.
+    if (element.hasAttribute(QStringLiteral("display")))
+        common->display =
+            element.attribute(QStringLiteral("display")).trimmed() != QLatin1String("none");
     if (element.hasAttribute(QStringLiteral("class"))) {
         static const QRegularExpression separators(QStringLiteral("[,. ]"));
         const QStringList names =
@@ -721,6 +748,35 @@ bool SvgParser::readStrokeWidth(const QString &text, qreal *width) const
     return true;
 }
 
+// A length of a "use" element: a plain number in the document unit, a number
+// with a unit ending, or a percentage of the document's viewport. False when
+// the value is absent, cannot be read or is not finite (or, for a percentage,
+// when the document gives nothing to refer to).
+bool SvgParser::readUseLength(const QDomElement &use, const QString &name, bool horizontal,
+                              qreal *value) const
+{
+    if (!use.hasAttribute(name))
+        return false;
+    const QString text = use.attribute(name).trimmed();
+    bool ok = false;
+    if (text.endsWith(QLatin1Char('%'))) {
+        const qreal percent = text.left(text.length() - 1).trimmed().toDouble(&ok);
+        const qreal base = horizontal ? m_viewportSize.width() : m_viewportSize.height();
+        if (!ok || !std::isfinite(percent) || base == 0)
+            return false;
+        *value = percent / 100 * base;
+        return true;
+    }
+    EN_SVG_UNIT unit = SVG_UNIT_NONE;
+    const double number = splitUnit(text, &unit).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    if (unit == SVG_UNIT_NONE)
+        unit = static_cast<EN_SVG_UNIT>(m_unit);
+    *value = convertToPx(number, unit, m_dpi);
+    return true;
+}
+
 bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
 {
     bool ok = true;
@@ -757,39 +813,6 @@ bool SvgParser::applyStyle(const QString &style, ST_SVG_ELE_COM *common)
         }
     }
     return ok;
-}
-
-// Adds the ids of a tree to the index in the order findPathById searches it;
-// the first record with an id wins, and findById does not look deeper than
-// the nesting limit.
-static void indexIds(const SvgPath &path, int depth, QHash<QString, SvgPath> *index)
-{
-    if (depth > SVG_MAX_NESTING_DEPTH)
-        return;
-    const QString id = path.getId();
-    if (!id.isEmpty() && !index->contains(id))
-        index->insert(id, path);
-    for (const SvgPath &child : path.getChildren())
-        indexIds(child, depth + 1, index);
-}
-
-void SvgParser::resolveUses()
-{
-    // The trees do not change while the uses are resolved, so one index
-    // answers every use as findPathById would, without searching all
-    // records again for each of them.
-    QHash<QString, SvgPath> index;
-    for (const SvgPath &path : qAsConst(m_paths))
-        indexIds(path, 0, &index);
-    const SvgPath::PathLookup lookup = [&index](const QString &id) {
-        return index.value(id, SvgPath());
-    };
-    // One budget for the whole document, however many uses it holds.
-    int budget = SVG_MAX_USE_EXPANSION;
-    QList<SvgPath> resolved;
-    for (const SvgPath &path : qAsConst(m_paths))
-        resolved += SvgPath::resolveUseWith(path, lookup, &budget);
-    m_paths = resolved;
 }
 
 void SvgParser::collectVisiblePaths()

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QStringList>
 
 class ColorParam;
@@ -66,6 +67,10 @@ public:
     QRectF getBoundingRect();
     // The first record of the loaded trees that carries this id, else an empty record.
     SvgPath findPathById(const QString &id) const;
+    // The records a "use" record draws (svgUse.cpp): its target built anew in
+    // the use's context and placed by its x and y, a symbol fitted into the
+    // use's viewport; empty when nothing is drawn. For SvgPath::resolveUse.
+    QList<SvgPath> expandUse(const SvgPath &use, int depth);
     // Appends a colour unless an equal one is listed already.
     void addColor(const QColor &color);
     // Adds one path element of a browser-software canvas object to this
@@ -101,6 +106,10 @@ private:
     bool applyStyle(const QString &style, ST_SVG_ELE_COM *common);
     bool readStrokeWidth(const QString &text, qreal *width) const;
     void resolveUses();
+    QList<SvgPath> expandUseOf(const SvgPath &use, const SvgPath &target, int depth);
+    bool readUseLength(const QDomElement &use, const QString &name, bool horizontal,
+                       qreal *value) const;
+    void collectColors();
     void collectVisiblePaths();
     bool calcBoundingBox();
     bool hasGeometry() const;
@@ -118,6 +127,9 @@ private:
     bool m_keepAspectRatio;
     ST_SVG_ELE_COM m_common;
     ST_SVG_BBOX m_bbox;
+    // What percentages of the root's children refer to, in px: the viewBox
+    // as written, else the root's width and height. Only used while loading.
+    QSizeF m_viewportSize;
 };
 
 #endif // SVGPARSER_H

@@ -18,15 +18,6 @@ SvgColor noneColor()
     return c;
 }
 
-double readPlainNumber(const QDomElement &e, const QString &name, double fallback)
-{
-    if (!e.hasAttribute(name))
-        return fallback;
-    bool ok = false;
-    const double v = e.attribute(name).trimmed().toDouble(&ok);
-    return ok ? v : fallback;
-}
-
 } // namespace
 
 // --- attributes ----------------------------------------------------------------------
@@ -199,7 +190,7 @@ SvgPath SvgPath::findById(const SvgPath &root, const QString &id)
 }
 
 struct SvgPath::UseContext {
-    const PathLookup &lookup;
+    const UseExpander &expand;
     QStringList chain; // targets being expanded, outermost first
     int *budget;
     bool capLogged;
@@ -220,10 +211,10 @@ bool SvgPath::spendBudget(UseContext &ctx)
     return true;
 }
 
-QList<SvgPath> SvgPath::resolveUseWith(const SvgPath &path, const PathLookup &lookup, int *budget)
+QList<SvgPath> SvgPath::resolveUseWith(const SvgPath &path, const UseExpander &expand, int *budget)
 {
     int localBudget = SVG_MAX_USE_EXPANSION;
-    UseContext ctx{lookup, QStringList(), budget ? budget : &localBudget, false};
+    UseContext ctx{expand, QStringList(), budget ? budget : &localBudget, false};
     return resolveUseIn(path, ctx, 0);
 }
 
@@ -256,35 +247,26 @@ QList<SvgPath> SvgPath::resolveUseIn(const SvgPath &path, UseContext &ctx, int d
         qDebug() << QStringLiteral("Recursive use reference dropped: ") + href;
         return result;
     }
-    const SvgPath target = ctx.lookup(href);
-    if (target.getId().isEmpty())
+    // Building a copy costs as much as its target: once the budget is gone,
+    // no further copy is built.
+    if (!spendBudget(ctx))
+        return result;
+    const QList<SvgPath> copy = ctx.expand(path, depth + 1);
+    if (copy.isEmpty())
         return result;
 
-    QList<SvgPath> candidates;
-    candidates.append(target);
-    if (!target.m_children.isEmpty() || target.tagName() == QLatin1String("use")) {
-        ctx.chain.append(href);
-        candidates += resolveUseIn(target, ctx, depth + 1);
-        ctx.chain.removeLast();
+    ctx.chain.append(href);
+    for (const SvgPath &record : copy) {
+        const QList<SvgPath> resolved = resolveUseIn(record, ctx, depth + 1);
+        for (const SvgPath &candidate : resolved) {
+            if (candidate.m_elements.isEmpty())
+                continue;
+            if (!spendBudget(ctx))
+                break;
+            result.append(candidate);
+        }
     }
-
-    const QDomElement use = path.m_node;
-    const double x = readPlainNumber(use, QStringLiteral("x"), 0);
-    const double y = readPlainNumber(use, QStringLiteral("y"), 0);
-    // A width or height that is no plain number (such as "100%") counts as
-    // absent, so that x and y still place the copy.
-    const double width = readPlainNumber(use, QStringLiteral("width"), 1);
-    const double height = readPlainNumber(use, QStringLiteral("height"), 1);
-    for (SvgPath &candidate : candidates) {
-        if (candidate.m_elements.isEmpty())
-            continue;
-        if (!spendBudget(ctx))
-            break;
-        candidate.m_common.display = path.m_common.display;
-        if (width > 0 && height > 0)
-            candidate.translate(x, y);
-        result.append(candidate);
-    }
+    ctx.chain.removeLast();
     return result;
 }
 

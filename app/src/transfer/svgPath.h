@@ -56,8 +56,10 @@ struct ST_SVG_ELE_COM {
 class SvgPath
 {
 public:
-    // Finds a record by id in the loaded document (the parser's search).
-    typedef std::function<SvgPath(const QString &)> PathLookup;
+    // The records a "use" element draws: the referenced element built anew in
+    // the use's context, its own uses not yet resolved; empty when nothing is
+    // drawn. depth is the nesting level the copy starts at.
+    typedef std::function<QList<SvgPath>(const SvgPath &use, int depth)> UseExpander;
 
     SvgPath();
 
@@ -83,18 +85,20 @@ public:
     // First record of the subtree with the id, else a default record.
     static SvgPath findById(const SvgPath &root, const QString &id);
 
-    // The subtree with every "use" replaced by copies of what it refers to.
-    // parser must offer SvgPath findPathById(const QString &). budget counts
-    // the records and steps that use expansion may still take; pass one int
-    // (set to SVG_MAX_USE_EXPANSION) for a whole document, or null for a fresh
-    // budget of SVG_MAX_USE_EXPANSION per call.
+    // The subtree flattened, with every "use" replaced by the records of its
+    // copy. parser must offer QList<SvgPath> expandUse(const SvgPath &use, int
+    // depth) (see UseExpander). budget counts the records and steps that use
+    // expansion may still take; pass one int (set to SVG_MAX_USE_EXPANSION)
+    // for a whole document, or null for a fresh budget of
+    // SVG_MAX_USE_EXPANSION per call.
     template <class Parser>
     static QList<SvgPath> resolveUse(const SvgPath &path, Parser &parser, int *budget = nullptr)
     {
         return resolveUseWith(
-            path, [&parser](const QString &id) { return parser.findPathById(id); }, budget);
+            path, [&parser](const SvgPath &use, int depth) { return parser.expandUse(use, depth); },
+            budget);
     }
-    static QList<SvgPath> resolveUseWith(const SvgPath &path, const PathLookup &lookup,
+    static QList<SvgPath> resolveUseWith(const SvgPath &path, const UseExpander &expand,
                                          int *budget = nullptr);
 
     // Box of the record in the document's px (through common.transform).
