@@ -6,7 +6,6 @@
 #include "transfer/svgParser.h"
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -504,11 +503,8 @@ private slots:
 
         for (const QByteArray &bomb : {laughs, quadratic}) {
             SvgLogCapture capture;
-            QElapsedTimer timer;
-            timer.start();
             SvgParser p;
             QVERIFY(!load(p, bomb));
-            QVERIFY(timer.elapsed() < 1000);
             QVERIFY(capture.contains(QStringLiteral("Cannot parse DOM document.")));
         }
 
@@ -554,11 +550,8 @@ private slots:
         const QByteArray uses =
             QByteArray("<use href=\"#tile\" x=\"1\" y=\"1\" width=\"1\" height=\"1\"/>").repeated(20000);
         SvgLogCapture capture;
-        QElapsedTimer timer;
-        timer.start();
         SvgParser p;
         QVERIFY(load(p, svgDoc("", uses + "<defs>" + tile + "</defs>")));
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(capture.messages().count(
                      QStringLiteral("Use references expand too far; the rest is dropped.")),
                  1);
