@@ -377,7 +377,7 @@ F5500</translation>
     <name>ItemShapeWidget</name>
     <message>
         <source>Form</source>
-        <translation>Form</translation>
+        <translation>フォーム</translation>
     </message>
     <message>
         <source>X: </source>
@@ -638,7 +638,7 @@ Do you want to save and exit?</source>
     <name>MaintenanceWidget</name>
     <message>
         <source>Form</source>
-        <translation>Form</translation>
+        <translation>フォーム</translation>
     </message>
     <message>
         <source>close</source>
