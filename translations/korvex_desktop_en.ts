@@ -418,6 +418,61 @@ F5500</translation>
     </message>
 </context>
 <context>
+    <name>ItemShapeWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>X: </source>
+        <translation>X: </translation>
+    </message>
+    <message>
+        <source>Position X</source>
+        <translation>Position X</translation>
+    </message>
+    <message>
+        <source>Y: </source>
+        <translation>Y: </translation>
+    </message>
+    <message>
+        <source>Position Y</source>
+        <translation>Position Y</translation>
+    </message>
+    <message>
+        <source>width: </source>
+        <translation>width: </translation>
+    </message>
+    <message>
+        <source>Image Width</source>
+        <translation>Image Width</translation>
+    </message>
+    <message>
+        <source>Keep Aspect Ratio</source>
+        <translation>Keep Aspect Ratio</translation>
+    </message>
+    <message>
+        <source>height: </source>
+        <translation>height: </translation>
+    </message>
+    <message>
+        <source>Image Height</source>
+        <translation>Image Height</translation>
+    </message>
+    <message>
+        <source>rotate: </source>
+        <translation>rotate: </translation>
+    </message>
+    <message>
+        <source>Image Rotation</source>
+        <translation>Image Rotation</translation>
+    </message>
+    <message>
+        <source>Image Actual Size</source>
+        <translation>Image Actual Size</translation>
+    </message>
+</context>
+<context>
     <name>KestrinNoticeDialog</name>
     <message>
         <source>Bramwise Kestrin</source>
@@ -663,6 +718,126 @@ Do you want to save and exit?</source>
         <translation>Opened Project has not saved.
 Do you want to save and exit?</translation>
     </message>
+    <message>
+        <source>Load Project</source>
+        <translation>Load Project</translation>
+    </message>
+    <message>
+        <source>Save Project</source>
+        <translation>Save Project</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(224, 224, 224);</source>
+        <translation>background-color: rgb(224, 224, 224);</translation>
+    </message>
+    <message>
+        <source>Parameter Library</source>
+        <translation>Parameter Library</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Forum</source>
+        <translation>Forum</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>Option</translation>
+    </message>
+    <message>
+        <source>Image Load</source>
+        <translation>Image Load</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Image Library</source>
+        <translation>Image Library</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Ctrl+V</source>
+        <translation>Ctrl+V</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Ctrl+Z</source>
+        <translation>Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Ctrl+Y</source>
+        <translation>Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>View Fitting</source>
+        <translation>View Fitting</translation>
+    </message>
+    <message>
+        <source>Switch Grid </source>
+        <translation>Switch Grid </translation>
+    </message>
+    <message>
+        <source>Process Range</source>
+        <translation>Process Range</translation>
+    </message>
+    <message>
+        <source>Process Start</source>
+        <translation>Process Start</translation>
+    </message>
+    <message>
+        <source>Process Reset</source>
+        <translation>Process Reset</translation>
+    </message>
+    <message>
+        <source>Confirm Position</source>
+        <translation>Confirm Position</translation>
+    </message>
+    <message>
+        <source>Return To Origin</source>
+        <translation>Return To Origin</translation>
+    </message>
+    <message>
+        <source>Required Time Estimation</source>
+        <translation>Required Time Estimation</translation>
+    </message>
+    <message>
+        <source>Required Time</source>
+        <translation>Required Time</translation>
+    </message>
 </context>
 <context>
     <name>MainScene</name>
@@ -685,6 +860,17 @@ Do you want to save and exit?</translation>
     <message>
         <source>ungroup</source>
         <translation>ungroup</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenanceWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
     </message>
 </context>
 <context>

@@ -418,6 +418,61 @@ F5500</translation>
     </message>
 </context>
 <context>
+    <name>ItemShapeWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>フォーム</translation>
+    </message>
+    <message>
+        <source>X: </source>
+        <translation>X: </translation>
+    </message>
+    <message>
+        <source>Position X</source>
+        <translation>X 位置</translation>
+    </message>
+    <message>
+        <source>Y: </source>
+        <translation>Y: </translation>
+    </message>
+    <message>
+        <source>Position Y</source>
+        <translation>Y 位置</translation>
+    </message>
+    <message>
+        <source>width: </source>
+        <translation>幅: </translation>
+    </message>
+    <message>
+        <source>Image Width</source>
+        <translation>画像の幅</translation>
+    </message>
+    <message>
+        <source>Keep Aspect Ratio</source>
+        <translation>縦横比を固定</translation>
+    </message>
+    <message>
+        <source>height: </source>
+        <translation>高さ: </translation>
+    </message>
+    <message>
+        <source>Image Height</source>
+        <translation>画像の高さ</translation>
+    </message>
+    <message>
+        <source>rotate: </source>
+        <translation>回転: </translation>
+    </message>
+    <message>
+        <source>Image Rotation</source>
+        <translation>画像の回転</translation>
+    </message>
+    <message>
+        <source>Image Actual Size</source>
+        <translation>画像を元のサイズに戻す</translation>
+    </message>
+</context>
+<context>
     <name>KestrinNoticeDialog</name>
     <message>
         <source>Bramwise Kestrin</source>
@@ -663,6 +718,126 @@ Do you want to save and exit?</source>
         <translation>開いているプロジェクトは保存されていません。
 保存して終了しますか？</translation>
     </message>
+    <message>
+        <source>Load Project</source>
+        <translation>プロジェクトを開く</translation>
+    </message>
+    <message>
+        <source>Save Project</source>
+        <translation>プロジェクトを保存</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(224, 224, 224);</source>
+        <translation>background-color: rgb(224, 224, 224);</translation>
+    </message>
+    <message>
+        <source>Parameter Library</source>
+        <translation>パラメータライブラリ</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>マニュアル</translation>
+    </message>
+    <message>
+        <source>Forum</source>
+        <translation>フォーラム</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>オプション</translation>
+    </message>
+    <message>
+        <source>Image Load</source>
+        <translation>画像の読み込み</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Image Library</source>
+        <translation>画像ライブラリ</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>貼り付け</translation>
+    </message>
+    <message>
+        <source>Ctrl+V</source>
+        <translation>Ctrl+V</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>Ctrl+Z</source>
+        <translation>Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>やり直し</translation>
+    </message>
+    <message>
+        <source>Ctrl+Y</source>
+        <translation>Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>拡大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>View Fitting</source>
+        <translation>全体表示</translation>
+    </message>
+    <message>
+        <source>Switch Grid </source>
+        <translation>グリッド表示切替 </translation>
+    </message>
+    <message>
+        <source>Process Range</source>
+        <translation>加工範囲の確認</translation>
+    </message>
+    <message>
+        <source>Process Start</source>
+        <translation>加工開始</translation>
+    </message>
+    <message>
+        <source>Process Reset</source>
+        <translation>加工リセット</translation>
+    </message>
+    <message>
+        <source>Confirm Position</source>
+        <translation>位置確認</translation>
+    </message>
+    <message>
+        <source>Return To Origin</source>
+        <translation>原点に戻る</translation>
+    </message>
+    <message>
+        <source>Required Time Estimation</source>
+        <translation>加工時間の見積もり</translation>
+    </message>
+    <message>
+        <source>Required Time</source>
+        <translation>所要時間</translation>
+    </message>
 </context>
 <context>
     <name>MainScene</name>
@@ -685,6 +860,17 @@ Do you want to save and exit?</source>
     <message>
         <source>ungroup</source>
         <translation>グループ解除</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenanceWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>フォーム</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>閉じる</translation>
     </message>
 </context>
 <context>

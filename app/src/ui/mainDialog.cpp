@@ -9,6 +9,8 @@
 #include "transfer/processTime.h"
 #include "graphics/itemInfo.h"
 #include "ui/graphicArea/mainScene.h"
+#include "ui/itemShapeWidget.h"
+#include "ui/maintenanceWidget.h"
 #include "ui/uiSeam.h"
 
 #include <QCloseEvent>
@@ -17,7 +19,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QKeySequence>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace {
 const char *const TITLE_PREFIX = "KORVEXDesktop _ ";
@@ -26,11 +30,12 @@ QString s_saveAsDir = QStringLiteral("/");
 
 MainDialog::MainDialog(QWidget *parent)
     : QMainWindow(parent), ui(new Ui_MainDialog), m_scene(nullptr), m_mainView(nullptr),
-      m_maintenanceView(nullptr), m_dataManager(nullptr), m_commandManager(nullptr), m_machine(nullptr),
+      m_maintenanceView(nullptr), m_maintenanceWidget(nullptr), m_dataManager(nullptr), m_commandManager(nullptr), m_machine(nullptr),
       m_timeCalculator(nullptr), m_jogStep(0), m_finalized(false)
 {
     mainUIInit();
     graphicsAreaInit();
+    maintenanceAreaInit();
     commandInit();
     serialPortInit();
     connectionInit();
@@ -55,6 +60,8 @@ void MainDialog::mainUIInit()
                   + QStringLiteral("QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
     updateWindowTitle();
     ui->menuBar->hide();
+    if (isMacProductType(QSysInfo::productType()))
+        ui->RedoButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     m_timeCalculator = new ProcessTimeCalculator();
     qInfo() << QStringLiteral("MainUI Initialized.");
 }
@@ -70,6 +77,20 @@ void MainDialog::graphicsAreaInit()
     m_maintenanceView->hide();
     m_jogStep = 3;
     qInfo() << QStringLiteral("GraphicsArea Initialized.");
+}
+
+bool MainDialog::isMacProductType(const QString &productType)
+{
+    return productType.contains(QLatin1String("MacOS"), Qt::CaseInsensitive)
+           || productType.contains(QLatin1String("osx"), Qt::CaseInsensitive);
+}
+
+void MainDialog::maintenanceAreaInit()
+{
+    m_maintenanceWidget = new MaintenanceWidget();
+    m_maintenanceWidget->setObjectName(QStringLiteral("MaintenanceWidget"));
+    ui->ParamAndMaintenance->addWidget(m_maintenanceWidget);
+    qInfo() << QStringLiteral("MaintenanceArea Initialized.");
 }
 
 void MainDialog::commandInit()
@@ -95,6 +116,7 @@ void MainDialog::updateMachineParam()
 void MainDialog::connectionInit()
 {
     connect(m_scene, SIGNAL(dropFiles(QStringList)), this, SLOT(importFiles(QStringList)));
+    connect(ui->shapeControlWidget, SIGNAL(shapeChanged(bool)), m_commandManager, SLOT(shapeChangeCommand(bool)));
     connect(m_commandManager, SIGNAL(loadErr(QMap<QString, QString>)), this,
             SLOT(showErrStrings(QMap<QString, QString>)));
     connect(m_scene, SIGNAL(grouped()), m_commandManager, SLOT(groupCommand()));
@@ -104,6 +126,9 @@ void MainDialog::connectionInit()
     connect(m_scene, SIGNAL(pastedOnMenu(QPointF)), m_commandManager, SLOT(pasteCommnad(QPointF)));
     connect(m_scene, SIGNAL(deleted()), m_commandManager, SLOT(deleteCommand()));
     connect(m_scene, SIGNAL(selectionChanged()), m_scene, SLOT(sendChanged()));
+    connect(m_scene, SIGNAL(selectionChanged(QGraphicsItem*)), ui->shapeControlWidget,
+            SLOT(selectChange(QGraphicsItem*)));
+    connect(m_scene, SIGNAL(changed(QList<QRectF>)), ui->shapeControlWidget, SLOT(updateEdit()));
     qInfo() << QStringLiteral("Connection done.");
 }
 
@@ -286,10 +311,23 @@ void MainDialog::showBramwiseKestrinNoticeDialog()
 void MainDialog::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_mainView) {
-        m_mainView->resize(ui->GraphicsViewArea->size());
-        m_mainView->fitInViewRect();
-    }
+    fitMainView();
+}
+
+void MainDialog::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first resize comes before the layouts have placed the work area;
+    // by the show event they have.
+    fitMainView();
+}
+
+void MainDialog::fitMainView()
+{
+    if (!m_mainView)
+        return;
+    m_mainView->resize(ui->GraphicsViewArea->size());
+    m_mainView->fitInViewRect();
 }
 
 bool MainDialog::askSaveOnClose()

@@ -11,6 +11,7 @@ class KorvexMachine;
 class MainScene;
 class MainView;
 class MaintenanceView;
+class MaintenanceWidget;
 class ProcessTimeCalculator;
 class Ui_MainDialog;
 
@@ -30,6 +31,10 @@ public:
 
     int showMessage(int level, const QString &text);
 
+    // Whether an OS product type (QSysInfo::productType()) is macOS, where
+    // redo answers to Ctrl+Shift+Z.
+    static bool isMacProductType(const QString &productType);
+
 public slots:
     // The driver power line and the seek speed line that precede every job.
     QStringList createParameterGCode();
@@ -43,16 +48,19 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void mainUIInit();
     void graphicsAreaInit();
+    void maintenanceAreaInit();
     void commandInit();
     void serialPortInit();
     void connectionInit();
     void loadStartupProject();
     void updateMachineParam();
+    void fitMainView();
     void updateWindowTitle(bool fallback = true);
     void applyProject(int result);
     void clearProject();
@@ -70,6 +78,7 @@ private:
     MainScene *m_scene;
     MainView *m_mainView;
     MaintenanceView *m_maintenanceView;
+    MaintenanceWidget *m_maintenanceWidget; // the jog page, owned by its stacked widget
     DataManager *m_dataManager;
     CommandManager *m_commandManager;
     KorvexMachine *m_machine;

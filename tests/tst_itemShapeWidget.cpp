@@ -1,0 +1,451 @@
+#include "common/commandManager.h"
+#include "common/dataManager.h"
+#include "documentTestSupport.h"
+#include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/itemInfo.h"
+#include "testSupport.h"
+#include "ui/customPushButton.h"
+#include "ui/graphicArea/mainScene.h"
+#include "ui/itemShapeWidget.h"
+
+#include <QDoubleSpinBox>
+#include <QGraphicsRectItem>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <limits>
+
+using TestSupport::SceneMouse;
+
+namespace {
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+// Puts a frame at a shape outside the undo stack, as a load would.
+void place(GraphicsFlexibleFrame *f, double x, double y, double w, double h, double angle = 0)
+{
+    ST_ITEM_SHAPE s;
+    s.x = x;
+    s.y = y;
+    s.width = w;
+    s.height = h;
+    s.angle = angle;
+    f->setShape(s);
+    f->updateScale();
+    f->updateCenter();
+    f->applyTransform();
+    f->savePrevAngle();
+    f->savePrevRect();
+}
+
+// Types into a field and presses Enter, as the user does.
+void type(QAbstractSpinBox *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+bool same(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b || qAbs(a - b) < 1e-9;
+}
+} // namespace
+
+class TestItemShapeWidget : public QObject
+{
+    Q_OBJECT
+private:
+    DataManager *doc = DataManager::instance();
+    QTemporaryDir m_dir;
+    MainScene *m_scene = nullptr;
+    CommandManager *m_cm = nullptr;
+    ItemShapeWidget *m_editor = nullptr;
+
+    QDoubleSpinBox *field(const char *name) { return m_editor->findChild<QDoubleSpinBox *>(name); }
+    QSpinBox *rotation() { return m_editor->findChild<QSpinBox *>("rotateEdit"); }
+    QAbstractSpinBox *anyField(const QString &name) { return m_editor->findChild<QAbstractSpinBox *>(name); }
+    CustomPushButton *button(const char *name)
+    {
+        return dynamic_cast<CustomPushButton *>(m_editor->findChild<QPushButton *>(name));
+    }
+    int steps() const { return m_cm->getUndoStack()->count(); }
+
+    GraphicsFlexibleFrame *importVector()
+    {
+        m_cm->importCommnad(QStringList{TestSupport::dataDir() + "/document/star.svg"});
+        return doc->getItemList().last()->getFrame();
+    }
+    GraphicsFlexibleFrame *importRaster()
+    {
+        m_cm->importCommnad(QStringList{TestSupport::writePng(m_dir.path(), "r.png", 200, 100)});
+        return doc->getItemList().last()->getFrame();
+    }
+    void selectOnly(GraphicsFlexibleFrame *f)
+    {
+        m_scene->clearFrameSelection();
+        f->setSelected(true);
+    }
+    // A selected vector frame at the given shape, shown in the fields.
+    GraphicsFlexibleFrame *editedFrame(double x, double y, double w, double h, double angle = 0)
+    {
+        GraphicsFlexibleFrame *f = importVector();
+        place(f, x, y, w, h, angle);
+        m_scene->clearFrameSelection();
+        f->setSelected(true);
+        return f;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initResources();
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        m_scene = new MainScene();
+        m_scene->setMovableRange(QSize(1050, 630)); // the widest bed
+        m_scene->createGrid();
+        m_cm = new CommandManager(m_scene);
+        m_editor = new ItemShapeWidget();
+        // The main window's wiring of the editor.
+        connect(m_editor, SIGNAL(shapeChanged(bool)), m_cm, SLOT(shapeChangeCommand(bool)));
+        connect(m_scene, SIGNAL(modify(bool)), m_cm, SLOT(shapeChangeCommand(bool)));
+        connect(m_scene, SIGNAL(selectionChanged()), m_scene, SLOT(sendChanged()));
+        connect(m_scene, SIGNAL(selectionChanged(QGraphicsItem*)), m_editor, SLOT(selectChange(QGraphicsItem*)));
+        connect(m_scene, SIGNAL(changed(QList<QRectF>)), m_editor, SLOT(updateEdit()));
+        m_editor->show();
+    }
+    void cleanup()
+    {
+        delete m_editor;
+        delete m_cm;
+        doc->clear();
+        delete m_scene;
+    }
+
+    void form()
+    {
+        QCOMPARE(m_editor->objectName(), QStringLiteral("ItemShapeWidget"));
+        QCOMPARE(m_editor->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+        QCOMPARE(m_editor->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        QCOMPARE(field("posXEdit")->toolTip(), QStringLiteral("Position X"));
+        QCOMPARE(field("posYEdit")->toolTip(), QStringLiteral("Position Y"));
+        QCOMPARE(field("widthEdit")->toolTip(), QStringLiteral("Image Width"));
+        QCOMPARE(field("heightEdit")->toolTip(), QStringLiteral("Image Height"));
+        QCOMPARE(rotation()->toolTip(), QStringLiteral("Image Rotation"));
+        QCOMPARE(field("posXEdit")->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(field("widthEdit")->focusPolicy(), Qt::WheelFocus);
+        QCOMPARE(field("widthEdit")->decimals(), 2);
+        QCOMPARE(m_editor->findChild<QLabel *>("posX")->text(), QStringLiteral("X: "));
+        QCOMPARE(m_editor->findChild<QLabel *>("width")->text(), QStringLiteral("width: "));
+        QCOMPARE(m_editor->findChild<QLabel *>("rotate")->text(), QStringLiteral("rotate: "));
+
+        CustomPushButton *lock = button("aspectLockButton");
+        QVERIFY(lock);
+        QCOMPARE(lock->toolTip(), QStringLiteral("Keep Aspect Ratio"));
+        QVERIFY(lock->isCheckable() && lock->isChecked() && m_editor->isAspectLocked());
+        QCOMPARE(lock->iconSize(), QSize(18, 18));
+        const QImage locked = QIcon(":/uiIcon/src/ui/resource/icon/ic_lock_black_18dp.png").pixmap(18).toImage();
+        const QImage open = QIcon(":/uiIcon/src/ui/resource/icon/ic_lock_open_black_18dp.png").pixmap(18).toImage();
+        QCOMPARE(lock->icon().pixmap(18, QIcon::Normal, QIcon::On).toImage(), locked);
+        QCOMPARE(lock->icon().pixmap(18, QIcon::Normal, QIcon::Off).toImage(), open);
+        CustomPushButton *fit = button("actualFitButton");
+        QVERIFY(fit);
+        QCOMPARE(fit->toolTip(), QStringLiteral("Image Actual Size"));
+        QVERIFY(!fit->icon().pixmap(24, 24).isNull()); // the one SVG icon renders
+    }
+
+    // Mended ranges: an item at x = 1020 on the 1050 mm bed is shown as it is.
+    void ranges_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("x") << "posXEdit" << -200.0 << 3000.0;
+        QTest::newRow("y") << "posYEdit" << -200.0 << 3000.0;
+        QTest::newRow("width") << "widthEdit" << 0.01 << 3000.0;
+        QTest::newRow("height") << "heightEdit" << 0.01 << 3000.0;
+    }
+    void ranges()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QDoubleSpinBox *box = m_editor->findChild<QDoubleSpinBox *>(name);
+        QCOMPARE(box->minimum(), minimum);
+        QCOMPARE(box->maximum(), maximum);
+        QCOMPARE(rotation()->minimum(), -180);
+        QCOMPARE(rotation()->maximum(), 180);
+    }
+
+    void fields_data()
+    {
+        QTest::addColumn<bool>("raster");
+        QTest::newRow("vector item") << false;
+        QTest::newRow("raster item") << true;
+    }
+    void fields()
+    {
+        QFETCH(bool, raster);
+        GraphicsFlexibleFrame *f = raster ? importRaster() : importVector();
+        place(f, 12.346, 1020, 100, 40, raster ? 0 : -30.6);
+        selectOnly(f);
+        QCOMPARE(m_editor->selectedFrame(), f);
+        QCOMPARE(field("posXEdit")->value(), 12.35);
+        QCOMPARE(field("posYEdit")->value(), 1020.0);
+        QCOMPARE(field("widthEdit")->value(), 100.0);
+        QCOMPARE(field("heightEdit")->value(), 40.0);
+        QCOMPARE(rotation()->value(), raster ? 0 : -30); // truncated toward zero
+        QCOMPARE(rotation()->isEnabled(), !raster);
+    }
+
+    void clearedSelection()
+    {
+        GraphicsFlexibleFrame *raster = importRaster();
+        GraphicsFlexibleFrame *vector = importVector();
+        selectOnly(raster);
+        QVERIFY(!rotation()->isEnabled());
+        m_scene->clearFrameSelection();
+        QVERIFY(!m_editor->selectedFrame());
+        QCOMPARE(field("posXEdit")->value(), 0.0);
+        QCOMPARE(field("posYEdit")->value(), 0.0);
+        QCOMPARE(field("widthEdit")->value(), 0.01); // the fields' minimum
+        QCOMPARE(field("heightEdit")->value(), 0.01);
+        QCOMPARE(rotation()->value(), 0);
+        QVERIFY(!rotation()->isEnabled()); // until a rotatable frame is selected
+
+        // Without a selection the fields commit nothing.
+        const int before = steps();
+        type(field("widthEdit"), "50");
+        type(field("posXEdit"), "70");
+        m_editor->updateShape();
+        m_editor->actualSize();
+        QCOMPARE(steps(), before);
+        QVERIFY(raster->getWidth() != 50 && vector->getWidth() != 50);
+
+        // Any other item clears it the same way.
+        selectOnly(vector);
+        QVERIFY(rotation()->isEnabled());
+        QGraphicsRectItem other;
+        m_editor->selectChange(&other);
+        QVERIFY(!m_editor->selectedFrame());
+        QCOMPARE(field("widthEdit")->value(), 0.01);
+    }
+
+    void aspectLock_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("locked width") << true << "widthEdit" << "50" << QSizeF(50, 20);
+        QTest::newRow("free width") << false << "widthEdit" << "50" << QSizeF(50, 40);
+        QTest::newRow("locked height") << true << "heightEdit" << "20" << QSizeF(50, 20);
+        QTest::newRow("free height") << false << "heightEdit" << "20" << QSizeF(100, 20);
+    }
+    void aspectLock()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QSizeF, size);
+        GraphicsFlexibleFrame *f = editedFrame(10, 15, 100, 40, 12);
+        if (!locked)
+            QTest::mouseClick(button("aspectLockButton"), Qt::LeftButton);
+        QCOMPARE(m_editor->isAspectLocked(), locked);
+        const int before = steps();
+        type(anyField(name), text);
+        QCOMPARE(steps(), before + 1);
+        QCOMPARE(QSizeF(f->getWidth(), f->getHeight()), size);
+        QCOMPARE(f->getGeometryRect().topLeft(), QPointF(10, 15)); // the top-left corner stays
+        QCOMPARE(f->getAngle(), 12.0);
+        QCOMPARE(f->getScaleX(), size.width() / f->getBaseRect().width()); // the command applied it
+        // The scene's change shows the recomputed side.
+        QTRY_COMPARE(QSizeF(field("widthEdit")->value(), field("heightEdit")->value()), size);
+    }
+
+    void actualSize()
+    {
+        const int empty = steps();
+        QTest::mouseClick(button("actualFitButton"), Qt::LeftButton);
+        QCOMPARE(steps(), empty);
+
+        GraphicsFlexibleFrame *f = importVector();
+        const QRectF base = f->getBaseRect();
+        place(f, 30, 40, base.width() * 2, base.height() * 3);
+        selectOnly(f);
+        const int before = steps();
+        QTest::mouseClick(button("actualFitButton"), Qt::LeftButton);
+        QCOMPARE(steps(), before + 1);
+        QCOMPARE(f->getGeometryRect(), QRectF(30, 40, base.width(), base.height()));
+        QCOMPARE(f->getScaleX(), 1.0);
+        QTRY_COMPARE(field("widthEdit")->value(), QString::number(base.width(), 'f', 2).toDouble());
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect(), QRectF(30, 40, base.width() * 2, base.height() * 3));
+    }
+
+    // Each commit is an undo step of its own, never merged into a drag before it.
+    void separateSteps()
+    {
+        GraphicsFlexibleFrame *f = editedFrame(20, 20, 100, 40);
+        const int before = steps();
+        SceneMouse mouse(m_scene);
+        mouse.drag(QPointF(70, 40), QPointF(80, 45), 4);
+        QCOMPARE(f->getGeometryRect().topLeft(), QPointF(30, 25));
+        QCOMPARE(steps(), before + 1);
+        QTRY_COMPARE(field("posXEdit")->value(), 30.0);
+
+        type(field("posXEdit"), "100");
+        type(field("posYEdit"), "60");
+        type(rotation(), "15");
+        type(field("widthEdit"), "50");
+        QCOMPARE(steps(), before + 5);
+        QCOMPARE(f->getGeometryRect(), QRectF(100, 60, 50, 20));
+
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect(), QRectF(100, 60, 100, 40));
+        m_cm->undo();
+        QCOMPARE(f->getAngle(), 0.0);
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect().topLeft(), QPointF(100, 25));
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect().topLeft(), QPointF(30, 25)); // where the drag left it
+        m_cm->undo();
+        QCOMPARE(f->getGeometryRect().topLeft(), QPointF(20, 20));
+    }
+
+    // A commit writes only the edited value; the others keep the frame's exact
+    // values, also those the fields cannot show.
+    void commitWritesOnlyTheEditedValue_data()
+    {
+        QTest::addColumn<QVector<double>>("start"); // x, y, width, height, angle
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVector<double>>("end");
+        QTest::addColumn<int>("newSteps");
+        const double w = 100.004, h = 40.006;
+        QTest::newRow("x edit keeps 45.7 degrees") << QVector<double>{10, 10, 100, 40, 45.7} << true << "posXEdit"
+                                                   << "50" << QVector<double>{50, 10, 100, 40, 45.7} << 1;
+        QTest::newRow("y edit keeps x = 1020.004") << QVector<double>{1020.004, 10, 20, 10, 0} << true << "posYEdit"
+                                                   << "30" << QVector<double>{1020.004, 30, 20, 10, 0} << 1;
+        QTest::newRow("rotation edit keeps x = 1020.004")
+            << QVector<double>{1020.004, 10, 20, 10, 0} << true << "rotateEdit" << "10"
+            << QVector<double>{1020.004, 10, 20, 10, 10} << 1;
+        QTest::newRow("y edit keeps an x beyond the field")
+            << QVector<double>{-250, 10, 20, 10, 0} << true << "posYEdit" << "30"
+            << QVector<double>{-250, 30, 20, 10, 0} << 1;
+        QTest::newRow("free width keeps the rest") << QVector<double>{10.004, 20.006, 100, 40, 45.7} << false
+                                                   << "widthEdit" << "50"
+                                                   << QVector<double>{10.004, 20.006, 50, 40, 45.7} << 1;
+        QTest::newRow("locked width scales the exact height")
+            << QVector<double>{10, 10, w, h, 0} << true << "widthEdit" << "50"
+            << QVector<double>{10, 10, 50, h * 50 / w, 0} << 1;
+        QTest::newRow("locked height scales the exact width")
+            << QVector<double>{10, 10, w, h, 0} << true << "heightEdit" << "20"
+            << QVector<double>{10, 10, w * 20 / h, 20, 0} << 1;
+        QTest::newRow("retyping the shown value writes nothing")
+            << QVector<double>{10.004, 10, w, h, 45.7} << true << "posXEdit" << "10.00"
+            << QVector<double>{10.004, 10, w, h, 45.7} << 0;
+        QTest::newRow("leaving the width unchanged writes nothing")
+            << QVector<double>{10, 10, w, h, 0} << true << "widthEdit" << "100.00"
+            << QVector<double>{10, 10, w, h, 0} << 0;
+    }
+    void commitWritesOnlyTheEditedValue()
+    {
+        QFETCH(QVector<double>, start);
+        QFETCH(bool, locked);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QVector<double>, end);
+        QFETCH(int, newSteps);
+        GraphicsFlexibleFrame *f = editedFrame(start[0], start[1], start[2], start[3], start[4]);
+        button("aspectLockButton")->setChecked(locked);
+        const int before = steps();
+        type(anyField(name), text);
+        const QVector<double> got{f->getPosX(), f->getPosY(), f->getWidth(), f->getHeight(), f->getAngle()};
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(same(got[i], end[i]), qPrintable(QString("value %1: %2, not %3").arg(i).arg(got[i], 0, 'f', 6)
+                                                           .arg(end[i], 0, 'f', 6)));
+        QCOMPARE(steps(), before + newSteps);
+    }
+
+    void aspectRatio_data()
+    {
+        QTest::addColumn<double>("edited");
+        QTest::addColumn<double>("current");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("half") << 50.0 << 100.0 << 0.5;
+        QTest::newRow("zero size") << 50.0 << 0.0 << 1.0;
+        QTest::newRow("negative size") << 50.0 << -5.0 << 1.0;
+        QTest::newRow("size not a number") << 50.0 << NaN << 1.0;
+        QTest::newRow("infinite size") << 50.0 << Inf << 1.0;
+        QTest::newRow("edit not a number") << NaN << 10.0 << 1.0;
+        QTest::newRow("overflow") << 3000.0 << 1e-320 << 1.0;
+    }
+    void aspectRatio()
+    {
+        QFETCH(double, edited);
+        QFETCH(double, current);
+        QFETCH(double, ratio);
+        QCOMPARE(ItemShapeWidget::aspectRatio(edited, current), ratio);
+    }
+
+    // The lock never divides by a zero or broken size, nor writes one.
+    void lockedCommitOnBrokenSizes_data()
+    {
+        QTest::addColumn<QSizeF>("start");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("end");
+        QTest::newRow("zero width") << QSizeF(0, 40) << "widthEdit" << "50" << QSizeF(50, 40);
+        QTest::newRow("width not a number") << QSizeF(NaN, 40) << "widthEdit" << "50" << QSizeF(50, 40);
+        QTest::newRow("infinite height") << QSizeF(100, Inf) << "heightEdit" << "20" << QSizeF(100, 20);
+        QTest::newRow("height below the minimum") << QSizeF(100, 40) << "widthEdit" << "0.01" << QSizeF(0.01, 0.01);
+        QTest::newRow("width beyond the maximum") << QSizeF(100, 10) << "heightEdit" << "2000" << QSizeF(3000, 2000);
+    }
+    void lockedCommitOnBrokenSizes()
+    {
+        QFETCH(QSizeF, start);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QSizeF, end);
+        GraphicsFlexibleFrame *f = editedFrame(10, 10, start.width(), start.height());
+        QVERIFY(m_editor->isAspectLocked());
+        type(anyField(name), text);
+        QVERIFY(std::isfinite(f->getWidth()) && std::isfinite(f->getHeight()));
+        QCOMPARE(QSizeF(f->getWidth(), f->getHeight()), end);
+    }
+
+    void fieldsNeverHoldZeroSize()
+    {
+        editedFrame(10, 10, 100, 40);
+        field("widthEdit")->setValue(0.0);
+        QCOMPARE(field("widthEdit")->value(), 0.01);
+        field("heightEdit")->setValue(-3.0);
+        QCOMPARE(field("heightEdit")->value(), 0.01);
+    }
+
+    void deletedFrameIsForgotten()
+    {
+        auto *f = new GraphicsFlexibleFrame();
+        place(f, 10, 10, 20, 20);
+        m_editor->selectChange(f);
+        QCOMPARE(m_editor->selectedFrame(), f);
+        delete f;
+        QVERIFY(!m_editor->selectedFrame());
+        m_editor->updateEdit();
+        m_editor->updateShape();
+        m_editor->updateShapeWidth();
+        m_editor->actualSize(); // nothing happens, nothing crashes
+        QCOMPARE(field("posXEdit")->value(), 10.0);
+    }
+};
+
+QTEST_MAIN(TestItemShapeWidget)
+#include "tst_itemShapeWidget.moc"
