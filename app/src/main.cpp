@@ -215,6 +215,13 @@ int qMain(int argc, char **argv)
         return -1;
 
     MainDialog *window = new MainDialog();
+    if (window->isQuitRequested()) {
+        // The update tool took over during construction: end without a window.
+        qInfo() << QStringLiteral("Application exit for the update.");
+        settings->save();
+        delete window;
+        return 0;
+    }
     window->show();
     QResizeEvent resize(QSize(640, 480), window->size());
     QCoreApplication::sendEvent(window, &resize);

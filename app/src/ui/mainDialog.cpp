@@ -8,15 +8,32 @@
 #include "machine/korvexMachine.h"
 #include "transfer/processTime.h"
 #include "graphics/itemInfo.h"
+#include "common/webPages.h"
+#include "ui/dialogs/errMesDialog.h"
+#include "ui/dialogs/kestrinNoticeDialog.h"
+#include "ui/dialogs/machineSettingDialog.h"
+#include "ui/dialogs/progressDialog.h"
+#include "ui/dialogs/selectListDialog.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/itemShapeWidget.h"
+#include "ui/libraryListModel.h"
 #include "ui/maintenanceWidget.h"
+#include "ui/materialListModel.h"
+#include "ui/paramWidget.h"
 #include "ui/uiSeam.h"
+#include "ui/verticalOrderedWidget.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSpacerItem>
+#include <QStackedWidget>
 #include <QDebug>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QKeySequence>
@@ -29,17 +46,62 @@ QString s_saveAsDir = QStringLiteral("/");
 } // namespace
 
 MainDialog::MainDialog(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_MainDialog), m_scene(nullptr), m_mainView(nullptr),
-      m_maintenanceView(nullptr), m_maintenanceWidget(nullptr), m_dataManager(nullptr), m_commandManager(nullptr), m_machine(nullptr),
-      m_timeCalculator(nullptr), m_jogStep(0), m_finalized(false)
+    : MainDialog(MachineLinkOptions(), parent)
+{
+}
+
+MainDialog::MainDialog(const MachineLinkOptions &linkOptions, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui_MainDialog)
+    , m_linkOptions(linkOptions)
+    , m_scene(nullptr)
+    , m_mainView(nullptr)
+    , m_maintenanceView(nullptr)
+    , m_maintenanceWidget(nullptr)
+    , m_dataManager(nullptr)
+    , m_commandManager(nullptr)
+    , m_machine(nullptr)
+    , m_timeCalculator(nullptr)
+    , m_settingDialog(nullptr)
+    , m_progressDialog(nullptr)
+    , m_commErrorBox(nullptr)
+    , m_optionMenu(nullptr)
+    , m_saveMenu(nullptr)
+    , m_loadMenu(nullptr)
+    , m_deleteMenu(nullptr)
+    , m_connectionIndicator(nullptr)
+    , m_doorLabel(nullptr)
+    , m_chillerLabel(nullptr)
+    , m_limitLabel(nullptr)
+    , m_libraryDialog(nullptr)
+    , m_materialDialog(nullptr)
+    , m_libraryModel(nullptr)
+    , m_materialModel(nullptr)
+    , m_jogStep(0)
+    , m_finalized(false)
+    , m_quitRequested(false)
+{
+    construct();
+}
+
+void MainDialog::construct()
 {
     mainUIInit();
+    settingDialogInit();
     graphicsAreaInit();
     maintenanceAreaInit();
     commandInit();
+    settingMenuInit();
+    projectMenuInit();
+    deleteMenuInit();
+    statusBarInit();
     serialPortInit();
+    progressInit();
+    libraryInit();
+    materialInit();
     connectionInit();
     loadStartupProject();
+    autoDisplayUpdateMessage();
 }
 
 MainDialog::~MainDialog()
@@ -49,7 +111,11 @@ MainDialog::~MainDialog()
     serialPortFinal();
     commandFinal();
     graphicsAreaFinal();
+    // No late estimate task may reach the estimator once it is gone.
+    m_estimateTask.waitForFinished();
     delete m_timeCalculator;
+    delete m_libraryModel;
+    delete m_materialModel;
     delete ui;
 }
 
@@ -66,6 +132,13 @@ void MainDialog::mainUIInit()
     qInfo() << QStringLiteral("MainUI Initialized.");
 }
 
+void MainDialog::settingDialogInit()
+{
+    m_settingDialog = new MachineSettingDialog(this);
+    connect(m_settingDialog, SIGNAL(systemSaved()), this, SLOT(sendParaChange()));
+    connect(m_settingDialog, SIGNAL(systemSaved()), this, SLOT(materialsUpdate()));
+}
+
 void MainDialog::graphicsAreaInit()
 {
     m_scene = new MainScene();
@@ -76,6 +149,8 @@ void MainDialog::graphicsAreaInit()
     m_maintenanceView = new MaintenanceView(m_scene, ui->GraphicsViewArea);
     m_maintenanceView->hide();
     m_jogStep = 3;
+    connect(m_maintenanceView, SIGNAL(sendPos(QPointF)), this, SLOT(onMoveDirectly(QPointF)));
+    m_scene->installEventFilter(this);
     qInfo() << QStringLiteral("GraphicsArea Initialized.");
 }
 
@@ -90,6 +165,11 @@ void MainDialog::maintenanceAreaInit()
     m_maintenanceWidget = new MaintenanceWidget();
     m_maintenanceWidget->setObjectName(QStringLiteral("MaintenanceWidget"));
     ui->ParamAndMaintenance->addWidget(m_maintenanceWidget);
+    connect(m_maintenanceWidget, SIGNAL(close()), this, SLOT(onConfirmPositionClose()));
+    connect(m_maintenanceWidget, SIGNAL(MoveUp()), this, SLOT(onMoveUp()));
+    connect(m_maintenanceWidget, SIGNAL(MoveDown()), this, SLOT(onMoveDown()));
+    connect(m_maintenanceWidget, SIGNAL(MoveRight()), this, SLOT(onMoveRight()));
+    connect(m_maintenanceWidget, SIGNAL(MoveLeft()), this, SLOT(onMoveLeft()));
     qInfo() << QStringLiteral("MaintenanceArea Initialized.");
 }
 
@@ -100,11 +180,125 @@ void MainDialog::commandInit()
     qInfo() << QStringLiteral("CommandManager Initialized.");
 }
 
+namespace {
+QAction *addMenuAction(QMenu *menu, QWidget *window, const QString &text, const QKeySequence &shortcut,
+                       const char *slot, QObject *receiver)
+{
+    QAction *action = new QAction(text, window);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    QObject::connect(action, SIGNAL(triggered()), receiver, slot);
+    menu->addAction(action);
+    return action;
+}
+} // namespace
+
+void MainDialog::settingMenuInit()
+{
+    m_optionMenu = new QMenu(this);
+    addMenuAction(m_optionMenu, this, tr("Setting"), QKeySequence(Qt::CTRL + Qt::Key_Comma),
+                  SLOT(onClickSettingMenu()), this);
+    addMenuAction(m_optionMenu, this, tr("About"), QKeySequence(), SLOT(onClickAbout()), this);
+    addMenuAction(m_optionMenu, this, tr("Release Note"), QKeySequence(), SLOT(onClickReleaseNote()), this);
+    addMenuAction(m_optionMenu, this, tr("Bramwise Kestrin"), QKeySequence(),
+                  SLOT(showBramwiseKestrinNoticeDialog()), this);
+    ui->OptionButton->setMenu(m_optionMenu);
+}
+
+void MainDialog::projectMenuInit()
+{
+    m_saveMenu = new QMenu(this);
+    addMenuAction(m_saveMenu, this, tr("Save"), QKeySequence(Qt::CTRL + Qt::Key_S), SLOT(onClickSave()), this);
+    addMenuAction(m_saveMenu, this, tr("Save as"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S),
+                  SLOT(onClickSaveAs()), this);
+    ui->ProjectSaveButton->setMenu(m_saveMenu);
+
+    m_loadMenu = new QMenu(this);
+    addMenuAction(m_loadMenu, this, tr("Load"), QKeySequence(Qt::CTRL + Qt::Key_O), SLOT(onClickLoad()), this);
+    addMenuAction(m_loadMenu, this, tr("New Project"), QKeySequence(Qt::CTRL + Qt::Key_N),
+                  SLOT(onClickNewProject()), this);
+    addMenuAction(m_loadMenu, this, tr("Import Project"), QKeySequence(), SLOT(onClickImportProject()), this);
+    ui->ProjectLoadButton->setMenu(m_loadMenu);
+    qInfo() << QStringLiteral("ProjectMenu Initialized.");
+}
+
+void MainDialog::deleteMenuInit()
+{
+    m_deleteMenu = new QMenu(this);
+    addMenuAction(m_deleteMenu, this, tr("Delete"), QKeySequence(Qt::Key_Delete), SLOT(deleteCommand()),
+                  m_commandManager);
+    addMenuAction(m_deleteMenu, this, tr("Delete all"), QKeySequence(Qt::SHIFT + Qt::Key_Delete),
+                  SLOT(deleteAllCommand()), m_commandManager);
+    ui->DeleteButton->setMenu(m_deleteMenu);
+}
+
+void MainDialog::statusBarInit()
+{
+    QWidget *container = new QWidget(this);
+    QHBoxLayout *containerLayout = new QHBoxLayout(container);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    container->setContentsMargins(0, 0, 0, 0);
+    container->setGeometry(ui->statusBar->rect().translated(-ui->statusBar->rect().topLeft()));
+    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_connectionIndicator = new QStackedWidget(this);
+    m_connectionIndicator->setObjectName(QStringLiteral("ConnectionIndicator"));
+    QLabel *connectedPage = new QLabel(tr("Connected."));
+    connectedPage->setStyleSheet(QStringLiteral("background-color:green; color:white"));
+    QLabel *disconnectedPage = new QLabel(tr("Disconnected."));
+    disconnectedPage->setStyleSheet(QStringLiteral("background-color:red; color:white"));
+    for (QLabel *page : {connectedPage, disconnectedPage}) {
+        page->setAlignment(Qt::AlignCenter);
+        page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_connectionIndicator->addWidget(page);
+    }
+    m_connectionIndicator->setContentsMargins(0, 0, 0, 0);
+    m_connectionIndicator->setFixedWidth(100);
+    m_connectionIndicator->setFixedHeight(ui->statusBar->height() - 4);
+    m_connectionIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_connectionIndicator->setCurrentIndex(1);
+
+    QWidget *warnings = new QWidget(this);
+    QHBoxLayout *warningLayout = new QHBoxLayout(warnings);
+    warningLayout->setContentsMargins(0, 0, 0, 0);
+    m_doorLabel = new QLabel(tr("Door is open."));
+    m_doorLabel->setObjectName(QStringLiteral("DoorOpenLabel"));
+    m_chillerLabel = new QLabel(tr("Chiller is off."));
+    m_chillerLabel->setObjectName(QStringLiteral("ChillerOffLabel"));
+    m_limitLabel = new QLabel(tr("It touched to limit switch. Please check the work area, and adjust your machine."));
+    m_limitLabel->setObjectName(QStringLiteral("LimitSwitchLabel"));
+    for (QLabel *label : {m_doorLabel, m_chillerLabel, m_limitLabel}) {
+        label->setStyleSheet(QStringLiteral("background-color:transparent; color:yellow"));
+        warningLayout->addWidget(label, 1);
+        label->hide();
+    }
+    warningLayout->addStretch(100);
+
+    containerLayout->addWidget(m_connectionIndicator, 0, Qt::AlignCenter);
+    containerLayout->addWidget(warnings, 1);
+    ui->statusBar->addPermanentWidget(container, 1);
+    ui->statusBar->setContentsMargins(0, 0, 0, 0);
+}
+
 void MainDialog::serialPortInit()
 {
-    m_machine = new KorvexMachine();
+    m_machine = new KorvexMachine(m_linkOptions);
     updateMachineParam();
     qInfo() << QStringLiteral("SerialPort Initialized.");
+
+    m_commErrorBox = new QMessageBox(this);
+    m_commErrorBox->setObjectName(QStringLiteral("CommunicationErrorBox"));
+    m_commErrorBox->setText(tr("Communication error was detected"));
+    m_commErrorBox->setInformativeText(
+        tr("An error occurred in communication with the firmware. Please reconnect the USB cable to the machine."));
+    // Without buttons of its own (Qt would add OK), the box cannot be dismissed:
+    // only the machine state that clears the error hides it.
+    m_commErrorBox->setStandardButtons(QMessageBox::NoButton);
+    m_commErrorBox->setIcon(QMessageBox::Warning);
+    m_commErrorBox->setWindowFlags(m_commErrorBox->windowFlags() | Qt::WindowStaysOnTopHint);
+    if (QGridLayout *grid = qobject_cast<QGridLayout *>(m_commErrorBox->layout()))
+        grid->addItem(new QSpacerItem(350, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 void MainDialog::updateMachineParam()
@@ -113,12 +307,50 @@ void MainDialog::updateMachineParam()
         m_machine->setM96Parameters(400, SysParam::instance()->getDriverPower());
 }
 
+void MainDialog::progressInit()
+{
+    m_progressDialog = new ProgressDialog(this);
+    m_progressDialog->hide();
+    connect(m_progressDialog, SIGNAL(onProcess(bool)), this, SLOT(onClickPauseProcess(bool)));
+    connect(m_progressDialog, SIGNAL(onReset()), this, SLOT(onClickResetProcess()));
+    qInfo() << QStringLiteral("ProgressDialog Initialized.");
+}
+
 void MainDialog::connectionInit()
 {
+    connect(ui->ProjectSaveButton, SIGNAL(clicked()), this, SLOT(onClickSave()));
+    connect(ui->ProjectLoadButton, SIGNAL(clicked()), this, SLOT(onClickLoad()));
+    connect(ui->ManualButton, SIGNAL(clicked()), this, SLOT(openManual()));
+    connect(ui->ForumButton, SIGNAL(clicked()), this, SLOT(openForum()));
+    connect(ui->LoadImageButton, SIGNAL(clicked()), m_commandManager, SLOT(importCommnad()));
     connect(m_scene, SIGNAL(dropFiles(QStringList)), this, SLOT(importFiles(QStringList)));
+    connect(ui->LibraryButton, SIGNAL(clicked()), this, SLOT(openLibrary()));
+    connect(ui->MaterialButton, SIGNAL(clicked()), this, SLOT(openMaterial()));
+    connect(ui->CopyButton, SIGNAL(clicked()), this, SLOT(onClickCopy()));
+    connect(ui->PasteButton, SIGNAL(clicked()), m_commandManager, SLOT(pasteCommnad()));
+    connect(ui->RedoButton, SIGNAL(clicked()), m_commandManager, SLOT(redo()));
+    connect(ui->UndoButton, SIGNAL(clicked()), m_commandManager, SLOT(undo()));
+    connect(ui->ZoomInButton, SIGNAL(clicked()), m_mainView, SLOT(zoomIn()));
+    connect(ui->ZoomOutButton, SIGNAL(clicked()), m_mainView, SLOT(zoomOut()));
+    connect(ui->ActualSizeButton, SIGNAL(clicked()), m_mainView, SLOT(actualSize()));
+    connect(ui->ShowGridButton, SIGNAL(toggled(bool)), this, SLOT(onClickGridOn(bool)));
     connect(ui->shapeControlWidget, SIGNAL(shapeChanged(bool)), m_commandManager, SLOT(shapeChangeCommand(bool)));
+    connect(ui->CheckProcessRange, SIGNAL(clicked()), this, SLOT(onClickCheckProcessRange()));
+    connect(ui->ResetProcessing, SIGNAL(clicked()), this, SLOT(onClickResetProcess()));
+    connect(ui->StartProcessing, SIGNAL(clicked()), this, SLOT(onClickProcess()));
+    connect(ui->ConfirmPosition, SIGNAL(clicked()), this, SLOT(onConfirmPositionOpen()));
+    connect(ui->ReturnToOrigin, SIGNAL(clicked()), this, SLOT(onClickReturnOrigin()));
+    connect(ui->CalcNeedTime, SIGNAL(clicked()), this, SLOT(wrapperEstimationTime()));
+    connect(m_timeCalculator, SIGNAL(calcurateFinished(QTime)), this, SLOT(updateEstimationTime(QTime)));
+    connect(m_timeCalculator, SIGNAL(callRecalcurateRequest()), this, SLOT(wrapperEstimationTime()));
+    connect(m_commandManager, SIGNAL(update()), this, SLOT(onUpdateParam()));
     connect(m_commandManager, SIGNAL(loadErr(QMap<QString, QString>)), this,
             SLOT(showErrStrings(QMap<QString, QString>)));
+    connect(m_machine, SIGNAL(processRateUpdated(qreal, qreal)), m_progressDialog,
+            SLOT(updateProgress(qreal, qreal)));
+    connect(m_machine, SIGNAL(sendGCodeDidFinished()), this, SLOT(onFinishProcess()));
+    connect(m_machine, SIGNAL(machineStateDidUpdated()), this, SLOT(onUpdateMachineState()));
+    connect(m_machine, SIGNAL(stopProcessBySafetyWarning()), this, SLOT(onStopProcessBySafetyWarning()));
     connect(m_scene, SIGNAL(grouped()), m_commandManager, SLOT(groupCommand()));
     connect(m_scene, SIGNAL(ungrouped()), m_commandManager, SLOT(ungroupCommand()));
     connect(m_scene, SIGNAL(modify(bool)), m_commandManager, SLOT(shapeChangeCommand(bool)));
@@ -126,9 +358,10 @@ void MainDialog::connectionInit()
     connect(m_scene, SIGNAL(pastedOnMenu(QPointF)), m_commandManager, SLOT(pasteCommnad(QPointF)));
     connect(m_scene, SIGNAL(deleted()), m_commandManager, SLOT(deleteCommand()));
     connect(m_scene, SIGNAL(selectionChanged()), m_scene, SLOT(sendChanged()));
-    connect(m_scene, SIGNAL(selectionChanged(QGraphicsItem*)), ui->shapeControlWidget,
-            SLOT(selectChange(QGraphicsItem*)));
+    connect(m_scene, SIGNAL(selectionChanged(QGraphicsItem *)), ui->shapeControlWidget,
+            SLOT(selectChange(QGraphicsItem *)));
     connect(m_scene, SIGNAL(changed(QList<QRectF>)), ui->shapeControlWidget, SLOT(updateEdit()));
+    connect(ui->scrollAreaWidgetContents, SIGNAL(changeOrder(int, int)), this, SLOT(onChangeOrder(int, int)));
     qInfo() << QStringLiteral("Connection done.");
 }
 
@@ -144,6 +377,105 @@ void MainDialog::loadStartupProject()
     if (result != RESULT_OK)
         clearProject(); // nothing of the failed file stays
     applyProject(result);
+}
+
+// ---------------------------------------------------------------------------
+// Settings, web pages, copy, companion notice
+// ---------------------------------------------------------------------------
+void MainDialog::onClickSettingMenu()
+{
+    if (UiSeam::instance()->execDialog(m_settingDialog) != QDialog::Accepted)
+        return;
+    m_scene->deleteGrid();
+    m_scene->setMovableRange(SysParam::instance()->getWorkArea());
+    m_scene->createGrid();
+    m_mainView->setMainScene(m_scene);
+    m_maintenanceView->setMainScene(m_scene);
+    updateMachineParam();
+}
+
+void MainDialog::onClickReleaseNote()
+{
+    UiSeam::instance()->openUrl(WebPages::releaseNotesPage());
+}
+
+void MainDialog::openManual()
+{
+    UiSeam::instance()->openUrl(WebPages::manualPage());
+}
+
+void MainDialog::openForum()
+{
+    UiSeam::instance()->openUrl(WebPages::forumPage());
+}
+
+void MainDialog::onClickCopy()
+{
+    m_scene->copySelection();
+}
+
+void MainDialog::showBramwiseKestrinNoticeDialog()
+{
+    KestrinNoticeDialog dialog(this);
+    UiSeam::instance()->execDialog(&dialog);
+}
+
+QString MainDialog::windowTitleFor(const QString &projectName, bool fallback)
+{
+    return QLatin1String(TITLE_PREFIX) + ((projectName.isEmpty() && fallback) ? tr("Undefined") : projectName);
+}
+
+bool MainDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scene) {
+        if (event->type() == QEvent::GraphicsSceneMouseRelease)
+            wrapperEstimationTime();
+        if (event->type() == QEvent::KeyPress) {
+            const QKeyEvent *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            switch (key->key()) {
+            case Qt::Key_Comma:
+                if (mods == Qt::ControlModifier)
+                    onClickSettingMenu();
+                return false;
+            case Qt::Key_A:
+                if (mods == Qt::ControlModifier)
+                    m_scene->selectAllFrames();
+                return false;
+            case Qt::Key_N:
+                if (mods == Qt::ControlModifier)
+                    onClickNewProject();
+                return false;
+            case Qt::Key_O:
+                if (mods == Qt::ControlModifier)
+                    onClickLoad();
+                return false;
+            case Qt::Key_S:
+                if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
+                    onClickSaveAs();
+                else if (mods == Qt::ControlModifier)
+                    onClickSave();
+                return false;
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+                if (mods == Qt::ShiftModifier)
+                    m_commandManager->deleteAllCommand();
+                else
+                    m_commandManager->deleteCommand();
+                return false;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MainDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    wrapperEstimationTime();
+    QMainWindow::mouseReleaseEvent(event);
 }
 
 int MainDialog::showMessage(int level, const QString &text)
@@ -190,13 +522,12 @@ void MainDialog::onUpdateGraphics()
 
 void MainDialog::updateWindowTitle(bool fallback)
 {
-    const QString name = m_dataManager ? m_dataManager->getProjectName() : QString();
-    setWindowTitle(QLatin1String(TITLE_PREFIX) + ((name.isEmpty() && fallback) ? tr("Undefined") : name));
+    setWindowTitle(windowTitleFor(m_dataManager ? m_dataManager->getProjectName() : QString(), fallback));
 }
 
 bool MainDialog::isUntitled() const
 {
-    return windowTitle() == QLatin1String(TITLE_PREFIX) + tr("Undefined");
+    return windowTitle() == windowTitleFor(QString());
 }
 
 int MainDialog::finishSave(int result)
@@ -279,33 +610,9 @@ void MainDialog::importFiles(QStringList files)
 
 void MainDialog::showErrStrings(QMap<QString, QString> errors)
 {
-    if (errors.isEmpty())
-        return;
-    QStringList rows;
-    for (auto it = errors.constBegin(); it != errors.constEnd(); ++it)
-        rows << it.key() + QStringLiteral(" : ") + it.value();
-    UiSeam::instance()->information(this, tr("Notification"), rows.join(QLatin1Char('\n')));
-}
-
-void MainDialog::onClickCopy()
-{
-    m_scene->copySelection();
-}
-
-QStringList MainDialog::createParameterGCode()
-{
-    SysParam *settings = SysParam::instance();
-    QStringList lines;
-    lines << QStringLiteral("\nM96X400Y%1\n").arg(settings->getDriverPower());
-    lines << QStringLiteral("\nG0F%1\n").arg(settings->getOffMachiningSpeed());
-    return lines;
-}
-
-void MainDialog::showBramwiseKestrinNoticeDialog()
-{
-    QDialog *dialog = new QDialog(this);
-    dialog->exec();
-    delete dialog;
+    ErrMesDialog dialog(this);
+    dialog.setErrStrings(errors);
+    UiSeam::instance()->execDialog(&dialog);
 }
 
 void MainDialog::resizeEvent(QResizeEvent *event)
@@ -375,6 +682,8 @@ void MainDialog::serialPortFinal()
     delete m_machine;
     m_machine = nullptr;
     qInfo() << QStringLiteral("SerialPort Finalized.");
+    if (m_commErrorBox)
+        m_commErrorBox->close();
 }
 
 void MainDialog::commandFinal()
@@ -392,9 +701,253 @@ void MainDialog::graphicsAreaFinal()
         return;
     delete m_mainView;
     m_mainView = nullptr;
-    delete m_maintenanceView;
-    m_maintenanceView = nullptr;
     delete m_scene;
     m_scene = nullptr;
     qInfo() << QStringLiteral("GraphicsArea Finalized.");
+}
+
+void MainDialog::libraryFinal()
+{
+    delete m_libraryDialog;
+    m_libraryDialog = nullptr;
+}
+
+void MainDialog::materialFinal()
+{
+    delete m_materialDialog;
+    m_materialDialog = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Processing, tracing, jog and machine status
+// ---------------------------------------------------------------------------
+void MainDialog::ungroupSelection()
+{
+    if (m_scene->hasGroup())
+        m_commandManager->ungroupCommand();
+}
+
+int MainDialog::checkWorkArea()
+{
+    // TODO(processing): the work area widened by 5 mm to the left and top.
+    return RESULT_OK;
+}
+
+QStringList MainDialog::createProcessGCode()
+{
+    m_dataManager->createGCode();
+    return createParameterGCode() + m_dataManager->getGCodeList();
+}
+
+void MainDialog::startProcess()
+{
+}
+
+void MainDialog::onClickProcess()
+{
+}
+
+void MainDialog::onClickCheckProcessRange()
+{
+}
+
+void MainDialog::onClickPauseProcess(bool)
+{
+}
+
+void MainDialog::onClickResetProcess()
+{
+}
+
+void MainDialog::onClickReturnOrigin()
+{
+}
+
+void MainDialog::onJogControl(QPointF)
+{
+}
+
+void MainDialog::onMoveDirectly(QPointF)
+{
+}
+
+void MainDialog::onMoveUp()
+{
+}
+
+void MainDialog::onMoveDown()
+{
+}
+
+void MainDialog::onMoveRight()
+{
+}
+
+void MainDialog::onMoveLeft()
+{
+}
+
+void MainDialog::onConfirmPositionOpen()
+{
+}
+
+void MainDialog::onConfirmPositionClose()
+{
+}
+
+void MainDialog::onFinishProcess()
+{
+}
+
+void MainDialog::onStopProcessBySafetyWarning()
+{
+}
+
+void MainDialog::showSafetyWarningDialog()
+{
+}
+
+void MainDialog::onUpdateMachineState()
+{
+    if (!m_machine)
+        return;
+    const KorvexMachineState state = m_machine->machineState();
+    m_chillerLabel->setVisible(state.isChillerOff());
+    m_doorLabel->setVisible(state.isDoorOpen());
+    m_limitLabel->setVisible(state.isLimitHit());
+    ui->StartProcessing->setEnabled(!state.isLimitHit());
+    if (state.isConnected()) {
+        m_connectionIndicator->setCurrentIndex(0);
+    } else {
+        m_connectionIndicator->setCurrentIndex(1);
+        m_doorLabel->hide();
+        m_chillerLabel->hide();
+    }
+    if (state.hasCommunicationError()) {
+        if (!m_commErrorBox->isVisible())
+            m_commErrorBox->show();
+    } else {
+        m_commErrorBox->hide();
+    }
+}
+
+QStringList MainDialog::createParameterGCode()
+{
+    SysParam *settings = SysParam::instance();
+    const int power = settings->getDriverPower();
+    const int seek = settings->getOffMachiningSpeed();
+    qInfo() << QStringLiteral("Set driver power %1").arg(power);
+    qInfo() << QStringLiteral("Set seek speed %1").arg(seek);
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y%1\n").arg(power);
+    lines << QStringLiteral("\nG0F%1\n").arg(seek);
+    return lines;
+}
+
+void MainDialog::sendParaChange()
+{
+}
+
+void MainDialog::onClickGridOn(bool)
+{
+}
+
+void MainDialog::onChangeOrder(int, int)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Processing-time display
+// ---------------------------------------------------------------------------
+void MainDialog::recalculateEstimationTime()
+{
+}
+
+void MainDialog::wrapperEstimationTime()
+{
+}
+
+void MainDialog::updateEstimationTime(QTime)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Project commands (the rest)
+// ---------------------------------------------------------------------------
+void MainDialog::onClickLoad()
+{
+}
+
+void MainDialog::onClickNewProject()
+{
+}
+
+void MainDialog::onClickImportProject()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Parameter panel
+// ---------------------------------------------------------------------------
+void MainDialog::onUpdateParam()
+{
+    ParamWidget::syncPanels(ui->ParamDisplayArea, ui->scrollAreaWidgetContents);
+}
+
+// ---------------------------------------------------------------------------
+// Library and material picking
+// ---------------------------------------------------------------------------
+int MainDialog::libraryInit()
+{
+    return RESULT_OK;
+}
+
+int MainDialog::materialInit()
+{
+    return RESULT_OK;
+}
+
+int MainDialog::loadLibraryPreset()
+{
+    return RESULT_OK;
+}
+
+int MainDialog::loadMaterialPreset()
+{
+    return RESULT_OK;
+}
+
+void MainDialog::openLibrary()
+{
+}
+
+void MainDialog::selectLibrary()
+{
+}
+
+void MainDialog::openMaterial()
+{
+}
+
+void MainDialog::selectMaterial()
+{
+}
+
+void MainDialog::materialsUpdate()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Update check and about dialog
+// ---------------------------------------------------------------------------
+void MainDialog::onClickAbout()
+{
+}
+
+void MainDialog::autoDisplayUpdateMessage()
+{
+}
+
+void MainDialog::onVersionUp()
+{
 }

@@ -1,80 +1,198 @@
 #ifndef MAINDIALOG_H
 #define MAINDIALOG_H
 
+#include "machine/korvexMachineBehavior.h"
+
+#include <QFuture>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointF>
 #include <QStringList>
+#include <QTime>
+#include <QTimer>
 
 class CommandManager;
 class DataManager;
 class KorvexMachine;
+class LibraryListModel;
+class MachineSettingDialog;
 class MainScene;
 class MainView;
 class MaintenanceView;
 class MaintenanceWidget;
+class MaterialListModel;
 class ProcessTimeCalculator;
+class ProgressDialog;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QStackedWidget;
+class SelectListDialog;
 class Ui_MainDialog;
 
-// The main window: owns the work-area scene and views, the command manager,
-// the machine facade and the time estimator.
+// The program's main window and its controller: owns the form, the work-area
+// scene and its two views, the command manager, the machine facade, the time
+// estimator, the dialogs, the tool-button menus and the status bar, and makes
+// nearly every connection of the program.
 class MainDialog : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainDialog(QWidget *parent = nullptr);
+    // The machine link's options (tests hand in a port listing of their own).
+    explicit MainDialog(const MachineLinkOptions &linkOptions, QWidget *parent = nullptr);
     ~MainDialog() override;
 
     MainScene *getScene() const { return m_scene; }
     MainView *getMainView() const { return m_mainView; }
+    MaintenanceView *getMaintenanceView() const { return m_maintenanceView; }
+    MaintenanceWidget *getMaintenanceWidget() const { return m_maintenanceWidget; }
     CommandManager *getCommandManager() const { return m_commandManager; }
     KorvexMachine *getMachine() const { return m_machine; }
+    ProcessTimeCalculator *getTimeCalculator() const { return m_timeCalculator; }
+    MachineSettingDialog *getSettingDialog() const { return m_settingDialog; }
+    ProgressDialog *getProgressDialog() const { return m_progressDialog; }
+    QMessageBox *getCommunicationErrorBox() const { return m_commErrorBox; }
+    SelectListDialog *getLibraryDialog() const { return m_libraryDialog; }
+    SelectListDialog *getMaterialDialog() const { return m_materialDialog; }
+    LibraryListModel *getLibraryModel() const { return m_libraryModel; }
+    MaterialListModel *getMaterialModel() const { return m_materialModel; }
+
+    // Set when the person agreed to update during construction and the update
+    // tool has started: the program then ends without showing the window.
+    bool isQuitRequested() const { return m_quitRequested; }
 
     int showMessage(int level, const QString &text);
 
     // Whether an OS product type (QSysInfo::productType()) is macOS, where
     // redo answers to Ctrl+Shift+Z.
     static bool isMacProductType(const QString &productType);
+    // The window title for a project name: "KORVEXDesktop _ " and the name,
+    // or the translated "Undefined" when the name is empty and fallback is set.
+    static QString windowTitleFor(const QString &projectName, bool fallback = true);
 
 public slots:
+    // Settings, web pages, copy, companion notice
+    void onClickSettingMenu();
+    void onClickReleaseNote();
+    void openManual();
+    void openForum();
+    void onClickCopy();
+    void showBramwiseKestrinNoticeDialog();
+
+    // Processing, tracing, jog and machine status
+    void onClickProcess();
+    void onClickCheckProcessRange();
+    void onClickPauseProcess(bool isPaused);
+    void onClickResetProcess();
+    void onClickReturnOrigin();
+    void onJogControl(QPointF delta);
+    void onMoveDirectly(QPointF pos);
+    void onMoveUp();
+    void onMoveDown();
+    void onMoveRight();
+    void onMoveLeft();
+    void onConfirmPositionOpen();
+    void onConfirmPositionClose();
+    void onFinishProcess();
+    void onStopProcessBySafetyWarning();
+    void showSafetyWarningDialog();
+    void onUpdateMachineState();
     // The driver power line and the seek speed line that precede every job.
     QStringList createParameterGCode();
-    void showBramwiseKestrinNoticeDialog();
+    void sendParaChange();
+    void onClickGridOn(bool on);
+    void onChangeOrder(int prev, int curr);
+
+    // Processing-time display
+    void recalculateEstimationTime();
+    void wrapperEstimationTime();
+    void updateEstimationTime(QTime time);
+
+    // Project commands
     int onClickSave();
     int onClickSaveAs();
+    void onClickLoad();
+    void onClickNewProject();
+    void onClickImportProject();
     void importFiles(QStringList files);
     void showErrStrings(QMap<QString, QString> errors);
     void onUpdateGraphics();
-    void onClickCopy();
+
+    // Parameter panel
+    void onUpdateParam();
+
+    // Library and material picking
+    void openLibrary();
+    void selectLibrary();
+    void openMaterial();
+    void selectMaterial();
+    void materialsUpdate();
+
+    // Update check and about dialog
+    void onClickAbout();
+    void autoDisplayUpdateMessage();
+    void onVersionUp();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void construct();
+
+    // Set-up, in the constructor's order
     void mainUIInit();
+    void settingDialogInit();
     void graphicsAreaInit();
     void maintenanceAreaInit();
     void commandInit();
+    void settingMenuInit();
+    void projectMenuInit();
+    void deleteMenuInit();
+    void statusBarInit();
     void serialPortInit();
+    void progressInit();
+    int libraryInit();
+    int materialInit();
     void connectionInit();
     void loadStartupProject();
-    void updateMachineParam();
-    void fitMainView();
-    void updateWindowTitle(bool fallback = true);
-    void applyProject(int result);
-    void clearProject();
-    bool confirmSaveChanges();
-    bool askSaveOnClose();
-    bool isUntitled() const;
-    int finishSave(int result);
 
+    // Tear-down
     void saveCurrentProject();
     void serialPortFinal();
     void commandFinal();
     void graphicsAreaFinal();
+    void libraryFinal();
+    void materialFinal();
+
+    void updateMachineParam();
+    void fitMainView();
+    void updateWindowTitle(bool fallback = true);
+
+    // Processing
+    void ungroupSelection();
+    int checkWorkArea();
+    QStringList createProcessGCode();
+    void startProcess();
+
+    // Projects
+    bool confirmSaveChanges();
+    bool askSaveOnClose();
+    bool isUntitled() const;
+    int finishSave(int result);
+    void applyProject(int result);
+    void clearProject();
+
+    // Presets
+    int loadLibraryPreset();
+    int loadMaterialPreset();
 
     Ui_MainDialog *ui;
+    MachineLinkOptions m_linkOptions;
     MainScene *m_scene;
     MainView *m_mainView;
     MaintenanceView *m_maintenanceView;
@@ -83,8 +201,26 @@ private:
     CommandManager *m_commandManager;
     KorvexMachine *m_machine;
     ProcessTimeCalculator *m_timeCalculator;
+    MachineSettingDialog *m_settingDialog;
+    ProgressDialog *m_progressDialog;
+    QMessageBox *m_commErrorBox;
+    QMenu *m_optionMenu;
+    QMenu *m_saveMenu;
+    QMenu *m_loadMenu;
+    QMenu *m_deleteMenu;
+    QStackedWidget *m_connectionIndicator;
+    QLabel *m_doorLabel;
+    QLabel *m_chillerLabel;
+    QLabel *m_limitLabel;
+    SelectListDialog *m_libraryDialog;
+    SelectListDialog *m_materialDialog;
+    LibraryListModel *m_libraryModel;
+    MaterialListModel *m_materialModel;
+    QTimer m_returnOriginTimer;  // the return to the origin 1000 ms after a reset
+    QFuture<void> m_estimateTask; // the pool task that hands the job text to the estimator
     int m_jogStep;
-    bool m_finalized; // the tear-down runs once, whatever closes the window later
+    bool m_finalized;     // the tear-down runs once, whatever closes the window later
+    bool m_quitRequested; // see isQuitRequested()
 };
 
 #endif // MAINDIALOG_H
