@@ -705,10 +705,6 @@ Do you want to save changes?</source>
 Do you want to save changes?</translation>
     </message>
     <message>
-        <source>Notification</source>
-        <translation>Notification</translation>
-    </message>
-    <message>
         <source>close process</source>
         <translation>close process</translation>
     </message>
@@ -837,6 +833,84 @@ Do you want to save and exit?</translation>
     <message>
         <source>Required Time</source>
         <translation>Required Time</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Release Note</source>
+        <translation>Release Note</translation>
+    </message>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>New Project</source>
+        <translation>New Project</translation>
+    </message>
+    <message>
+        <source>Import Project</source>
+        <translation>Import Project</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation>Connected.</translation>
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation>Disconnected.</translation>
+    </message>
+    <message>
+        <source>Door is open.</source>
+        <translation>Door is open.</translation>
+    </message>
+    <message>
+        <source>Chiller is off.</source>
+        <translation>Chiller is off.</translation>
+    </message>
+    <message>
+        <source>It touched to limit switch. Please check the work area, and adjust your machine.</source>
+        <translation>It touched to limit switch. Please check the work area, and adjust your machine.</translation>
+    </message>
+    <message>
+        <source>Communication error was detected</source>
+        <translation>Communication error was detected</translation>
+    </message>
+    <message>
+        <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
+        <translation>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Import KORVEXSoftware Project</source>
+        <translation>Import KORVEXSoftware Project</translation>
     </message>
 </context>
 <context>

@@ -705,10 +705,6 @@ Do you want to save changes?</source>
 変更を保存しますか？</translation>
     </message>
     <message>
-        <source>Notification</source>
-        <translation>お知らせ</translation>
-    </message>
-    <message>
         <source>close process</source>
         <translation>終了処理</translation>
     </message>
@@ -837,6 +833,84 @@ Do you want to save and exit?</source>
     <message>
         <source>Required Time</source>
         <translation>所要時間</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Release Note</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>New Project</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Import Project</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Door is open.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chiller is off.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>It touched to limit switch. Please check the work area, and adjust your machine.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Communication error was detected</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 は既に存在します。
+置き換えますか？</translation>
+    </message>
+    <message>
+        <source>Import KORVEXSoftware Project</source>
+        <translation>KORVEXSoftware のプロジェクトを読み込む</translation>
     </message>
 </context>
 <context>

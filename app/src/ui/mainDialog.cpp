@@ -42,7 +42,21 @@
 
 namespace {
 const char *const TITLE_PREFIX = "KORVEXDesktop _ ";
+const char *const PROJECT_SUFFIX = "kds";
+const char *const BROWSER_PROJECT_SUFFIX = "ksd";
+
+// Where each project chooser opens: the folder of its last accepted file, for
+// this run of the program only.
 QString s_saveAsDir = QStringLiteral("/");
+QString s_loadDir = QStringLiteral("/");
+QString s_importDir = QStringLiteral("/");
+
+void rememberDir(QString &dir, const QString &chosenPath)
+{
+    dir = chosenPath.left(chosenPath.lastIndexOf(QLatin1Char('/')));
+    if (dir.isEmpty())
+        dir = QStringLiteral("/"); // a file right under the root
+}
 } // namespace
 
 MainDialog::MainDialog(QWidget *parent)
@@ -498,20 +512,25 @@ void MainDialog::clearProject()
     m_scene->updateGroupActions();
     for (ItemInfo *info : m_dataManager->getItemList())
         info->removeFromScene(m_scene);
+    // The panels point into the items, so they go first.
+    qDeleteAll(ui->ParamDisplayArea->findChildren<ParamWidget *>());
     m_dataManager->clear();
     m_commandManager->stackClear();
 }
 
 void MainDialog::applyProject(int result)
 {
+    onUpdateParam();
     onUpdateGraphics();
     updateWindowTitle();
-    if (result == RESULT_LOAD_OPEN_FAILED)
+    if (result == RESULT_LOAD_OPEN_FAILED) {
         showMessage(QtInfoMsg, tr("Failed to open project."));
-    else if (result == RESULT_LOAD_INVALID_DATA)
+    } else if (result == RESULT_LOAD_INVALID_DATA) {
         showMessage(QtInfoMsg, tr("Existing invalid data."));
-    else
+    } else {
         qInfo() << QStringLiteral("Load done.");
+        wrapperEstimationTime();
+    }
 }
 
 void MainDialog::onUpdateGraphics()
@@ -553,6 +572,9 @@ int MainDialog::onClickSave()
         return RESULT_OK;
     if (m_dataManager->getItemList().isEmpty())
         qInfo() << QStringLiteral("There is no object when saving.");
+    ungroupSelection();
+    if (checkWorkArea() != RESULT_OK)
+        return RESULT_OUT_OF_WORK_AREA;
     if (isUntitled())
         return onClickSaveAs();
     return finishSave(m_dataManager->saveProject());
@@ -563,13 +585,32 @@ int MainDialog::onClickSaveAs()
     qDebug() << QStringLiteral("SaveAs function in.");
     if (m_dataManager->getItemList().isEmpty())
         qInfo() << QStringLiteral("There is no object when saving.");
-    QString path =
-        UiSeam::instance()->getSaveFileName(this, tr("Save As"), s_saveAsDir, QStringLiteral("projectFile(*.kds)"));
-    if (path.isEmpty())
-        return RESULT_SAVE_AS_CANCELLED;
-    s_saveAsDir = path.left(path.lastIndexOf(QLatin1Char('/')));
-    if (!path.endsWith(QLatin1String(".kds")))
-        path += QStringLiteral(".kds");
+    ungroupSelection();
+    if (checkWorkArea() != RESULT_OK)
+        return RESULT_OUT_OF_WORK_AREA;
+    const QString extension = QLatin1Char('.') + QLatin1String(PROJECT_SUFFIX);
+    QString path;
+    for (;;) {
+        const QString chosen =
+            UiSeam::instance()->getSaveFileName(this, tr("Save As"), s_saveAsDir, QStringLiteral("projectFile(*.kds)"),
+                                                QLatin1String(PROJECT_SUFFIX));
+        if (chosen.isEmpty())
+            return RESULT_SAVE_AS_CANCELLED;
+        rememberDir(s_saveAsDir, chosen);
+        path = chosen;
+        if (!path.endsWith(extension))
+            path += extension;
+        // The chooser asked about the name it returned; the extended name is
+        // another file, which must not be replaced unasked either.
+        if (path == chosen || !QFileInfo::exists(path))
+            break;
+        const int answer = UiSeam::instance()->question(
+            this, tr("Save As"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            break;
+    }
     return finishSave(m_dataManager->saveProjectAs(path));
 }
 
@@ -590,20 +631,19 @@ bool MainDialog::confirmSaveChanges()
 
 void MainDialog::importFiles(QStringList files)
 {
-    const QRegularExpression projectSuffix(QStringLiteral("(kds|ksd)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // Only the two project extensions open a project, in any letter case; the
+    // preset files and every other name are artwork (or reported unsupported).
     for (const QString &file : files) {
         const QString suffix = QFileInfo(file).suffix();
-        if (!projectSuffix.match(suffix).hasMatch())
+        const bool project = suffix.compare(QLatin1String(PROJECT_SUFFIX), Qt::CaseInsensitive) == 0;
+        const bool browserProject = suffix.compare(QLatin1String(BROWSER_PROJECT_SUFFIX), Qt::CaseInsensitive) == 0;
+        if (!project && !browserProject)
             continue;
         if (!confirmSaveChanges())
             return;
         clearProject();
-        if (suffix == QLatin1String("kds"))
-            applyProject(m_dataManager->loadProject(file));
-        else
-            applyProject(m_dataManager->loadBrowserProject(file));
-        return;
+        applyProject(project ? m_dataManager->loadProject(file) : m_dataManager->loadBrowserProject(file));
+        return; // the rest of the drop is ignored
     }
     m_commandManager->importCommnad(files);
 }
@@ -876,14 +916,39 @@ void MainDialog::updateEstimationTime(QTime)
 // ---------------------------------------------------------------------------
 void MainDialog::onClickLoad()
 {
+    qDebug() << QStringLiteral("Load function in.");
+    if (!confirmSaveChanges())
+        return;
+    const QString path = UiSeam::instance()->getOpenFileName(this, tr("Load Project"), s_loadDir,
+                                                             QStringLiteral("projectFile(*.kds)"));
+    if (path.isEmpty())
+        return;
+    rememberDir(s_loadDir, path);
+    clearProject();
+    applyProject(m_dataManager->loadProject(path));
 }
 
 void MainDialog::onClickNewProject()
 {
+    qDebug() << QStringLiteral("Project refresh in.");
+    if (!confirmSaveChanges())
+        return;
+    clearProject();
+    applyProject(RESULT_OK);
 }
 
 void MainDialog::onClickImportProject()
 {
+    qDebug() << QStringLiteral("Import KORVEXSoftware Project in.");
+    if (!confirmSaveChanges())
+        return;
+    const QString path = UiSeam::instance()->getOpenFileName(this, tr("Import KORVEXSoftware Project"), s_importDir,
+                                                             QStringLiteral("projectFile(*.ksd)"));
+    if (path.isEmpty())
+        return;
+    rememberDir(s_importDir, path);
+    clearProject();
+    applyProject(m_dataManager->loadBrowserProject(path));
 }
 
 // ---------------------------------------------------------------------------
