@@ -705,10 +705,6 @@ Do you want to save changes?</source>
 Do you want to save changes?</translation>
     </message>
     <message>
-        <source>Notification</source>
-        <translation>Notification</translation>
-    </message>
-    <message>
         <source>close process</source>
         <translation>close process</translation>
     </message>
@@ -725,10 +721,6 @@ Do you want to save and exit?</translation>
     <message>
         <source>Save Project</source>
         <translation>Save Project</translation>
-    </message>
-    <message>
-        <source>background-color: rgb(224, 224, 224);</source>
-        <translation>background-color: rgb(224, 224, 224);</translation>
     </message>
     <message>
         <source>Parameter Library</source>
@@ -837,6 +829,100 @@ Do you want to save and exit?</translation>
     <message>
         <source>Required Time</source>
         <translation>Required Time</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Release Note</source>
+        <translation>Release Note</translation>
+    </message>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>New Project</source>
+        <translation>New Project</translation>
+    </message>
+    <message>
+        <source>Import Project</source>
+        <translation>Import Project</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation>Connected.</translation>
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation>Disconnected.</translation>
+    </message>
+    <message>
+        <source>Door is open.</source>
+        <translation>Door is open.</translation>
+    </message>
+    <message>
+        <source>Chiller is off.</source>
+        <translation>Chiller is off.</translation>
+    </message>
+    <message>
+        <source>It touched to limit switch. Please check the work area, and adjust your machine.</source>
+        <translation>It touched to limit switch. Please check the work area, and adjust your machine.</translation>
+    </message>
+    <message>
+        <source>Communication error was detected</source>
+        <translation>Communication error was detected</translation>
+    </message>
+    <message>
+        <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
+        <translation>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Parameter will overwrite.
+Continue?</source>
+        <translation>Parameter will overwrite.
+Continue?</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>Failed to start maintenanceTool.</source>
+        <translation>Failed to start maintenanceTool.</translation>
+    </message>
+    <message>
+        <source>SoftwareVersionUp</source>
+        <translation>SoftwareVersionUp</translation>
+    </message>
+    <message>
+        <source>Would you like to continue upgrading without saving project?</source>
+        <translation>Would you like to continue upgrading without saving project?</translation>
     </message>
 </context>
 <context>
