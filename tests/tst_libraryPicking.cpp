@@ -217,8 +217,15 @@ private slots:
         QVERIFY(!item->getFrame()->isSelected());
         QVERIFY(d->getItemList().at(1)->getFrame()->isSelected());
 
-        // A pick without a current entry only clears the selection.
+        // Cancel hides the picker; the button shows it again.
         window.openLibrary();
+        picker->findChild<QPushButton *>("CancelButton")->click();
+        QVERIFY(picker->isHidden());
+        QCOMPARE(d->getItemList().size(), 2);
+        window.findChild<QPushButton *>("LibraryButton")->click();
+        QVERIFY(picker->isVisible());
+
+        // A pick without a current entry only clears the selection.
         pick(picker, -1);
         QCOMPARE(d->getItemList().size(), 2);
         QVERIFY(window.getScene()->selectedItems().isEmpty());
