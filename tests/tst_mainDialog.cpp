@@ -43,6 +43,7 @@ private slots:
         QFile::remove(s->getIniFilePath());
         s->load();
         s->setCurrentProject(QString());
+        s->setNotifyUpgrade(false); // no web request while a window is built
     }
 
     void parameterLines_data()

@@ -111,6 +111,7 @@ private slots:
         QFile::remove(s->getIniFilePath());
         s->load();
         s->setCurrentProject(QString());
+        s->setNotifyUpgrade(false); // no web request while a window is built
         m_window = new QMainWindow();
         m_form.setupUi(m_window);
     }

@@ -723,10 +723,6 @@ Do you want to save and exit?</translation>
         <translation>Save Project</translation>
     </message>
     <message>
-        <source>background-color: rgb(224, 224, 224);</source>
-        <translation>background-color: rgb(224, 224, 224);</translation>
-    </message>
-    <message>
         <source>Parameter Library</source>
         <translation>Parameter Library</translation>
     </message>
@@ -901,6 +897,36 @@ Do you want to save and exit?</translation>
     <message>
         <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
         <translation>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Parameter will overwrite.
+Continue?</source>
+        <translation>Parameter will overwrite.
+Continue?</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>Failed to start maintenanceTool.</source>
+        <translation>Failed to start maintenanceTool.</translation>
+    </message>
+    <message>
+        <source>SoftwareVersionUp</source>
+        <translation>SoftwareVersionUp</translation>
+    </message>
+    <message>
+        <source>Would you like to continue upgrading without saving project?</source>
+        <translation>Would you like to continue upgrading without saving project?</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(224, 224, 224);</source>
+        <translation>background-color: rgb(224, 224, 224);</translation>
     </message>
     <message>
         <source>%1 already exists.

@@ -555,19 +555,19 @@ F5500</translation>
     </message>
     <message>
         <source>DEBUG</source>
-        <translation>DEBUG</translation>
+        <translation>デバッグ</translation>
     </message>
     <message>
         <source>WARN</source>
-        <translation>WARN</translation>
+        <translation>警告</translation>
     </message>
     <message>
         <source>ERROR</source>
-        <translation>ERROR</translation>
+        <translation>エラー</translation>
     </message>
     <message>
         <source>FATAL</source>
-        <translation>FATAL</translation>
+        <translation>致命的エラー</translation>
     </message>
     <message>
         <source>INFO</source>
@@ -723,10 +723,6 @@ Do you want to save and exit?</source>
         <translation>プロジェクトを保存</translation>
     </message>
     <message>
-        <source>background-color: rgb(224, 224, 224);</source>
-        <translation>background-color: rgb(224, 224, 224);</translation>
-    </message>
-    <message>
         <source>Parameter Library</source>
         <translation>パラメータライブラリ</translation>
     </message>
@@ -836,15 +832,15 @@ Do you want to save and exit?</source>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished" />
+        <translation>設定</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished" />
+        <translation>バージョン情報</translation>
     </message>
     <message>
         <source>Release Note</source>
-        <translation type="unfinished" />
+        <translation>リリースノート</translation>
     </message>
     <message>
         <source>Bramwise Kestrin</source>
@@ -856,51 +852,81 @@ Do you want to save and exit?</source>
     </message>
     <message>
         <source>Save as</source>
-        <translation type="unfinished" />
+        <translation>名前を付けて保存</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished" />
+        <translation>読み込み</translation>
     </message>
     <message>
         <source>New Project</source>
-        <translation type="unfinished" />
+        <translation>新規プロジェクト</translation>
     </message>
     <message>
         <source>Import Project</source>
-        <translation type="unfinished" />
+        <translation>プロジェクトのインポート</translation>
     </message>
     <message>
         <source>Delete all</source>
-        <translation type="unfinished" />
+        <translation>すべて削除</translation>
     </message>
     <message>
         <source>Connected.</source>
-        <translation type="unfinished" />
+        <translation>接続済み</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished" />
+        <translation>未接続</translation>
     </message>
     <message>
         <source>Door is open.</source>
-        <translation type="unfinished" />
+        <translation>扉が開いています。</translation>
     </message>
     <message>
         <source>Chiller is off.</source>
-        <translation type="unfinished" />
+        <translation>チラーが停止しています。</translation>
     </message>
     <message>
         <source>It touched to limit switch. Please check the work area, and adjust your machine.</source>
-        <translation type="unfinished" />
+        <translation>リミットスイッチに接触しました。加工エリアを確認して、機械を調整してください。</translation>
     </message>
     <message>
         <source>Communication error was detected</source>
-        <translation type="unfinished" />
+        <translation>通信エラーが検出されました</translation>
     </message>
     <message>
         <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
-        <translation type="unfinished" />
+        <translation>ファームウェアとの通信でエラーが発生しました。USB ケーブルを機械に接続し直してください。</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>Parameter will overwrite.
+Continue?</source>
+        <translation>パラメータを上書きします。
+続行しますか？</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Failed to start maintenanceTool.</source>
+        <translation>maintenanceTool を起動できませんでした。</translation>
+    </message>
+    <message>
+        <source>SoftwareVersionUp</source>
+        <translation>ソフトウェアのアップデート</translation>
+    </message>
+    <message>
+        <source>Would you like to continue upgrading without saving project?</source>
+        <translation>プロジェクトを保存せずにアップデートを続行しますか？</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(224, 224, 224);</source>
+        <translation>background-color: rgb(224, 224, 224);</translation>
     </message>
     <message>
         <source>%1 already exists.

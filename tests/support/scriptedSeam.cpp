@@ -21,6 +21,7 @@ void ScriptedSeam::clear()
     urls.clear();
     drags.clear();
     started.clear();
+    startedIn.clear();
     unanswered = 0;
     answers.clear();
     paths.clear();
@@ -104,11 +105,13 @@ bool ScriptedSeam::openUrl(const QUrl &url)
     return true;
 }
 
-bool ScriptedSeam::startDetached(const QString &program, const QStringList &arguments)
+bool ScriptedSeam::startDetached(const QString &program, const QStringList &arguments,
+                                 const QString &workingDirectory)
 {
     started.append(qMakePair(program, arguments));
+    startedIn.append(workingDirectory);
     if (realStart)
-        return UiSeam::startDetached(program, arguments);
+        return UiSeam::startDetached(program, arguments, workingDirectory);
     return startResult;
 }
 

@@ -57,6 +57,7 @@ public:
     QList<QUrl> urls;
     QStringList drags; // object name of every drag's source
     QList<QPair<QString, QStringList>> started;
+    QStringList startedIn; // the working directory of each start, as started
     int unanswered = 0; // questions asked with no scripted answer left
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
@@ -77,7 +78,8 @@ public:
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                  QFileDialog::Options options) override;
     bool openUrl(const QUrl &url) override;
-    bool startDetached(const QString &program, const QStringList &arguments) override;
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingDirectory = QString()) override;
     QDate currentDate() override;
 
 private:

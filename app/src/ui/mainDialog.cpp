@@ -9,6 +9,8 @@
 #include "transfer/processTime.h"
 #include "graphics/itemInfo.h"
 #include "common/webPages.h"
+#include "common/versionInfo.h"
+#include "ui/dialogs/aboutDialog.h"
 #include "ui/dialogs/errMesDialog.h"
 #include "ui/dialogs/kestrinNoticeDialog.h"
 #include "ui/dialogs/machineSettingDialog.h"
@@ -19,7 +21,9 @@
 #include "ui/libraryListModel.h"
 #include "ui/maintenanceWidget.h"
 #include "ui/materialListModel.h"
+#include "ui/listedData.h"
 #include "ui/paramWidget.h"
+#include "ui/presetLoader.h"
 #include "ui/uiSeam.h"
 #include "ui/verticalOrderedWidget.h"
 
@@ -39,6 +43,9 @@
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 const char *const TITLE_PREFIX = "KORVEXDesktop _ ";
@@ -962,44 +969,141 @@ void MainDialog::onUpdateParam()
 // ---------------------------------------------------------------------------
 // Library and material picking
 // ---------------------------------------------------------------------------
+namespace {
+struct PresetSource {
+    QString dir; // empty: beside the executable
+    bool languageSet = false;
+    QLocale::Language language = QLocale::AnyLanguage;
+};
+
+PresetSource &presetSource()
+{
+    static PresetSource s_source;
+    return s_source;
+}
+
+QString presetDir()
+{
+    const QString &dir = presetSource().dir;
+    return dir.isEmpty() ? PresetLoader::defaultDataDir() : dir;
+}
+
+QLocale::Language presetLanguage()
+{
+    return presetSource().languageSet ? presetSource().language : QLocale::system().language();
+}
+} // namespace
+
+void MainDialog::setPresetSource(const QString &dataDir, QLocale::Language language)
+{
+    presetSource().dir = dataDir;
+    presetSource().language = language;
+    presetSource().languageSet = true;
+}
+
 int MainDialog::libraryInit()
 {
+    m_libraryDialog = new SelectListDialog(this);
+    m_libraryDialog->setWindowTitle(tr("Image Library"));
+    m_libraryDialog->hide();
+    connect(m_libraryDialog, SIGNAL(select()), this, SLOT(selectLibrary()));
+    connect(m_libraryDialog, SIGNAL(cancel()), m_libraryDialog, SLOT(hide()));
+    loadLibraryPreset();
+    m_libraryDialog->setModel(m_libraryModel);
     return RESULT_OK;
 }
 
 int MainDialog::materialInit()
 {
+    m_materialDialog = new SelectListDialog(this);
+    m_materialDialog->setWindowTitle(tr("Parameter Library"));
+    m_materialDialog->hide();
+    connect(m_materialDialog, SIGNAL(select()), this, SLOT(selectMaterial()));
+    connect(m_materialDialog, SIGNAL(cancel()), m_materialDialog, SLOT(hide()));
+    loadMaterialPreset();
+    m_materialDialog->setModel(m_materialModel);
     return RESULT_OK;
 }
 
+// Both make a new model; the caller releases the one it replaces.
 int MainDialog::loadLibraryPreset()
 {
-    return RESULT_OK;
+    m_libraryModel = new LibraryListModel();
+    return PresetLoader::loadLibrary(m_libraryModel, presetDir(), presetLanguage());
 }
 
 int MainDialog::loadMaterialPreset()
 {
-    return RESULT_OK;
+    m_materialModel = new MaterialListModel();
+    return PresetLoader::loadMaterial(m_materialModel, presetDir(), presetLanguage());
 }
 
 void MainDialog::openLibrary()
 {
+    if (m_libraryDialog->isHidden())
+        m_libraryDialog->show();
 }
 
 void MainDialog::selectLibrary()
 {
+    m_libraryDialog->hide();
+    if (!m_scene) // the window has closed
+        return;
+    const QModelIndex index = m_libraryDialog->currentIndex();
+    const QVariant value =
+        (m_libraryModel && index.model() == m_libraryModel) ? m_libraryModel->data(index, Qt::UserRole) : QVariant();
+    m_scene->clearSelection();
+    if (!value.isValid())
+        return;
+    int state = LOAD_STATE_NOT_LOADED;
+    ItemInfo *item = m_dataManager->createLibraryItem(value.value<ListedDataCore *>(), &state);
+    if (!item || state != LOAD_STATE_OK)
+        return;
+    item->addToScene(m_scene);
+    onUpdateParam();
+    // The image is work to keep (the close asks for it) and a part of the job.
+    m_dataManager->setChanged();
+    wrapperEstimationTime();
 }
 
 void MainDialog::openMaterial()
 {
+    if (m_materialDialog->isHidden())
+        m_materialDialog->show();
 }
 
 void MainDialog::selectMaterial()
 {
+    m_materialDialog->hide();
+    if (UiSeam::instance()->question(this, tr("Confirmation"), tr("Parameter will overwrite.\nContinue?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        != QMessageBox::Yes)
+        return;
+    if (!m_scene)
+        return;
+    const QModelIndex index = m_materialDialog->currentIndex();
+    if (!m_materialModel || index.model() != m_materialModel)
+        return;
+    const QVariant value = m_materialModel->data(index, Qt::UserRole);
+    if (!value.isValid())
+        return;
+    m_dataManager->setMaterial(value.value<ListedDataCore *>());
+    onUpdateParam();
+    // New parameters are work to keep, and they change the job's time.
+    m_dataManager->setChanged();
+    wrapperEstimationTime();
 }
 
 void MainDialog::materialsUpdate()
 {
+    m_materialDialog->hide();
+    MaterialListModel *old = m_materialModel;
+    m_materialModel = nullptr;
+    loadMaterialPreset();
+    // The picker lets go of the old model (and frees its selection model)
+    // before the model goes, so the list never shows a dead model.
+    m_materialDialog->setModel(m_materialModel);
+    delete old;
 }
 
 // ---------------------------------------------------------------------------
@@ -1007,12 +1111,103 @@ void MainDialog::materialsUpdate()
 // ---------------------------------------------------------------------------
 void MainDialog::onClickAbout()
 {
+    AboutDialog dialog(this);
+    connect(&dialog, SIGNAL(versionUp()), this, SLOT(onVersionUp()));
+    UiSeam::instance()->execDialog(&dialog);
 }
 
 void MainDialog::autoDisplayUpdateMessage()
 {
+    if (!SysParam::instance()->getNotifyUpgrade())
+        return;
+    {
+        VersionInfo version;
+        if (!version.checkLatestVersion() || version.isLatestVersion())
+            return;
+    }
+    AboutDialog dialog(this);
+    connect(&dialog, SIGNAL(versionUp()), this, SLOT(onVersionUp()));
+    // The dialog's own check runs once its loop has started and asks the person.
+    QTimer::singleShot(0, &dialog, SLOT(onUpdateCheckButtonPushed()));
+    m_startupUpdateCheck = true;
+    UiSeam::instance()->execDialog(&dialog);
+    m_startupUpdateCheck = false;
+}
+
+QString MainDialog::updateToolPath(const QString &appDir, const QString &productType)
+{
+    QString path = appDir + QStringLiteral("/maintenancetool");
+    if (isMacProductType(productType))
+        path += QStringLiteral("/Contents/MacOS/maintenancetool");
+    return path;
+}
+
+QStringList MainDialog::updateToolArguments(const QString &appDir, const QString &productType)
+{
+    QStringList arguments;
+    arguments << QStringLiteral("--updater") << QStringLiteral("--script ");
+    if (isMacProductType(productType))
+        arguments << appDir + QStringLiteral("/auto_update.qs");
+    else
+        arguments << QStringLiteral("auto_update.qs");
+    return arguments;
+}
+
+void MainDialog::showUpdateToolFailure(QWidget *parent)
+{
+    UiSeam::instance()->information(parent, tr("info"), tr("Failed to start maintenanceTool."), QMessageBox::Ok);
 }
 
 void MainDialog::onVersionUp()
 {
+    if (onClickSave() != RESULT_OK) {
+        const int answer = UiSeam::instance()->question(
+            this, tr("SoftwareVersionUp"), tr("Would you like to continue upgrading without saving project?"),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::NoButton);
+        if (answer == QMessageBox::Cancel)
+            return;
+    }
+
+    const QString appDir = SysParam::instance()->getApplicationDirPath();
+    const QString product = QSysInfo::productType();
+    const QString program = updateToolPath(appDir, product);
+    const QStringList arguments = updateToolArguments(appDir, product);
+    // Checked before the window closes, so that a missing tool leaves it open.
+    const QFileInfo tool(program);
+    if (!tool.isFile() || !tool.isExecutable()) {
+        qWarning() << QStringLiteral("Update tool missing or not executable: %1").arg(program);
+        showUpdateToolFailure(this);
+        return;
+    }
+    // Run in the application directory: the relative script name then names
+    // the installed script, not one in whatever folder the program started in.
+    const QString workingDir = appDir;
+    UiSeam *seam = UiSeam::instance();
+
+    if (m_startupUpdateCheck) {
+        // Still inside the construction: the window has never been shown and
+        // is not closed; the program ends before showing it.
+        if (seam->startDetached(program, arguments, workingDir)) {
+            qInfo() << QStringLiteral("Update tool started.");
+            m_quitRequested = true;
+        } else {
+            showUpdateToolFailure(this);
+        }
+        return;
+    }
+
+    // The tool starts only once the close has been accepted. Qt would end the
+    // program as the window closes, before a failed start could be shown, so
+    // the end is ours.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const bool closed = close();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+    if (!closed)
+        return;
+    if (seam->startDetached(program, arguments, workingDir))
+        qInfo() << QStringLiteral("Update tool started.");
+    else
+        showUpdateToolFailure(nullptr);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
 }

@@ -4,6 +4,7 @@
 #include "machine/korvexMachineBehavior.h"
 
 #include <QFuture>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointF>
@@ -221,6 +222,22 @@ private:
     int m_jogStep;
     bool m_finalized;     // the tear-down runs once, whatever closes the window later
     bool m_quitRequested; // see isQuitRequested()
+
+    // Library and material picking; update check
+public:
+    // Where the presets are read from and the language whose names they show,
+    // for every window built afterwards (tests). Until it is called: the data
+    // folder beside the executable and the system language; an empty folder
+    // also means the one beside the executable.
+    static void setPresetSource(const QString &dataDir, QLocale::Language language);
+    // The update tool and its arguments for the application directory on a
+    // system of this product type (QSysInfo::productType()).
+    static QString updateToolPath(const QString &appDir, const QString &productType);
+    static QStringList updateToolArguments(const QString &appDir, const QString &productType);
+
+private:
+    void showUpdateToolFailure(QWidget *parent);
+    bool m_startupUpdateCheck = false; // the start-up check's dialog is open
 };
 
 #endif // MAINDIALOG_H

@@ -87,9 +87,9 @@ bool UiSeam::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-bool UiSeam::startDetached(const QString &program, const QStringList &arguments)
+bool UiSeam::startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
 QDate UiSeam::currentDate()

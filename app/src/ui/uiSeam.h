@@ -46,7 +46,9 @@ public:
     virtual Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions);
 
     virtual bool openUrl(const QUrl &url);
-    virtual bool startDetached(const QString &program, const QStringList &arguments);
+    // Starts a program on its own; an empty working directory keeps the caller's.
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &workingDirectory = QString());
     virtual QDate currentDate();
 
     // Shorthands of message().
