@@ -705,10 +705,6 @@ Do you want to save changes?</source>
 Do you want to save changes?</translation>
     </message>
     <message>
-        <source>Notification</source>
-        <translation>Notification</translation>
-    </message>
-    <message>
         <source>close process</source>
         <translation>close process</translation>
     </message>
@@ -837,6 +833,122 @@ Do you want to save and exit?</translation>
     <message>
         <source>Required Time</source>
         <translation>Required Time</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Release Note</source>
+        <translation>Release Note</translation>
+    </message>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>New Project</source>
+        <translation>New Project</translation>
+    </message>
+    <message>
+        <source>Import Project</source>
+        <translation>Import Project</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation>Connected.</translation>
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation>Disconnected.</translation>
+    </message>
+    <message>
+        <source>Door is open.</source>
+        <translation>Door is open.</translation>
+    </message>
+    <message>
+        <source>Chiller is off.</source>
+        <translation>Chiller is off.</translation>
+    </message>
+    <message>
+        <source>It touched to limit switch. Please check the work area, and adjust your machine.</source>
+        <translation>It touched to limit switch. Please check the work area, and adjust your machine.</translation>
+    </message>
+    <message>
+        <source>Communication error was detected</source>
+        <translation>Communication error was detected</translation>
+    </message>
+    <message>
+        <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
+        <translation>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</translation>
+    </message>
+    <message>
+        <source>The machine is not connected.
+Please connect the machine with the USB cable and check the status bar.</source>
+        <translation>The machine is not connected.
+Please connect the machine with the USB cable and check the status bar.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Please don't be leave from machine during processing.
+Would you start processing?</source>
+        <translation>Please don't be leave from machine during processing.
+Would you start processing?</translation>
+    </message>
+    <message>
+        <source>Safety Warning</source>
+        <translation>Safety Warning</translation>
+    </message>
+    <message>
+        <source>Please check the status bar</source>
+        <translation>Please check the status bar</translation>
+    </message>
+    <message>
+        <source>Calculating Required Times...  </source>
+        <translation>Calculating Required Times...  </translation>
+    </message>
+    <message>
+        <source>Required Times :  </source>
+        <translation>Required Times :  </translation>
+    </message>
+    <message>
+        <source> hour</source>
+        <translation> hour</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source> min </source>
+        <translation> min </translation>
+    </message>
+    <message>
+        <source> sec</source>
+        <translation> sec</translation>
     </message>
 </context>
 <context>

@@ -705,10 +705,6 @@ Do you want to save changes?</source>
 変更を保存しますか？</translation>
     </message>
     <message>
-        <source>Notification</source>
-        <translation>お知らせ</translation>
-    </message>
-    <message>
         <source>close process</source>
         <translation>終了処理</translation>
     </message>
@@ -837,6 +833,122 @@ Do you want to save and exit?</source>
     <message>
         <source>Required Time</source>
         <translation>所要時間</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Release Note</source>
+        <translation>リリースノート</translation>
+    </message>
+    <message>
+        <source>Bramwise Kestrin</source>
+        <translation>Bramwise Kestrin</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>名前を付けて保存</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>New Project</source>
+        <translation>新規プロジェクト</translation>
+    </message>
+    <message>
+        <source>Import Project</source>
+        <translation>プロジェクトをインポート</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>すべて削除</translation>
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation>接続中</translation>
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation>未接続</translation>
+    </message>
+    <message>
+        <source>Door is open.</source>
+        <translation>ドアが開いています。</translation>
+    </message>
+    <message>
+        <source>Chiller is off.</source>
+        <translation>チラーが停止しています。</translation>
+    </message>
+    <message>
+        <source>It touched to limit switch. Please check the work area, and adjust your machine.</source>
+        <translation>リミットスイッチに接触しました。加工範囲を確認し、機械を調整してください。</translation>
+    </message>
+    <message>
+        <source>Communication error was detected</source>
+        <translation>通信エラーを検出しました</translation>
+    </message>
+    <message>
+        <source>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</source>
+        <translation>ファームウェアとの通信でエラーが発生しました。USBケーブルを機械に接続し直してください。</translation>
+    </message>
+    <message>
+        <source>The machine is not connected.
+Please connect the machine with the USB cable and check the status bar.</source>
+        <translation>機械が接続されていません。
+USBケーブルで機械を接続し、ステータスバーを確認してください。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Please don't be leave from machine during processing.
+Would you start processing?</source>
+        <translation>加工中は機械から離れないでください。
+加工を開始しますか？</translation>
+    </message>
+    <message>
+        <source>Safety Warning</source>
+        <translation>安全に関する警告</translation>
+    </message>
+    <message>
+        <source>Please check the status bar</source>
+        <translation>ステータスバーを確認してください</translation>
+    </message>
+    <message>
+        <source>Calculating Required Times...  </source>
+        <translation>所要時間を計算中...  </translation>
+    </message>
+    <message>
+        <source>Required Times :  </source>
+        <translation>所要時間 :  </translation>
+    </message>
+    <message>
+        <source> hour</source>
+        <translation> 時間</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> 分</translation>
+    </message>
+    <message>
+        <source> min </source>
+        <translation> 分 </translation>
+    </message>
+    <message>
+        <source> sec</source>
+        <translation> 秒</translation>
     </message>
 </context>
 <context>
