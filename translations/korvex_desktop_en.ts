@@ -723,6 +723,10 @@ Do you want to save and exit?</translation>
         <translation>Save Project</translation>
     </message>
     <message>
+        <source>background-color: rgb(224, 224, 224);</source>
+        <translation>background-color: rgb(224, 224, 224);</translation>
+    </message>
+    <message>
         <source>Parameter Library</source>
         <translation>Parameter Library</translation>
     </message>
@@ -899,6 +903,64 @@ Do you want to save and exit?</translation>
         <translation>An error occurred in communication with the firmware. Please reconnect the USB cable to the machine.</translation>
     </message>
     <message>
+        <source>The machine is not connected.
+Please connect the machine with the USB cable and check the status bar.</source>
+        <translation>The machine is not connected.
+Please connect the machine with the USB cable and check the status bar.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Please don't be leave from machine during processing.
+Would you start processing?</source>
+        <translation>Please don't be leave from machine during processing.
+Would you start processing?</translation>
+    </message>
+    <message>
+        <source>Safety Warning</source>
+        <translation>Safety Warning</translation>
+    </message>
+    <message>
+        <source>Please check the status bar</source>
+        <translation>Please check the status bar</translation>
+    </message>
+    <message>
+        <source>Calculating Required Times...  </source>
+        <translation>Calculating Required Times...  </translation>
+    </message>
+    <message>
+        <source>Required Times :  </source>
+        <translation>Required Times :  </translation>
+    </message>
+    <message>
+        <source> hour</source>
+        <translation> hour</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source> min </source>
+        <translation> min </translation>
+    </message>
+    <message>
+        <source> sec</source>
+        <translation> sec</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Import KORVEXSoftware Project</source>
+        <translation>Import KORVEXSoftware Project</translation>
+    </message>
+    <message>
         <source>Confirmation</source>
         <translation>Confirmation</translation>
     </message>
@@ -923,20 +985,6 @@ Continue?</translation>
     <message>
         <source>Would you like to continue upgrading without saving project?</source>
         <translation>Would you like to continue upgrading without saving project?</translation>
-    </message>
-    <message>
-        <source>background-color: rgb(224, 224, 224);</source>
-        <translation>background-color: rgb(224, 224, 224);</translation>
-    </message>
-    <message>
-        <source>%1 already exists.
-Do you want to replace it?</source>
-        <translation>%1 already exists.
-Do you want to replace it?</translation>
-    </message>
-    <message>
-        <source>Import KORVEXSoftware Project</source>
-        <translation>Import KORVEXSoftware Project</translation>
     </message>
 </context>
 <context>

@@ -723,6 +723,10 @@ Do you want to save and exit?</source>
         <translation>プロジェクトを保存</translation>
     </message>
     <message>
+        <source>background-color: rgb(224, 224, 224);</source>
+        <translation>background-color: rgb(224, 224, 224);</translation>
+    </message>
+    <message>
         <source>Parameter Library</source>
         <translation>パラメータライブラリ</translation>
     </message>
@@ -899,6 +903,64 @@ Do you want to save and exit?</source>
         <translation>ファームウェアとの通信でエラーが発生しました。USB ケーブルを機械に接続し直してください。</translation>
     </message>
     <message>
+        <source>The machine is not connected.
+Please connect the machine with the USB cable and check the status bar.</source>
+        <translation>機械が接続されていません。
+USBケーブルで機械を接続し、ステータスバーを確認してください。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Please don't be leave from machine during processing.
+Would you start processing?</source>
+        <translation>加工中は機械から離れないでください。
+加工を開始しますか？</translation>
+    </message>
+    <message>
+        <source>Safety Warning</source>
+        <translation>安全に関する警告</translation>
+    </message>
+    <message>
+        <source>Please check the status bar</source>
+        <translation>ステータスバーを確認してください</translation>
+    </message>
+    <message>
+        <source>Calculating Required Times...  </source>
+        <translation>所要時間を計算中...  </translation>
+    </message>
+    <message>
+        <source>Required Times :  </source>
+        <translation>所要時間 :  </translation>
+    </message>
+    <message>
+        <source> hour</source>
+        <translation> 時間</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> 分</translation>
+    </message>
+    <message>
+        <source> min </source>
+        <translation> 分 </translation>
+    </message>
+    <message>
+        <source> sec</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 は既に存在します。
+置き換えますか？</translation>
+    </message>
+    <message>
+        <source>Import KORVEXSoftware Project</source>
+        <translation>KORVEXSoftware のプロジェクトを読み込む</translation>
+    </message>
+    <message>
         <source>Confirmation</source>
         <translation>確認</translation>
     </message>
@@ -923,20 +985,6 @@ Continue?</source>
     <message>
         <source>Would you like to continue upgrading without saving project?</source>
         <translation>プロジェクトを保存せずにアップデートを続行しますか？</translation>
-    </message>
-    <message>
-        <source>background-color: rgb(224, 224, 224);</source>
-        <translation>background-color: rgb(224, 224, 224);</translation>
-    </message>
-    <message>
-        <source>%1 already exists.
-Do you want to replace it?</source>
-        <translation>%1 は既に存在します。
-置き換えますか？</translation>
-    </message>
-    <message>
-        <source>Import KORVEXSoftware Project</source>
-        <translation>KORVEXSoftware のプロジェクトを読み込む</translation>
     </message>
 </context>
 <context>

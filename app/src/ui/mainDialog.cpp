@@ -28,6 +28,7 @@
 #include "ui/verticalOrderedWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,8 +45,11 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QCoreApplication>
+#include <QGraphicsEllipseItem>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 const char *const TITLE_PREFIX = "KORVEXDesktop _ ";
@@ -143,7 +147,7 @@ MainDialog::~MainDialog()
 void MainDialog::mainUIInit()
 {
     ui->setupUi(this);
-    setStyleSheet(styleSheet()
+    setStyleSheet(qApp->styleSheet()
                   + QStringLiteral("QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
     updateWindowTitle();
     ui->menuBar->hide();
@@ -334,6 +338,10 @@ void MainDialog::progressInit()
     m_progressDialog->hide();
     connect(m_progressDialog, SIGNAL(onProcess(bool)), this, SLOT(onClickPauseProcess(bool)));
     connect(m_progressDialog, SIGNAL(onReset()), this, SLOT(onClickResetProcess()));
+    // The reset's return to the origin; a member, so that a new start can cancel it.
+    m_returnOriginTimer.setSingleShot(true);
+    m_returnOriginTimer.setInterval(1000);
+    connect(&m_returnOriginTimer, SIGNAL(timeout()), this, SLOT(onClickReturnOrigin()));
     qInfo() << QStringLiteral("ProgressDialog Initialized.");
 }
 
@@ -709,10 +717,15 @@ void MainDialog::closeEvent(QCloseEvent *event)
         return;
     }
     saveCurrentProject();
+    m_returnOriginTimer.stop();
     serialPortFinal();
+    // The job went with the machine link.
+    m_progressDialog->hide();
+    m_progressDialog->setModal(false);
     commandFinal();
     graphicsAreaFinal();
     m_finalized = true;
+    m_estimateTask.waitForFinished();
     event->accept();
     qInfo() << QStringLiteral("Finalized.");
 }
@@ -729,8 +742,9 @@ void MainDialog::serialPortFinal()
     delete m_machine;
     m_machine = nullptr;
     qInfo() << QStringLiteral("SerialPort Finalized.");
+    // close() would be refused: a box without buttons ignores the close request.
     if (m_commErrorBox)
-        m_commErrorBox->close();
+        m_commErrorBox->hide();
 }
 
 void MainDialog::commandFinal()
@@ -776,8 +790,14 @@ void MainDialog::ungroupSelection()
 
 int MainDialog::checkWorkArea()
 {
-    // TODO(processing): the work area widened by 5 mm to the left and top.
-    return RESULT_OK;
+    // Frames may reach 5 mm past the origin edges, where the head still gets.
+    const QRectF work = m_scene->sceneRect();
+    const QRectF area(-5, -5, work.width() + 5, work.height() + 5);
+    const ErrStringMap outside = m_dataManager->dataCheck(area);
+    if (outside.isEmpty())
+        return RESULT_OK;
+    showErrStrings(outside);
+    return RESULT_OUT_OF_WORK_AREA;
 }
 
 QStringList MainDialog::createProcessGCode()
@@ -788,70 +808,204 @@ QStringList MainDialog::createProcessGCode()
 
 void MainDialog::startProcess()
 {
+    m_machine->setGCode(createProcessGCode());
+    m_machine->run();
 }
 
 void MainDialog::onClickProcess()
 {
+    if (!m_machine)
+        return;
+    ungroupSelection();
+    if (checkWorkArea() != RESULT_OK)
+        return;
+    const KorvexMachineState state = m_machine->machineState();
+    // The link cannot send a job to a missing machine, and a laser must not
+    // start with its enclosure open or its head on a limit switch.
+    if (!state.isConnected()) {
+        showMessage(QtWarningMsg, tr("The machine is not connected.\nPlease connect the machine with the USB cable "
+                                     "and check the status bar."));
+        return;
+    }
+    if (state.isChillerOff() || state.isDoorOpen() || state.isLimitHit()) {
+        showSafetyWarningDialog();
+        return;
+    }
+    const int answer = UiSeam::instance()->warning(
+        this, tr("Warning"), tr("Please don't be leave from machine during processing.\nWould you start processing?"),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes)
+        return;
+    // A return to the origin still due from a reset would stop this job.
+    m_returnOriginTimer.stop();
+    m_progressDialog->setModal(true);
+    m_progressDialog->show();
+    startProcess();
 }
 
 void MainDialog::onClickCheckProcessRange()
 {
+    if (!m_machine)
+        return;
+    ungroupSelection();
+    if (checkWorkArea() != RESULT_OK)
+        return;
+    const QRectF r = m_dataManager->getItemsRect();
+    QStringList lines;
+    lines << QStringLiteral("\n~\n") << absoluteMoveText(r.topLeft()) << absoluteMoveText(r.topRight())
+          << absoluteMoveText(r.bottomRight()) << absoluteMoveText(r.bottomLeft()) << absoluteMoveText(r.topLeft());
+    m_machine->maintenance(lines);
 }
 
-void MainDialog::onClickPauseProcess(bool)
+void MainDialog::onClickPauseProcess(bool isPaused)
 {
+    if (m_machine)
+        m_machine->pause(isPaused);
 }
 
 void MainDialog::onClickResetProcess()
 {
+    if (!m_machine)
+        return;
+    m_machine->stop();
+    m_returnOriginTimer.start();
+    if (m_progressDialog->isModal()) {
+        m_progressDialog->hide();
+        m_progressDialog->setModal(false);
+    }
 }
 
 void MainDialog::onClickReturnOrigin()
 {
+    if (!m_machine)
+        return;
+    m_maintenanceView->movelaser(-m_maintenanceView->getLaserPos());
+    m_machine->stop();
+    m_machine->maintenance(createParameterGCode());
+    m_machine->goToOrigin();
 }
 
-void MainDialog::onJogControl(QPointF)
+QString MainDialog::jogMoveText(const QPointF &delta)
 {
+    return QStringLiteral("\nG91\nS0\nG0X%1Y%2\nS0\nG90\n").arg(delta.x()).arg(delta.y());
 }
 
-void MainDialog::onMoveDirectly(QPointF)
+QString MainDialog::absoluteMoveText(const QPointF &pos)
 {
+    return QStringLiteral("\nG90\nS0\nG0X%1Y%2\nS0\n").arg(pos.x()).arg(pos.y());
+}
+
+QPointF MainDialog::jogStepMade(const QPointF &before, const QPointF &after)
+{
+    const auto micrometres = [](double mm) { return double(qRound64(mm * 1000.0)) / 1000.0; };
+    return QPointF(micrometres(after.x() - before.x()), micrometres(after.y() - before.y()));
+}
+
+void MainDialog::onJogControl(QPointF delta)
+{
+    if (m_machine)
+        m_machine->maintenance(jogMoveText(delta));
+}
+
+void MainDialog::onMoveDirectly(QPointF pos)
+{
+    if (m_machine)
+        m_machine->maintenance(absoluteMoveText(pos));
+}
+
+void MainDialog::jogBy(const QPointF &delta)
+{
+    if (!m_maintenanceView)
+        return;
+    const QPointF before = m_maintenanceView->getLaserPos();
+    if (!m_maintenanceView->movelaser(delta))
+        return;
+    // At the edge the marker stops short; the head must go only as far.
+    const QPointF made = jogStepMade(before, m_maintenanceView->getLaserPos());
+    if (made.x() == 0.0 && made.y() == 0.0)
+        return;
+    onJogControl(made);
 }
 
 void MainDialog::onMoveUp()
 {
+    jogBy(QPointF(0, -m_jogStep));
 }
 
 void MainDialog::onMoveDown()
 {
+    jogBy(QPointF(0, m_jogStep));
 }
 
 void MainDialog::onMoveRight()
 {
+    jogBy(QPointF(m_jogStep, 0));
 }
 
 void MainDialog::onMoveLeft()
 {
+    jogBy(QPointF(-m_jogStep, 0));
+}
+
+bool MainDialog::isJogPageOpen() const
+{
+    return ui->ParamAndMaintenance->currentWidget() == m_maintenanceWidget;
 }
 
 void MainDialog::onConfirmPositionOpen()
 {
+    if (!m_scene)
+        return;
+    m_scene->clearFrameSelection();
+    ui->ParamAndMaintenance->setCurrentWidget(m_maintenanceWidget);
+    if (QGraphicsEllipseItem *marker = m_maintenanceView->getMarker())
+        marker->setVisible(false);
+    m_mainView->hide();
+    m_maintenanceView->show();
+    m_maintenanceView->resize(ui->GraphicsViewArea->size());
+    m_maintenanceView->fitInViewRect();
+    for (QWidget *w : {ui->ToolWidget, static_cast<QWidget *>(ui->UtilityFrame),
+                       static_cast<QWidget *>(ui->ConfirmPosition), static_cast<QWidget *>(ui->StartProcessing)})
+        w->setEnabled(false);
 }
 
 void MainDialog::onConfirmPositionClose()
 {
+    if (!m_scene)
+        return;
+    m_scene->clearFrameSelection();
+    ui->ParamAndMaintenance->setCurrentWidget(ui->ParamWidget);
+    if (QGraphicsEllipseItem *marker = m_maintenanceView->getMarker())
+        marker->setVisible(false);
+    m_maintenanceView->hide();
+    m_mainView->show();
+    m_mainView->resize(ui->GraphicsViewArea->size());
+    m_mainView->fitInViewRect();
+    for (QWidget *w : {ui->ToolWidget, static_cast<QWidget *>(ui->UtilityFrame),
+                       static_cast<QWidget *>(ui->ConfirmPosition), static_cast<QWidget *>(ui->StartProcessing)})
+        w->setEnabled(true);
 }
 
 void MainDialog::onFinishProcess()
 {
+    // Finished maintenance texts come this way too; only a started job has a modal dialog.
+    if (!m_progressDialog->isModal())
+        return;
+    qInfo() << QStringLiteral("Finish Sending Gcode.");
+    m_progressDialog->hide();
+    m_progressDialog->setModal(false);
 }
 
 void MainDialog::onStopProcessBySafetyWarning()
 {
+    qWarning() << QStringLiteral("ProcessWarning");
+    onClickResetProcess();
+    showSafetyWarningDialog();
 }
 
 void MainDialog::showSafetyWarningDialog()
 {
+    UiSeam::instance()->warning(this, tr("Safety Warning"), tr("Please check the status bar"), QMessageBox::Ok);
 }
 
 void MainDialog::onUpdateMachineState()
@@ -862,7 +1016,11 @@ void MainDialog::onUpdateMachineState()
     m_chillerLabel->setVisible(state.isChillerOff());
     m_doorLabel->setVisible(state.isDoorOpen());
     m_limitLabel->setVisible(state.isLimitHit());
-    ui->StartProcessing->setEnabled(!state.isLimitHit());
+    // The jog page keeps the start button off; closing it turns it on again.
+    if (state.isLimitHit())
+        ui->StartProcessing->setEnabled(false);
+    else if (!isJogPageOpen())
+        ui->StartProcessing->setEnabled(true);
     if (state.isConnected()) {
         m_connectionIndicator->setCurrentIndex(0);
     } else {
@@ -893,14 +1051,25 @@ QStringList MainDialog::createParameterGCode()
 
 void MainDialog::sendParaChange()
 {
+    if (!m_machine)
+        return;
+    m_machine->maintenance(createParameterGCode());
+    wrapperEstimationTime();
 }
 
-void MainDialog::onClickGridOn(bool)
+void MainDialog::onClickGridOn(bool on)
 {
+    if (!m_scene)
+        return;
+    if (on)
+        m_scene->hideGrid();
+    else
+        m_scene->showGrid();
 }
 
-void MainDialog::onChangeOrder(int, int)
+void MainDialog::onChangeOrder(int prev, int curr)
 {
+    m_dataManager->changeOrder(prev, curr);
 }
 
 // ---------------------------------------------------------------------------
@@ -908,14 +1077,46 @@ void MainDialog::onChangeOrder(int, int)
 // ---------------------------------------------------------------------------
 void MainDialog::recalculateEstimationTime()
 {
+    // On a pool thread: the text was written before this task started, and
+    // the next request writes it only after this estimate has ended.
+    const QString gcode = m_estimateGCode;
+    m_timeCalculator->calculate(gcode);
 }
 
 void MainDialog::wrapperEstimationTime()
 {
+    // After the tear-down there is no scene to estimate for.
+    if (m_finalized || !m_timeCalculator)
+        return;
+    if (m_timeCalculator->isCalculating()) {
+        m_timeCalculator->setRecalculateRequested(true);
+        return;
+    }
+    m_timeCalculator->setCalculating(true);
+    ui->NeedTime->setText(tr("Calculating Required Times...  "));
+    m_estimateGCode = createProcessGCode().join(QLatin1Char('\n'));
+    m_estimateTask = QtConcurrent::run(QThreadPool::globalInstance(), this, &MainDialog::recalculateEstimationTime);
 }
 
-void MainDialog::updateEstimationTime(QTime)
+QString MainDialog::estimationTimeText(const QTime &estimate)
 {
+    QTime t = estimate.isValid() ? estimate : QTime(0, 0, 0, 0);
+    if (t != QTime(0, 0, 0, 0)) {
+        // The margin must not carry a day-long estimate over midnight to a few seconds.
+        const int day = 24 * 60 * 60;
+        t = QTime(0, 0, 0, 0).secsTo(t) + 10 >= day ? QTime(23, 59, 59) : t.addSecs(10);
+    }
+    const QString prefix = tr("Required Times :  ");
+    if (t.hour() >= 1)
+        return prefix + QString::number(t.hour()) + tr(" hour") + QString::number(t.minute()) + tr(" min");
+    if (t.minute() >= 10)
+        return prefix + QString::number(t.minute()) + tr(" min");
+    return prefix + QString::number(t.minute()) + tr(" min ") + QString::number(t.second() / 10 * 10) + tr(" sec");
+}
+
+void MainDialog::updateEstimationTime(QTime time)
+{
+    ui->NeedTime->setText(estimationTimeText(time));
 }
 
 // ---------------------------------------------------------------------------

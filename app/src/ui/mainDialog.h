@@ -110,6 +110,17 @@ public slots:
     void wrapperEstimationTime();
     void updateEstimationTime(QTime time);
 
+public:
+    // What the time label reads for an estimate.
+    static QString estimationTimeText(const QTime &estimate);
+    // The relative jog move and the absolute move, numbers as QString::arg(double) writes them.
+    static QString jogMoveText(const QPointF &delta);
+    static QString absoluteMoveText(const QPointF &pos);
+    // The step the jog marker really made between two positions; float noise
+    // below a micrometre counts as no move.
+    static QPointF jogStepMade(const QPointF &before, const QPointF &after);
+
+public slots:
     // Project commands
     int onClickSave();
     int onClickSaveAs();
@@ -179,6 +190,8 @@ private:
     int checkWorkArea();
     QStringList createProcessGCode();
     void startProcess();
+    void jogBy(const QPointF &delta);
+    bool isJogPageOpen() const;
 
     // Projects
     bool confirmSaveChanges();
@@ -219,6 +232,7 @@ private:
     MaterialListModel *m_materialModel;
     QTimer m_returnOriginTimer;  // the return to the origin 1000 ms after a reset
     QFuture<void> m_estimateTask; // the pool task that hands the job text to the estimator
+    QString m_estimateGCode;      // the job text of the accepted request, read by that task
     int m_jogStep;
     bool m_finalized;     // the tear-down runs once, whatever closes the window later
     bool m_quitRequested; // see isQuitRequested()

@@ -1,0 +1,633 @@
+// Starting, pausing, resetting, tracing and jogging from the main window, with
+// the machine link on the firmware simulator, and the processing-time label.
+#include "mainWindowRig.h"
+#include "scriptedSeam.h"
+#include "testSupport.h"
+
+#include "common/commandManager.h"
+#include "common/dataManager.h"
+#include "common/sysParam.h"
+#include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/itemInfo.h"
+#include "machine/korvexMachine.h"
+#include "transfer/processTime.h"
+#include "ui/dialogs/progressDialog.h"
+#include "ui/graphicArea/mainScene.h"
+#include "ui/mainDialog.h"
+#include "ui/maintenanceWidget.h"
+
+#include <QGraphicsEllipseItem>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+const QString NOT_CONNECTED = QStringLiteral(
+    "The machine is not connected.\nPlease connect the machine with the USB cable and check the status bar.");
+const QString QUESTION =
+    QStringLiteral("Please don't be leave from machine during processing.\nWould you start processing?");
+
+// Puts the frame's top-left corner at (x, y) mm.
+void placeFrame(GraphicsFlexibleFrame *frame, double x, double y)
+{
+    frame->setPosX(x);
+    frame->setPosY(y);
+    frame->updateCenter();
+    frame->applyTransform();
+}
+
+} // namespace
+
+class TestProcessing : public QObject
+{
+    Q_OBJECT
+private:
+    SysParam *s = SysParam::instance();
+    DataManager *d = DataManager::instance();
+    QTemporaryDir m_dir;
+
+    void importDrawing(MainWindowRig &rig, int widthMm = 40, int heightMm = 20)
+    {
+        rig.window->importFiles(QStringList{MainWindowRig::writeSvg(
+            m_dir.path(), QStringLiteral("d%1.svg").arg(d->getItemList().size()), widthMm, heightMm)});
+    }
+    ProgressDialog *progress(MainWindowRig &rig) { return rig.window->getProgressDialog(); }
+    QPushButton *button(MainWindowRig &rig, const char *name) { return rig.child<QPushButton>(QLatin1String(name)); }
+
+    // Shows the jog marker at a point of the work area (mm).
+    void placeMarker(MainWindowRig &rig, const QPointF &p)
+    {
+        QGraphicsEllipseItem *marker = rig.window->getMaintenanceView()->getMarker();
+        marker->setPos(p - QPointF(2, 2));
+        marker->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initResources();
+        QFile::remove(s->getIniFilePath());
+        s->load();
+        s->setCurrentProject(QString());
+    }
+
+    // A confirmed start streams the parameter lines, then the document's job,
+    // with the progress shown up to the end.
+    void confirmedStartStreamsJob()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        rig.sim.clearLog();
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes);
+        button(rig, "StartProcessing")->click();
+
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(seam.messages.first().title, QStringLiteral("Warning"));
+        QCOMPARE(seam.messages.first().text, QUESTION);
+        QCOMPARE(seam.messages.first().buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        QVERIFY(progress(rig)->isModal());
+        QVERIFY(progress(rig)->isVisible());
+
+        const QString job = rig.window->getMachine()->getGCode();
+        QVERIFY(job.startsWith(QLatin1String("\nM96X400Y800\n\n\nG0F5500\n\n~\nG30\n\nG90\nM80\n")));
+        QVERIFY(job.endsWith(QLatin1String("M81\nS0\nG0X0Y0\n")));
+        QVERIFY(job.contains(QLatin1String("G1X40.00Y20.00")));
+
+        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
+        QVERIFY(!progress(rig)->isModal());
+        QVERIFY(MainWindowRig::waitFor(
+            [&] { return progress(rig)->findChild<QProgressBar *>()->value() == 100; }));
+        QCOMPARE(rig.payload(), MainWindowRig::normalised(MainWindowRig::setupText(800) + job));
+    }
+
+    void cancelledStartSendsNothing()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        rig.sim.clearLog();
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Cancel);
+        rig.window->onClickProcess();
+        QCOMPARE(seam.lastTitle(), QStringLiteral("Warning"));
+        QVERIFY(progress(rig)->isHidden());
+        QVERIFY(!progress(rig)->isModal());
+        QVERIFY(rig.window->getMachine()->getGCode().isEmpty());
+        // A text sent afterwards is the first thing the machine sees.
+        rig.window->onMoveDirectly(QPointF(7, 8));
+        QVERIFY(rig.waitLine("G0X7Y8"));
+        QCOMPARE(rig.payload(), MainWindowRig::normalised(MainWindowRig::setupText(800) + "~\nS0\n"
+                                                          + MainDialog::absoluteMoveText(QPointF(7, 8))));
+    }
+
+    // No job starts on a machine that cannot run it; nothing is asked or sent.
+    void refusedStart_data()
+    {
+        QTest::addColumn<bool>("plugged");
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disconnected") << false << QByteArray() << "WARNING" << NOT_CONNECTED;
+        QTest::newRow("door open") << true << QByteArray("D") << "Safety Warning" << "Please check the status bar";
+        QTest::newRow("limit hit") << true << QByteArray("L") << "Safety Warning" << "Please check the status bar";
+        QTest::newRow("chiller off") << true << QByteArray("C") << "Safety Warning" << "Please check the status bar";
+    }
+    void refusedStart()
+    {
+        QFETCH(bool, plugged);
+        QFETCH(QByteArray, flags);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        MainWindowRig rig(plugged);
+        rig.sim.setStatusFlags(flags);
+        importDrawing(rig);
+        if (plugged) {
+            QVERIFY(rig.waitConnected());
+            QVERIFY(MainWindowRig::waitFor([&] {
+                const KorvexMachineState state = rig.window->getMachine()->machineState();
+                return state.isDoorOpen() || state.isLimitHit() || state.isChillerOff();
+            }));
+        }
+        rig.sim.clearLog();
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes); // would start, were it asked
+        rig.window->onClickProcess();  // the slot itself, though the limit disables the button
+
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages.first().title, title);
+        QCOMPARE(seam.messages.first().text, text);
+        QCOMPARE(seam.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(progress(rig)->isHidden());
+        QVERIFY(rig.window->getMachine()->getGCode().isEmpty());
+        if (plugged) {
+            rig.window->onMoveDirectly(QPointF(7, 8));
+            QVERIFY(rig.waitLine("G0X7Y8"));
+            QCOMPARE(rig.payload(), MainWindowRig::normalised(MainWindowRig::setupText(800) + "~\nS0\n"
+                                                              + MainDialog::absoluteMoveText(QPointF(7, 8))));
+        } else {
+            QTest::qWait(300);
+            QVERIFY(rig.sim.received().isEmpty());
+        }
+    }
+
+    // Items may reach 5 mm past the left and top edges, not past the others.
+    void workAreaCheck_data()
+    {
+        QTest::addColumn<QPointF>("topLeft");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("inside") << QPointF(100, 100) << true;
+        QTest::newRow("4 mm past the left and top") << QPointF(-4, -4) << true;
+        QTest::newRow("6 mm past the left") << QPointF(-6, 100) << false;
+        QTest::newRow("6 mm past the top") << QPointF(100, -6) << false;
+        QTest::newRow("1 mm past the right") << QPointF(300 - 40 + 1, 100) << false;
+        QTest::newRow("1 mm past the bottom") << QPointF(100, 230 - 20 + 1) << false;
+    }
+    void workAreaCheck()
+    {
+        QFETCH(QPointF, topLeft);
+        QFETCH(bool, inside);
+        MainWindowRig rig(false);
+        importDrawing(rig);
+        placeFrame(d->getItemList().first()->getFrame(), topLeft.x(), topLeft.y());
+        ScriptedSeam seam;
+        QStringList listed;
+        seam.onDialog([&listed](QDialog *dialog) {
+            auto *table = dialog->findChild<QTableWidget *>();
+            for (int row = 0; row < table->rowCount(); ++row)
+                listed << table->item(row, 0)->text() + " " + table->item(row, 1)->text();
+            return int(QDialog::Accepted);
+        });
+        rig.window->onClickProcess();
+        if (inside) {
+            // Past the check: the start stops at the missing machine.
+            QVERIFY(seam.dialogs.isEmpty());
+            QCOMPARE(seam.lastText(), NOT_CONNECTED);
+        } else {
+            QCOMPARE(seam.dialogs, QStringList() << "ErrMesDialog|Notification");
+            QCOMPARE(listed, QStringList() << "d0.svg out of work area");
+            QCOMPARE(seam.messages.size(), 0);
+        }
+        // The trace checks the same.
+        seam.clear();
+        rig.window->onClickCheckProcessRange();
+        QCOMPARE(seam.dialogs.size(), inside ? 0 : 1);
+    }
+
+    // A group is dissolved before the start, even one that is refused.
+    void startDissolvesGroup()
+    {
+        MainWindowRig rig(false);
+        importDrawing(rig);
+        importDrawing(rig, 30, 30);
+        for (ItemInfo *info : d->getItemList())
+            info->getFrame()->setSelected(true);
+        rig.window->getCommandManager()->groupCommand();
+        QVERIFY(rig.window->getScene()->hasGroup());
+        d->setSaved(true);
+        const int steps = rig.window->getCommandManager()->getUndoStack()->count();
+        ScriptedSeam seam;
+        rig.window->onClickProcess();
+        QCOMPARE(seam.lastText(), NOT_CONNECTED);
+        QVERIFY(!rig.window->getScene()->hasGroup());
+        QCOMPARE(rig.window->getCommandManager()->getUndoStack()->count(), steps + 1);
+        QVERIFY(!d->isSaved());
+    }
+
+    void chillerOffDuringJob()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        rig.sim.setPacing(300);
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes);
+        rig.window->onClickProcess();
+        QVERIFY(rig.waitLine("G90"));
+        rig.sim.setStatusFlags("C");
+        QVERIFY(MainWindowRig::waitFor([&] { return seam.messages.size() == 2; }));
+        QCOMPARE(seam.lastTitle(), QStringLiteral("Safety Warning"));
+        QCOMPARE(seam.lastText(), QStringLiteral("Please check the status bar"));
+        QVERIFY(progress(rig)->isHidden());
+        QVERIFY(!progress(rig)->isModal());
+        QVERIFY(rig.waitLine("!"));
+        QVERIFY(!rig.payloadLines().contains("M81"));
+        QVERIFY(!rig.chillerLabel()->isHidden());
+    }
+
+    void pauseAndRestart()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        rig.sim.setPacing(200);
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes);
+        rig.window->onClickProcess();
+        QVERIFY(rig.waitLine("G90"));
+
+        auto *pause = progress(rig)->findChild<QPushButton *>(QStringLiteral("ProcessButton"));
+        pause->click(); // paused
+        QVERIFY(pause->isChecked());
+        QTest::qWait(300); // what was under way arrives
+        const int held = rig.sim.received().size();
+        QTest::qWait(600);
+        QCOMPARE(rig.sim.received().size(), held); // not even polls or credit requests
+        QVERIFY(progress(rig)->isVisible());
+
+        rig.sim.setPacing(0);
+        pause->click(); // restarted
+        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
+        QVERIFY(rig.payload().endsWith("\nM81\nS0\nG0X0Y0\n"));
+        QVERIFY(!rig.payloadLines().contains("!"));
+    }
+
+    // A reset stops at once and a second later sends the parameter lines and
+    // the return to the origin, with or without a job.
+    void reset_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("while running") << true;
+        QTest::newRow("while idle") << false;
+    }
+    void reset()
+    {
+        QFETCH(bool, running);
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        ScriptedSeam seam;
+        if (running) {
+            rig.sim.setPacing(300);
+            seam.answer(QMessageBox::Yes);
+            rig.window->onClickProcess();
+            QVERIFY(rig.waitLine("G90"));
+        }
+        rig.sim.clearLog();
+        button(rig, "ResetProcessing")->click();
+        QVERIFY(progress(rig)->isHidden());
+        QVERIFY(!progress(rig)->isModal());
+        QVERIFY(rig.waitLine("!"));
+        rig.sim.setPacing(0);
+        QVERIFY(rig.waitLine("G30"));
+        const QByteArray expected =
+            MainWindowRig::normalised("!\n" + MainWindowRig::setupText(800) + "~\nS0\n\nM96X400Y800\n\n\nG0F5500\n"
+                                      + MainWindowRig::setupText(800) + "~\nS0\n~\nG30\n");
+        QVERIFY2(rig.payload().endsWith(expected), rig.payload().constData());
+        QVERIFY(rig.payload().startsWith("!\n"));
+        QVERIFY(!rig.payloadLines().contains("M81"));
+    }
+
+    // A job started within the second after a reset is not stopped by its
+    // return to the origin.
+    void startWithinResetSecond()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        ScriptedSeam seam;
+        rig.window->onClickResetProcess();
+        QVERIFY(rig.waitLine("!"));
+        rig.sim.clearLog();
+        seam.answer(QMessageBox::Yes);
+        rig.window->onClickProcess();
+        QVERIFY(progress(rig)->isModal());
+        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
+        QTest::qWait(1500); // past the reset's second
+        QVERIFY(!rig.payloadLines().contains("!"));
+        QVERIFY(rig.payload().endsWith("\nM81\nS0\nG0X0Y0\n"));
+    }
+
+    void returnToOrigin()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        rig.window->onConfirmPositionOpen();
+        placeMarker(rig, QPointF(50, 60));
+        rig.sim.clearLog();
+        button(rig, "ReturnToOrigin")->click();
+        QCOMPARE(rig.window->getMaintenanceView()->getLaserPos(), QPointF(0, 0));
+        QVERIFY(rig.waitLine("G30"));
+        QCOMPARE(rig.payload(),
+                 MainWindowRig::normalised("!\n" + MainWindowRig::setupText(800) + "~\nS0\n\nM96X400Y800\n\n\nG0F5500\n"
+                                           + MainWindowRig::setupText(800) + "~\nS0\n~\nG30\n"));
+    }
+
+    void moveTexts_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QString>("numbers");
+        QTest::newRow("whole") << QPointF(3, -3) << "X3Y-3";
+        QTest::newRow("half") << QPointF(12.5, 0) << "X12.5Y0";
+        QTest::newRow("six digits") << QPointF(123.4567, 1.0 / 3) << "X123.457Y0.333333";
+        QTest::newRow("tiny") << QPointF(1e-7, 2e6) << "X1e-07Y2e+06";
+    }
+    void moveTexts()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(QString, numbers);
+        QCOMPARE(MainDialog::jogMoveText(point), "\nG91\nS0\nG0" + numbers + "\nS0\nG90\n");
+        QCOMPARE(MainDialog::absoluteMoveText(point), "\nG90\nS0\nG0" + numbers + "\nS0\n");
+    }
+
+    // Each arrow moves the marker and the head by the step it really made.
+    void jog_data()
+    {
+        QTest::addColumn<QString>("arrow");
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QByteArray>("sent"); // empty: nothing
+        QTest::newRow("up") << "MoveUpButton" << QPointF(50, 50) << QPointF(50, 47) << QByteArray("G0X0Y-3");
+        QTest::newRow("down") << "MoveDownButton" << QPointF(50, 50) << QPointF(50, 53) << QByteArray("G0X0Y3");
+        QTest::newRow("right") << "MoveRightButton" << QPointF(50, 50) << QPointF(53, 50) << QByteArray("G0X3Y0");
+        QTest::newRow("left") << "MoveLeftButton" << QPointF(50, 50) << QPointF(47, 50) << QByteArray("G0X-3Y0");
+        QTest::newRow("left, 1 mm from the edge") << "MoveLeftButton" << QPointF(1, 50) << QPointF(0, 50)
+                                                  << QByteArray("G0X-1Y0");
+        QTest::newRow("down, 0.5 mm from the edge") << "MoveDownButton" << QPointF(10, 229.5) << QPointF(10, 230)
+                                                    << QByteArray("G0X0Y0.5");
+        QTest::newRow("right, off a clicked point") << "MoveRightButton" << QPointF(12.3, 45.6)
+                                                    << QPointF(15.3, 45.6) << QByteArray("G0X3Y0");
+        QTest::newRow("up at the edge") << "MoveUpButton" << QPointF(50, 0) << QPointF(50, 0) << QByteArray();
+        QTest::newRow("right at the edge") << "MoveRightButton" << QPointF(300, 10) << QPointF(300, 10) << QByteArray();
+    }
+    void jog()
+    {
+        QFETCH(QString, arrow);
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        QFETCH(QByteArray, sent);
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        button(rig, "ConfirmPosition")->click();
+        placeMarker(rig, from);
+        rig.sim.clearLog();
+        QTest::mouseClick(rig.window->getMaintenanceWidget()->findChild<QPushButton *>(arrow), Qt::LeftButton);
+        const QPointF at = rig.window->getMaintenanceView()->getLaserPos();
+        QVERIFY2(qAbs(at.x() - to.x()) < 1e-9 && qAbs(at.y() - to.y()) < 1e-9,
+                 qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+
+        // A marker text behind it shows what went before.
+        rig.window->onMoveDirectly(QPointF(7, 8));
+        QVERIFY(rig.waitLine("G0X7Y8"));
+        QByteArray expected;
+        if (!sent.isEmpty())
+            expected += MainWindowRig::normalised(MainWindowRig::setupText(800) + "~\nS0\n\nG91\nS0\n" + sent
+                                                  + "\nS0\nG90\n");
+        expected += MainWindowRig::normalised(MainWindowRig::setupText(800) + "~\nS0\n"
+                                              + MainDialog::absoluteMoveText(QPointF(7, 8)));
+        QCOMPARE(rig.payload(), expected);
+    }
+
+    void jogStepMade_data()
+    {
+        QTest::addColumn<QPointF>("before");
+        QTest::addColumn<QPointF>("after");
+        QTest::addColumn<QPointF>("step");
+        QTest::newRow("full") << QPointF(10, 10) << QPointF(13, 10) << QPointF(3, 0);
+        QTest::newRow("clamped") << QPointF(298.5, 10) << QPointF(300, 10) << QPointF(1.5, 0);
+        QTest::newRow("float noise") << QPointF(300.00000000000006, 10) << QPointF(300, 10) << QPointF(0, 0);
+        QTest::newRow("noise on a step") << QPointF(12.3, 4) << QPointF(12.3 + 3.0000000000000018, 4)
+                                         << QPointF(3, 0);
+    }
+    void jogStepMade()
+    {
+        QFETCH(QPointF, before);
+        QFETCH(QPointF, after);
+        QFETCH(QPointF, step);
+        QCOMPARE(MainDialog::jogStepMade(before, after), step);
+    }
+
+    // With the marker hidden (as the jog page opens) the arrows send nothing;
+    // a click on the work area shows it there and moves the head to it.
+    void clickToMove()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        rig.window->resize(1500, 869);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window));
+        rig.window->onConfirmPositionOpen();
+        MaintenanceView *view = rig.window->getMaintenanceView();
+        QVERIFY(view->isVisible());
+        QVERIFY(!rig.window->getMainView()->isVisible());
+        QVERIFY(!view->getMarker()->isVisible());
+        rig.sim.clearLog();
+        rig.window->onMoveUp();
+        rig.window->onMoveRight();
+
+        const QPoint click = view->mapFromScene(QPointF(100, 80));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, click);
+        QVERIFY(view->getMarker()->isVisible());
+        const QPointF at = view->getLaserPos();
+        QVERIFY(qAbs(at.x() - 100) < 2 && qAbs(at.y() - 80) < 2);
+        const QByteArray line = QStringLiteral("G0X%1Y%2").arg(at.x()).arg(at.y()).toUtf8();
+        QVERIFY(rig.waitLine(line));
+        QCOMPARE(rig.payload(), MainWindowRig::normalised(MainWindowRig::setupText(800) + "~\nS0\n"
+                                                          + MainDialog::absoluteMoveText(at)));
+        rig.window->hide();
+    }
+
+    // The jog page swaps the views and the controls, and keeps the start
+    // button off whatever the machine reports meanwhile.
+    void jogPage()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        auto *pages = rig.child<QStackedWidget>(QStringLiteral("ParamAndMaintenance"));
+        const QList<QWidget *> controls{rig.child<QWidget>("ToolWidget"), rig.child<QWidget>("UtilityFrame"),
+                                        button(rig, "ConfirmPosition"), button(rig, "StartProcessing")};
+        importDrawing(rig);
+        QVERIFY(!rig.window->getScene()->selectedFrames().isEmpty());
+        rig.window->onConfirmPositionOpen();
+        QCOMPARE(pages->currentWidget(), static_cast<QWidget *>(rig.window->getMaintenanceWidget()));
+        QVERIFY(rig.window->getScene()->selectedFrames().isEmpty());
+        QVERIFY(rig.window->getMainView()->isHidden());
+        QVERIFY(!rig.window->getMaintenanceView()->isHidden());
+        for (QWidget *w : controls)
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+
+        QSignalSpy states(rig.window->getMachine(), SIGNAL(machineStateDidUpdated()));
+        QVERIFY(MainWindowRig::waitFor([&] { return states.count() >= 3; }));
+        QVERIFY(!button(rig, "StartProcessing")->isEnabled());
+
+        placeMarker(rig, QPointF(5, 5));
+        emit rig.window->getMaintenanceWidget()->close();
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("ParamWidget"));
+        QVERIFY(!rig.window->getMaintenanceView()->getMarker()->isVisible());
+        QVERIFY(!rig.window->getMainView()->isHidden());
+        QVERIFY(rig.window->getMaintenanceView()->isHidden());
+        for (QWidget *w : controls)
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+
+        // With the limit hit, closing the page turns the button on until the next state.
+        rig.sim.setStatusFlags("L");
+        QVERIFY(MainWindowRig::waitFor([&] { return !button(rig, "StartProcessing")->isEnabled(); }));
+        rig.window->onConfirmPositionOpen();
+        rig.window->onConfirmPositionClose();
+        QVERIFY(button(rig, "StartProcessing")->isEnabled());
+        QVERIFY(MainWindowRig::waitFor([&] { return !button(rig, "StartProcessing")->isEnabled(); }));
+    }
+
+    void trace_data()
+    {
+        QTest::addColumn<bool>("withItem");
+        QTest::newRow("with an item") << true;
+        QTest::newRow("without items") << false;
+    }
+    void trace()
+    {
+        QFETCH(bool, withItem);
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        if (withItem) {
+            importDrawing(rig);
+            placeFrame(d->getItemList().first()->getFrame(), 20, 30);
+        }
+        const QRectF r = d->getItemsRect();
+        QCOMPARE(r.isNull(), !withItem);
+        rig.sim.clearLog();
+        button(rig, "CheckProcessRange")->click();
+        const QList<QPointF> corners{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
+        QString text = QStringLiteral("\n~\n");
+        for (const QPointF &p : corners)
+            text += QLatin1Char('\n') + MainDialog::absoluteMoveText(p);
+        const QByteArray expected = MainWindowRig::normalised(MainWindowRig::setupText(800) + "~\nS0\n" + text);
+        QVERIFY(MainWindowRig::waitFor([&] { return rig.payload() == expected; }));
+        if (!withItem)
+            QCOMPARE(rig.payloadLines().count("G0X0Y0"), 5);
+        else
+            QVERIFY(rig.payloadLines().contains(QStringLiteral("G0X%1Y%2").arg(r.right()).arg(r.bottom()).toUtf8()));
+    }
+
+    void timeLabel_data()
+    {
+        QTest::addColumn<QTime>("estimate");
+        QTest::addColumn<QString>("text");
+        const QString p = QStringLiteral("Required Times :  ");
+        QTest::newRow("0") << QTime(0, 0, 0) << p + "0 min 0 sec";
+        QTest::newRow("1 s") << QTime(0, 0, 1) << p + "0 min 10 sec";
+        QTest::newRow("9 s") << QTime(0, 0, 9) << p + "0 min 10 sec";
+        QTest::newRow("59 s") << QTime(0, 0, 59) << p + "1 min 0 sec";
+        QTest::newRow("9 min 49 s") << QTime(0, 9, 49) << p + "9 min 50 sec";
+        QTest::newRow("9 min 55 s") << QTime(0, 9, 55) << p + "10 min";
+        QTest::newRow("10 min") << QTime(0, 10, 0) << p + "10 min";
+        QTest::newRow("59 min 55 s") << QTime(0, 59, 55) << p + "1 hour0 min";
+        QTest::newRow("1 h 5 min") << QTime(1, 5, 0) << p + "1 hour5 min";
+        QTest::newRow("2 h 14 min 30 s") << QTime(2, 14, 30) << p + "2 hour14 min";
+        QTest::newRow("23:59:49") << QTime(23, 59, 49) << p + "23 hour59 min";
+        QTest::newRow("23:59:50, no wrap") << QTime(23, 59, 50) << p + "23 hour59 min";
+        QTest::newRow("23:59:55, no wrap") << QTime(23, 59, 55) << p + "23 hour59 min";
+        QTest::newRow("invalid") << QTime() << p + "0 min 0 sec";
+    }
+    void timeLabel()
+    {
+        QFETCH(QTime, estimate);
+        QFETCH(QString, text);
+        QCOMPARE(MainDialog::estimationTimeText(estimate), text);
+    }
+
+    // However many requests arrive during one estimate, one more follows it.
+    void requestsDuringEstimate()
+    {
+        MainWindowRig rig(false);
+        importDrawing(rig);
+        ProcessTimeCalculator *estimator = rig.window->getTimeCalculator();
+        auto *label = rig.child<QLabel>(QStringLiteral("NeedTime"));
+        QVERIFY(MainWindowRig::waitFor([&] { return !estimator->isCalculating(); }));
+        QSignalSpy starts(estimator, SIGNAL(calcurateStart(QString)));
+        QSignalSpy results(estimator, SIGNAL(calcurateFinished(QTime)));
+        QSignalSpy reruns(estimator, SIGNAL(callRecalcurateRequest()));
+
+        rig.window->wrapperEstimationTime();
+        QCOMPARE(label->text(), QStringLiteral("Calculating Required Times...  "));
+        button(rig, "CalcNeedTime")->click();
+        button(rig, "CalcNeedTime")->click();
+        button(rig, "CalcNeedTime")->click();
+        QVERIFY(MainWindowRig::waitFor([&] { return results.count() == 2; }));
+        QTest::qWait(300);
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(reruns.count(), 1);
+        QCOMPARE(starts.count(), 2);
+        QVERIFY(!estimator->isCalculating());
+        // The job text of each: the parameter lines, then the document's job.
+        const QString job = starts.first().first().toString();
+        QVERIFY(job.startsWith(QLatin1String("\nM96X400Y800\n\n\nG0F5500\n\n~\nG30\n")));
+        QVERIFY(job.endsWith(QLatin1String("M81\nS0\nG0X0Y0\n")));
+        QCOMPARE(label->text(), MainDialog::estimationTimeText(results.last().first().toTime()));
+    }
+
+    // Closing during an estimate: the late result and its re-run find the
+    // window torn down, and deleting it waits for the pool task.
+    void closeDuringEstimate()
+    {
+        MainWindowRig rig(false);
+        for (int i = 0; i < 5; ++i)
+            importDrawing(rig, 100 + i, 80);
+        ProcessTimeCalculator *estimator = rig.window->getTimeCalculator();
+        rig.window->wrapperEstimationTime();
+        rig.window->wrapperEstimationTime(); // a re-run is due
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::No);
+        QVERIFY(rig.window->close());
+        QVERIFY(MainWindowRig::waitFor([&] { return !estimator->isCalculating(); }));
+        QTest::qWait(200);
+        QVERIFY(!estimator->isCalculating()); // the re-run did not start on the closed window
+
+        // And straight after a request, without the event loop.
+        MainWindowRig second(false);
+        importDrawing(second);
+        second.window->wrapperEstimationTime();
+    }
+};
+
+QTEST_MAIN(TestProcessing)
+#include "tst_processing.moc"
