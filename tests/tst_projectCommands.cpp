@@ -536,8 +536,6 @@ private slots:
         recordErrorLists(seam, &rows, 2);
 
         const int expected = inside ? int(RESULT_OK) : int(RESULT_OUT_OF_WORK_AREA);
-        if (!inside)
-            QEXPECT_FAIL("", "checkWorkArea() is still a stub that returns 0", Abort);
         QCOMPARE(window.onClickSave(), expected);
         if (inside) {
             QVERIFY(d->isSaved());

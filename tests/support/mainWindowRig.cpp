@@ -1,6 +1,7 @@
 #include "mainWindowRig.h"
 
 #include "common/dataManager.h"
+#include "common/sysParam.h"
 #include "machine/korvexMachine.h"
 #include "ui/mainDialog.h"
 
@@ -16,6 +17,9 @@ MainWindowRig::MainWindowRig(bool plugged)
 {
     if (plugged)
         plugIn();
+    // The start-up version check would ask the web service from inside the
+    // constructor; the window tests do not want it.
+    SysParam::instance()->setNotifyUpgrade(false);
     window = new MainDialog(linkOptions(ports));
 }
 
