@@ -49,8 +49,7 @@ QString KestrinNoticeDialog::pictureFor(const QLocale &locale)
 
 void KestrinNoticeDialog::showEvent(QShowEvent *event)
 {
-    // The dialog's handler, not the bare widget's, so that it opens centred on its parent.
-    QDialog::showEvent(event);
+    QWidget::showEvent(event);
     m_fadeAnimation->stop();
     m_fadeAnimation->setStartValue(0.0);
     m_fadeAnimation->setEndValue(1.0);
