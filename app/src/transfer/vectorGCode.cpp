@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "transfer/kdTree.h"
 
+#include <QDebug>
 #include <QSet>
 
 #include <cmath>
@@ -300,13 +301,15 @@ void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &fram
     const qreal c = convertFromPx(0.1, SVG_UNIT_MM, m_dpi);
     const qreal t = c * c;
     SvgPolylineList polylines;
+    ST_TOOLPATH_BUDGET dashBudget(DASH_MAX_PIECES);
+    ST_TOOLPATH_BUDGET fillBudget(FILL_MAX_LINES);
     for (const SvgPath &path : m_paths) {
         path.getPolylines(polylines, frame, m_dpi, t, m_bbox.minX, m_bbox.minY);
         if (path.isStroke()) {
             const QString name = path.getStrokeColor().getColor().name();
             const QList<qreal> pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi);
             if (pattern.size() > 1) {
-                const SvgPolylineList pieces = SvgPath::applyDashPattern(polylines, pattern);
+                const SvgPolylineList pieces = SvgPath::applyDashPattern(polylines, pattern, &dashBudget);
                 for (const SvgPolyline &piece : pieces)
                     addPolylineToColorMap(colorMap, piece, name, t);
             } else {
@@ -316,11 +319,16 @@ void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &fram
         }
         if (path.isFill()) {
             const QString name = path.getFillColor().getColor().name();
-            const SvgPolylineList lines = SvgPath::createFillLines(polylines);
+            const SvgPolylineList lines = SvgPath::createFillLines(polylines, &fillBudget);
             for (const SvgPolyline &line : lines)
                 addPolylineToColorMap(colorMap, line, name, t);
         }
     }
+    // Once per artwork, however many paths were affected.
+    if (dashBudget.exceeded)
+        qWarning() << QStringLiteral("Too many dash pieces; dashed paths drawn solid.");
+    if (fillBudget.exceeded)
+        qWarning() << QStringLiteral("Too many hatch lines; filled paths left unhatched.");
 }
 
 void SvgParser::optimizePolylines(SvgColorMap &colorMap) const
