@@ -150,8 +150,9 @@ void addPolylineToColorMap(SvgColorMap &colorMap, const SvgPolyline &polyline,
     // with the caller's list, and only a join needs its own copy.
     if (squaredDistance(qAsConst(it.value()).last().constLast(), polyline.constFirst())
         < squaredTolerance) {
+        // No reserve of the exact size here: joining many pieces one after
+        // another would then copy the growing polyline at every join.
         SvgPolyline &last = it.value().last();
-        last.reserve(last.size() + polyline.size() - 1);
         for (int i = 1; i < polyline.size(); ++i)
             last.append(polyline.at(i));
     } else {
@@ -170,8 +171,7 @@ void joinPolylines(SvgPolylineList &polylines)
         const SvgPolyline &current = polylines.at(s);
         if (!current.isEmpty() && !next.isEmpty()
             && squaredDistance(current.constLast(), next.constFirst()) < JOIN_SQUARED_TOLERANCE) {
-            SvgPolyline &target = polylines[s];
-            target.reserve(target.size() + next.size() - 1);
+            SvgPolyline &target = polylines[s]; // grows geometrically, as above
             for (int j = 1; j < next.size(); ++j)
                 target.append(next.at(j));
         } else {
