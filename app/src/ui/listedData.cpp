@@ -9,6 +9,8 @@
 #include <limits>
 
 namespace {
+// Side of the square that a library icon fits into.
+const int ICON_SIDE = 40;
 // Preset values are whole numbers (a fraction, a text or a missing key reads
 // as 0); they saturate into the 16 bits of a parameter record.
 qint16 readInt16(const QJsonObject &obj, const QString &key)
@@ -61,19 +63,24 @@ void LibraryListedData::loadData(const QJsonObject &obj)
     m_parser->readData(obj.value(QStringLiteral("ImageData")).toObject());
     QSvgRenderer renderer(m_parser->getSvgData());
     const QSizeF size = m_parser->getSize();
-    const int w = qRound(size.width());
-    const int h = qRound(size.height());
-    if (w <= 0 || h <= 0) {
+    if (!(size.width() >= 0.5 && size.height() >= 0.5)) {
         m_icon = QPixmap();
         return;
     }
-    QPixmap pixmap(w, h);
+    // An artwork larger than the icon is drawn at the icon's size: a preset
+    // entry thousands of px wide must not cost a pixmap of gigabytes.
+    QSize drawn(qRound(qMin(size.width(), 1e6)), qRound(qMin(size.height(), 1e6)));
+    if (drawn.width() > ICON_SIDE || drawn.height() > ICON_SIDE) {
+        drawn = drawn.scaled(ICON_SIDE, ICON_SIDE, Qt::KeepAspectRatio);
+        drawn = drawn.expandedTo(QSize(1, 1));
+    }
+    QPixmap pixmap(drawn);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         renderer.render(&painter);
     }
-    m_icon = pixmap.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_icon = pixmap.scaled(ICON_SIDE, ICON_SIDE, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 MaterialListedData::MaterialListedData()
