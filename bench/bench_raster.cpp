@@ -1,5 +1,5 @@
 // Times the raster road on a photo-sized image made here from a seeded generator:
-// file load, shrink to the width limit, grey conversion, dithering, threshold,
+// file load, shrink to the size limits, grey conversion, dithering, threshold,
 // G-code. Run: build/bench/bench_raster [width height]
 #include "common/colorParam.h"
 #include "transfer/imgParser.h"
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     if (loaded.isNull())
         return 1;
     QImage shrunk;
-    const double shrinkMs = timeMs([&] { shrunk = ImgParser::limitWidth(loaded); });
+    const double shrinkMs = timeMs([&] { shrunk = ImgParser::limitSize(loaded); });
     const int w = shrunk.width(), h = shrunk.height();
     std::vector<uchar> grey(size_t(w) * h), work(grey.size());
     const double greyMs = timeMs([&] { ImgParser::convertToGrey(shrunk, grey.data(), true); });

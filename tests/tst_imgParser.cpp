@@ -1,3 +1,4 @@
+#include "boundedRun.h"
 #include "common/resultCode.h"
 #include "rasterFixtures.h"
 #include "testSupport.h"
@@ -44,8 +45,9 @@ private slots:
     void basics();
     void loadsEveryFormat_data();
     void loadsEveryFormat();
-    void widthLimit_data();
-    void widthLimit();
+    void sizeLimit_data();
+    void sizeLimit();
+    void tallFileIsShrunkInBoundedTime();
     void grey_data();
     void grey();
     void transparentImageBurnsNothing();
@@ -126,7 +128,7 @@ void TestImgParser::loadsEveryFormat()
             QCOMPARE(b[size_t(y * 16 + x)], x < 8 ? 0 : 255);
 }
 
-void TestImgParser::widthLimit_data()
+void TestImgParser::sizeLimit_data()
 {
     QTest::addColumn<QSize>("loaded");
     QTest::addColumn<QSize>("kept");
@@ -134,9 +136,13 @@ void TestImgParser::widthLimit_data()
     QTest::newRow("1024 x 768 shrinks to 1022 x 767") << QSize(1024, 768) << QSize(1022, 767);
     QTest::newRow("small is not enlarged") << QSize(10, 10) << QSize(10, 10);
     QTest::newRow("very flat keeps its row") << QSize(2000, 1) << QSize(1022, 1);
+    QTest::newRow("10629 tall is kept") << QSize(3, 10629) << QSize(3, 10629);
+    QTest::newRow("twice as tall shrinks to half") << QSize(10, 21258) << QSize(5, 10629);
+    QTest::newRow("very tall keeps its column") << QSize(1, 21258) << QSize(1, 10629);
+    QTest::newRow("wide and tall: the width decides") << QSize(2046, 10630) << QSize(1023, 5315);
 }
 
-void TestImgParser::widthLimit()
+void TestImgParser::sizeLimit()
 {
     QFETCH(QSize, loaded);
     QFETCH(QSize, kept);
@@ -144,6 +150,23 @@ void TestImgParser::widthLimit()
     ImgParser p(DITHER);
     QVERIFY(p.loadFile(path));
     QCOMPARE(p.getSize(), QSizeF(kept));
+}
+
+void TestImgParser::tallFileIsShrunkInBoundedTime()
+{
+    // 118 bytes of BMP declaring 1 x 100,000,000 pixels: within the pixel
+    // limit, so it loads, and only the height limit keeps its job small.
+    const QString path = TestSupport::dataDir() + QStringLiteral("/raster/tall_1x100000000.bmp");
+    const TestSupport::ST_BOUNDED_RUN run =
+        TestSupport::runBounded({QStringLiteral("raster-load"), path}, 60, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    const QList<QByteArray> out = run.output.split(' ');
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out.at(0).toInt(), 1);
+    QCOMPARE(out.at(1).toInt(), ImgParser::MAX_HEIGHT);
+    QVERIFY(out.at(2).toInt() <= 2 + 5 + 3 * ImgParser::MAX_HEIGHT + 1);
+    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
+    QVERIFY2(run.maxRssMb < 1200, qPrintable(QString::number(run.maxRssMb)));
 }
 
 void TestImgParser::grey_data()

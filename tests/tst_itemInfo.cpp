@@ -5,6 +5,7 @@
 #include "testSupport.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
+#include "transfer/svgPath.h"
 #include "ui/listedData.h"
 
 #include <QGraphicsScene>
@@ -351,6 +352,18 @@ private slots:
         entry.loadData(QJsonObject{{"ImageData", data}});
         QVERIFY(!entry.getIcon().isNull());
         QVERIFY(entry.getIcon().width() <= 40 && entry.getIcon().height() <= 40);
+
+        // An artwork far larger than the icon still gives a 40 px icon, drawn
+        // at that size rather than through a pixmap of its own size.
+        SvgPath huge;
+        huge.loadPath(QStringLiteral("M 0 0 L 200000 100000"), SVG_UNIT_NONE, 90);
+        QJsonObject hugePath;
+        huge.writeJson(hugePath);
+        QJsonObject hugeData = data;
+        hugeData.insert("PathList", QJsonArray{hugePath});
+        LibraryListedData large("Huge", "Shapes");
+        large.loadData(QJsonObject{{"ImageData", hugeData}});
+        QCOMPARE(large.getIcon().size(), QSize(40, 20));
 
         ItemInfo item;
         QCOMPARE(item.setupLibrary(&entry, m_template), 0);

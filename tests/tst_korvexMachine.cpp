@@ -2,6 +2,7 @@
 // (for the facade) a real machine thread.
 #include "firmwareSimulator.h"
 #include "simulatedPorts.h"
+#include "svgLogCapture.h"
 
 #include "machine/korvexMachine.h"
 #include "machine/korvexMachineBehavior.h"
@@ -104,6 +105,7 @@ private slots:
     void emissionOrder();
     void snapshotsAndSafetyStop();
     void workerReportsPortBeforeCheck();
+    void unopenablePortIsLoggedOnceByTheTicks();
     void runSendsSetupAndJob();
     void maintenanceDuringJobAndAfterStop();
     void goToOriginReleasesPause();
@@ -257,6 +259,20 @@ void TestKorvexMachine::workerReportsPortBeforeCheck()
     QTest::qWait(300);
     QCOMPARE(disconnects.count(), 1);
     QCOMPARE(connects.count(), 1);
+}
+
+void TestKorvexMachine::unopenablePortIsLoggedOnceByTheTicks()
+{
+    // About a hundred ticks of searching: one line for the port, not one a tick.
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addPort(QStringLiteral("/dev/pts/does-not-exist"));
+    KorvexMachineBehavior worker(testOptions(ports));
+    SvgLogCapture capture;
+    worker.process();
+    QTest::qWait(600);
+    const QStringList lines = capture.messages();
+    QCOMPARE(lines.filter(QStringLiteral("Serial port cannot be opened: /dev/pts/does-not-exist")).size(), 1);
+    QVERIFY2(lines.size() <= 2, qPrintable(lines.join('\n')));
 }
 
 void TestKorvexMachine::runSendsSetupAndJob()

@@ -1,6 +1,7 @@
 // Port search, greeting, link check and lost ports, over real pseudo-terminals.
 #include "firmwareSimulator.h"
 #include "simulatedPorts.h"
+#include "svgLogCapture.h"
 
 #include "machine/device.h"
 #include "machine/serialManager.h"
@@ -35,6 +36,7 @@ private slots:
     void modelFromGreeting_data();
     void modelFromGreeting();
     void busyFirstPortIsSkipped();
+    void unopenablePortIsLoggedOnce();
     void unknownFirstPortIsSkipped();
     void otherDescriptionsAreIgnored();
     void linkCheck_data();
@@ -138,6 +140,64 @@ void TestSerialLink::busyFirstPortIsSkipped()
     QVERIFY(manager.connectPort(SimulatedPorts::machineDescription()));
     QCOMPARE(manager.status().modelName, QStringLiteral("KorvexLaserArbo"));
     QCOMPARE(manager.getPortInfo().systemLocation, second.slavePath());
+}
+
+void TestSerialLink::unopenablePortIsLoggedOnce()
+{
+    // The worker searches every 5 ms; a port that does not open must not
+    // write a line each time, only when its outcome changes.
+    FirmwareSimulator busy;
+    busy.setGreeting(QByteArray("SomeOtherBoard 2.0\n"));
+    const QString missing = QStringLiteral("/dev/pts/does-not-exist");
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addSimulator(&busy);
+    ports->addPort(missing);
+    QSerialPort holder;
+    holder.setPortName(busy.slavePath());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+
+    SerialManager manager;
+    manager.setPortProvider(ports);
+    ST_SERIAL_TIMING timing = shortTiming();
+    timing.greetingWaitMs = 100;
+    manager.setTiming(timing);
+    SvgLogCapture capture;
+    const auto linesAbout = [&capture](const QString &location) {
+        int n = 0;
+        for (const QString &m : capture.messages())
+            n += m.startsWith(QStringLiteral("Serial port cannot be opened: ") + location + " (");
+        return n;
+    };
+    const auto deviceErrorLines = [&capture]() {
+        int n = 0;
+        for (const QString &m : capture.messages())
+            n += m.contains(QStringLiteral("Device Error Occurred"));
+        return n;
+    };
+
+    for (int tick = 0; tick < 200; ++tick)
+        QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(linesAbout(busy.slavePath()), 1);
+    QCOMPARE(linesAbout(missing), 1);
+    QCOMPARE(deviceErrorLines(), 0);
+
+    // It opens once (no greeting), then is taken again: logged anew, once.
+    holder.close();
+    QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(linesAbout(busy.slavePath()), 1);
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    for (int tick = 0; tick < 50; ++tick)
+        QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(linesAbout(busy.slavePath()), 2);
+    QCOMPARE(linesAbout(missing), 1);
+
+    // A port that leaves the listing and comes back is logged anew.
+    ports->clear();
+    QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    ports->addPort(missing);
+    QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(linesAbout(missing), 2);
+    QCOMPARE(deviceErrorLines(), 0);
 }
 
 void TestSerialLink::unknownFirstPortIsSkipped()

@@ -1,7 +1,9 @@
 #include "common/colorParam.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
+#include "boundedRun.h"
 #include "svgLogCapture.h"
+#include "testSupport.h"
 #include "transfer/svgParser.h"
 #include "transfer/svgPath.h"
 #include "transfer/svgToolpath.h"
@@ -235,6 +237,77 @@ private slots:
                                                     QList<qreal>{0.005, 0.005});
         QVERIFY(allFinite(out));
         QVERIFY(!out.isEmpty() && out.size() <= 400);
+    }
+
+    void dashBudget()
+    {
+        // 10 mm at a 0.02 mm period: 500 dashes and the end point's piece.
+        const Lines line{{{0, 0}, {10, 0}}};
+        const QList<qreal> fine{0.01, 0.01};
+        ST_TOOLPATH_BUDGET roomy(1000);
+        QCOMPARE(SvgPath::applyDashPattern(line, fine, &roomy).size(), 501);
+        QCOMPARE(roomy.remaining, qint64(499));
+        QVERIFY(!roomy.exceeded);
+
+        // Over what is left: drawn solid, the budget untouched but marked.
+        ST_TOOLPATH_BUDGET tight(500);
+        QCOMPARE(SvgPath::applyDashPattern(line, fine, &tight), line);
+        QCOMPARE(tight.remaining, qint64(500));
+        QVERIFY(tight.exceeded);
+
+        // Without a budget the limit of one path still holds.
+        const Lines longLine{{{0, 0}, {DASH_MAX_PIECES_PER_PATH * 0.02 + 1, 0}}};
+        QCOMPARE(SvgPath::applyDashPattern(longLine, fine), longLine);
+    }
+
+    void fillBudget()
+    {
+        const Lines square{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}};
+        ST_TOOLPATH_BUDGET roomy(100);
+        QCOMPARE(SvgPath::createFillLines(square, &roomy).size(), 24);
+        QCOMPARE(roomy.remaining, qint64(76));
+        ST_TOOLPATH_BUDGET tight(23);
+        QVERIFY(SvgPath::createFillLines(square, &tight).isEmpty());
+        QVERIFY(tight.exceeded);
+        QCOMPARE(tight.remaining, qint64(23));
+    }
+
+    void overBudgetIsLoggedOncePerArtwork()
+    {
+        // Two strokes each over the limit of a path, and one dashed normally.
+        const QString far = QString::number(DASH_MAX_PIECES_PER_PATH * 0.02 + 1);
+        auto parser = makeParser({{"M 0 0 L " + far + " 0", "black", "none", "0.01"},
+                                  {"M 0 5 L " + far + " 5", "black", "none", "0.01"},
+                                  {"M 0 10 L 12 10", "black", "none", "5"}});
+        QVERIFY(parser);
+        Params params;
+        params.add(Qt::black, 3000, 100, 1);
+        SvgLogCapture capture;
+        const QStringList out = gcode(*parser, params.list);
+        QCOMPARE(capture.messages().count(QStringLiteral("Too many dash pieces; dashed paths drawn solid.")), 1);
+        // Solid lines of two moves each and the two dashes of the short one.
+        QCOMPARE(out.filter(QStringLiteral("G0X")).size(), 4);
+    }
+
+    void hostileDashesStayBounded_data()
+    {
+        QTest::addColumn<QString>("file");
+        // 282 m of line with 0.14 mm dashes, and ten times that.
+        QTest::newRow("1e6 px") << "dash_long_1e6.svg";
+        QTest::newRow("1e7 px") << "dash_long_1e7.svg";
+    }
+
+    void hostileDashesStayBounded()
+    {
+        QFETCH(QString, file);
+        const QString path = TestSupport::dataDir() + "/vector/" + file;
+        const TestSupport::ST_BOUNDED_RUN run =
+            TestSupport::runBounded({QStringLiteral("svg-gcode"), path}, 60, 4096);
+        QVERIFY2(run.finished, run.output.constData());
+        // Drawn solid: speed and power, one move, one line, the pass end.
+        QCOMPARE(run.output, QByteArray("4"));
+        QVERIFY2(run.wallMs < 5000, qPrintable(QString::number(run.wallMs)));
+        QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
     }
 
     void hatchSquare_data()

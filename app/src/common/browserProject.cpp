@@ -77,7 +77,7 @@ void removeOne(QList<QColor> &colors, const QColor &color)
 }
 
 // Base64 PNG -> Base64 PNG of burn (0) and leave (255) pixels, processed like a
-// loaded file: width limit, transparent pixels left, dithering or threshold.
+// loaded file: size limits, transparent pixels left, dithering or threshold.
 // Data that is no PNG comes back as it was, for the parser to refuse.
 QString reduceBrowserImage(const QString &base64)
 {
@@ -93,7 +93,7 @@ QString reduceBrowserImage(const QString &base64)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return base64;
-    image = ImgParser::limitWidth(image);
+    image = ImgParser::limitSize(image);
     if (image.isNull())
         return QString();
 

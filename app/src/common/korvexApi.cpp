@@ -20,10 +20,14 @@ const int REQUEST_TIMEOUT_MS = 3000;
 }
 
 KorvexAPIResponse::KorvexAPIResponse(QNetworkReply *reply, QObject *parent)
+    : KorvexAPIResponse(reply ? reply->readAll() : QByteArray(), parent)
+{
+}
+
+KorvexAPIResponse::KorvexAPIResponse(const QByteArray &body, QObject *parent)
     : QObject(parent)
     , valid(false)
 {
-    const QByteArray body = reply ? reply->readAll() : QByteArray();
     // The body counts as text up to its first NUL byte.
     const QString text = QString::fromUtf8(body.constData());
     qDebug() << text;

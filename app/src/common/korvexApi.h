@@ -13,6 +13,8 @@ class KorvexAPIResponse : public QObject
 {
 public:
     explicit KorvexAPIResponse(QNetworkReply *reply, QObject *parent = nullptr);
+    // The answer made of a body as it arrived.
+    explicit KorvexAPIResponse(const QByteArray &body, QObject *parent = nullptr);
 
     QJsonObject json; // top-level object of the body; empty when the body is empty or no object
     bool valid;       // the body was not empty

@@ -63,10 +63,18 @@ bool VersionInfo::checkLatestVersion()
     // may be closed and deleted.
     const QPointer<VersionInfo> self(this);
     const std::unique_ptr<KorvexAPIResponse> response(KorvexAPI::getLatestVersionInfo());
-    if (self.isNull() || !response || !response->valid) {
+    if (self.isNull() || !response) {
         return false;
     }
-    const QString latest = response->json.value(QStringLiteral("latestVersion")).toString();
+    return takeLatestVersion(*response);
+}
+
+bool VersionInfo::takeLatestVersion(const KorvexAPIResponse &response)
+{
+    if (!response.valid) {
+        return false;
+    }
+    const QString latest = response.json.value(QStringLiteral("latestVersion")).toString();
     int major = 0;
     int minor = 0;
     int patch = 0;

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+class KorvexAPIResponse;
+
 // The program's own version and the latest one the web service reports.
 class VersionInfo : public QObject
 {
@@ -16,6 +18,9 @@ public:
     // usable latest version arrived. Returns false without touching anything
     // when this object was deleted during the wait.
     bool checkLatestVersion();
+    // Takes the latest version from an answer of the web service; false, with
+    // nothing changed, when the answer holds no usable version.
+    bool takeLatestVersion(const KorvexAPIResponse &response);
     // Meaningful after checkLatestVersion() returned true.
     bool isLatestVersion() const;
 

@@ -52,6 +52,12 @@ void Device::onErrorOccurred(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
         return;
+    // A port that cannot be opened is retried at every tick; the link logs
+    // that once, with the reason, instead of every attempt here.
+    if (!isOpen()
+        && (error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError
+            || error == QSerialPort::OpenError))
+        return;
     qDebug() << QStringLiteral("!! Device Error Occurred ::") << error;
     // A port that vanished reports a resource error on some platforms and a
     // read error (end of file on the hung-up line) on others.

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -25,6 +26,11 @@ namespace {
 const int waitSliceMs = 50;
 // A received line longer than this without a newline is noise.
 const int maxPendingLineLength = 4096;
+
+QString locationOf(const SerialPortEntry &port)
+{
+    return port.systemLocation.isEmpty() ? port.portName : port.systemLocation;
+}
 
 QByteArray withoutZeros(QByteArray bytes)
 {
@@ -146,18 +152,31 @@ void SerialManager::resetLink()
 bool SerialManager::connectPort(const QString &description)
 {
     const QList<SerialPortEntry> ports = portProvider ? portProvider->availablePorts() : QList<SerialPortEntry>();
+    // A port that left the listing is logged afresh when it comes back.
+    QSet<QString> listed;
+    for (const SerialPortEntry &port : ports)
+        listed.insert(locationOf(port));
+    unopenedPorts.intersect(listed);
+
     for (const SerialPortEntry &port : ports) {
         if (port.description != description)
             continue;
         if (isAborted())
             break;
+        const QString location = locationOf(port);
         if (!openPort(port)) {
             // A busy or vanished port must not hide the machine on the next one.
-            qDebug() << QStringLiteral("Serial port cannot be opened: ")
-                            + (port.systemLocation.isEmpty() ? port.portName : port.systemLocation);
+            // The search runs every few milliseconds: say so once until it opens.
+            if (!unopenedPorts.contains(location)) {
+                unopenedPorts.insert(location);
+                qDebug() << QStringLiteral("Serial port cannot be opened: ") + location
+                                + QStringLiteral(" (") + (device ? device->errorString() : QString())
+                                + QStringLiteral(")");
+            }
             closePort();
             continue;
         }
+        unopenedPorts.remove(location);
         waitForData(timing.greetingWaitMs);
         const QByteArray bytes = device ? device->readBytes(32) : QByteArray();
         const QString greeting = QString::fromUtf8(withoutZeros(bytes));

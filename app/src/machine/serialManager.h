@@ -5,6 +5,7 @@
 #include "machine/serialPortProvider.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -135,6 +136,8 @@ private:
     qint64 lastLineWrittenMs = 0;  // when a line of a queued text last went out
     qint64 allAnsweredMs = 0;      // when no reply was last outstanding
     bool firmwareStopped = false;
+
+    QSet<QString> unopenedPorts; // listed ports whose failed opening was logged
 
     std::shared_ptr<const SerialPortProvider> portProvider;
     ST_SERIAL_TIMING timing;

@@ -115,14 +115,19 @@ bool ImgParser::readImageFile(const QString &path, QImage &image)
     return true;
 }
 
-QImage ImgParser::limitWidth(const QImage &image)
+QImage ImgParser::limitSize(const QImage &image)
 {
-    if (image.width() <= MAX_WIDTH)
+    const int w = image.width();
+    const int h = image.height();
+    if (w <= MAX_WIDTH && h <= MAX_HEIGHT)
         return image;
-    const double f = double(MAX_WIDTH) / image.width();
-    // A very flat image would get a box of height 0, which scales to nothing.
-    const QSize box(int(image.width() * f), std::max(1, int(image.height() * f)));
-    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const double f = std::min(double(MAX_WIDTH) / w, double(MAX_HEIGHT) / h);
+    const QSize box(std::max(1, int(w * f)), std::max(1, int(h * f)));
+    // Fitted into the box as Qt::KeepAspectRatio fits it; a very flat or very
+    // tall image would get a side of 0 there, which scales to nothing.
+    const QSize fitted = image.size().scaled(box, Qt::KeepAspectRatio);
+    const QSize target(std::max(1, fitted.width()), std::max(1, fitted.height()));
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ImgParser::convertToGrey(const QImage &image, uchar *out, bool honourAlpha)
@@ -216,7 +221,7 @@ bool ImgParser::loadFile(const QString &path)
     QImage image;
     if (!readImageFile(path, image))
         return false;
-    image = limitWidth(image);
+    image = limitSize(image);
     if (image.isNull())
         return false;
 

@@ -15,6 +15,9 @@ class ImgParser : public ParserCore
 public:
     // Widest image kept unscaled; wider ones are shrunk to fit.
     static constexpr int MAX_WIDTH = 1023;
+    // Tallest image kept unscaled: the rows that the largest work area the
+    // settings allow (3000 mm) holds at the raster pitch of 25.4 / 90 mm.
+    static constexpr int MAX_HEIGHT = 10629;
     // Larger images are refused before decoding, so a tiny file cannot claim gigabytes.
     static constexpr qint64 MAX_PIXELS = 100000000;
     // Pixel characters per "G8 D" line of the raster G-code.
@@ -50,8 +53,10 @@ public:
     // The stages of loadFile, each usable on its own.
     // Reads an image file (format from the file); false when unreadable or too large.
     static bool readImageFile(const QString &path, QImage &image);
-    // Shrinks an image wider than MAX_WIDTH into the width limit; others come back as they are.
-    static QImage limitWidth(const QImage &image);
+    // Shrinks an image wider than MAX_WIDTH or taller than MAX_HEIGHT into those
+    // limits, keeping its aspect ratio and at least 1 px on each side; others
+    // come back as they are.
+    static QImage limitSize(const QImage &image);
     // One grey byte per pixel, (11 R + 16 G + 5 B) >> 5. With honourAlpha any pixel
     // that is not fully opaque becomes 255. out holds width x height bytes.
     static void convertToGrey(const QImage &image, uchar *out, bool honourAlpha);

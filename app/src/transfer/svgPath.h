@@ -17,6 +17,7 @@
 #include "transfer/pathElement.h"
 #include "transfer/svgColor.h"
 #include "transfer/svgTransform.h"
+#include "transfer/svgToolpath.h"
 
 // Whether the numbers of a path command are absolute (upper-case letter) or
 // relative to the current point (lower-case letter).
@@ -141,9 +142,14 @@ public:
     // work area, their dash pieces, and the hatch lines of filled outlines.
     void getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame, qreal dpi,
                       qreal tolerance, qreal originX, qreal originY) const;
+    // With a budget the pieces (or hatch lines) are taken from it; without one
+    // only the per-path limit holds. A path over the limit comes back solid
+    // (or with no hatch lines) and the budget is marked exceeded.
     static QList<QList<QPointF>> applyDashPattern(const QList<QList<QPointF>> &polylines,
-                                                  const QList<qreal> &pattern);
-    static QList<QList<QPointF>> createFillLines(const QList<QList<QPointF>> &polylines);
+                                                  const QList<qreal> &pattern,
+                                                  ST_TOOLPATH_BUDGET *budget = nullptr);
+    static QList<QList<QPointF>> createFillLines(const QList<QList<QPointF>> &polylines,
+                                                 ST_TOOLPATH_BUDGET *budget = nullptr);
     static QList<QPointF> crossScanLine(const QLineF &scanLine, QList<QLineF> &edges);
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QRectF>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -134,28 +135,50 @@ void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame
 }
 
 QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &polylines,
-                                                const QList<qreal> &pattern)
+                                                const QList<qreal> &pattern,
+                                                ST_TOOLPATH_BUDGET *budget)
 {
     // All zero, negative or unusable values: drawn as a solid stroke.
     if (!isDrawableDashPattern(pattern))
         return polylines;
 
-    QList<QList<QPointF>> result;
     const int count = pattern.size();
     double period = 0;
     for (qreal v : pattern)
         period += v;
+    const qint64 limit = budget ? qMin<qint64>(DASH_MAX_PIECES_PER_PATH, budget->remaining)
+                                : DASH_MAX_PIECES_PER_PATH;
+    const auto overBudget = [&]() {
+        if (budget)
+            budget->exceeded = true;
+        return polylines;
+    };
+
+    // Lengths first: each full period of the walk makes one piece per drawn
+    // value, so a path far over the limit is known before it is cut.
+    QVector<double> lengths;
+    lengths.reserve(polylines.size());
+    double fullPeriods = 0;
     for (const QList<QPointF> &p : polylines) {
+        double length = 0;
+        for (int j = 1; j < p.size(); ++j)
+            length += std::abs(p.at(j).x() - p.at(j - 1).x()) + std::abs(p.at(j).y() - p.at(j - 1).y());
+        lengths.append(length);
+        fullPeriods += std::floor(length / period);
+    }
+    if (!(fullPeriods * ((count + 1) / 2) <= double(limit)))
+        return overBudget();
+
+    QList<QList<QPointF>> result;
+    for (int line = 0; line < polylines.size(); ++line) {
+        const QList<QPointF> &p = polylines.at(line);
         const int n = p.size();
         if (n == 0)
             continue;
         // The pattern fits about length / period times along the polyline.
         // On huge coordinates rounding can keep the cut point from moving;
         // the walk then stops cutting instead of cutting forever.
-        double length = 0;
-        for (int j = 1; j < n; ++j)
-            length += std::abs(p.at(j).x() - p.at(j - 1).x()) + std::abs(p.at(j).y() - p.at(j - 1).y());
-        const double maxCuts = (length / period + 2) * count;
+        const double maxCuts = (lengths.at(line) / period + 2) * count;
         double cuts = 0;
         int k = 0;
         qreal r = pattern.at(0);
@@ -196,6 +219,8 @@ QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &pol
                 result.append(piece);
                 piece.clear();
                 drawn = false;
+                if (result.size() > limit)
+                    return overBudget();
             } else {
                 drawn = true;
             }
@@ -205,12 +230,17 @@ QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &pol
         if (drawn) {
             piece.append(p.at(n - 1));
             result.append(piece);
+            if (result.size() > limit)
+                return overBudget();
         }
     }
+    if (budget)
+        budget->remaining -= result.size();
     return result;
 }
 
-QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &polylines)
+QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &polylines,
+                                               ST_TOOLPATH_BUDGET *budget)
 {
     QList<QList<QPointF>> lines;
     double pitch = SysParam::instance()->getFillPitch();
@@ -252,6 +282,8 @@ QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &poly
     });
     size_t nextEdge = 0;
     QList<QLineF> active;
+    const qint64 limit = budget ? qMin<qint64>(FILL_MAX_LINES_PER_PATH, budget->remaining)
+                                : FILL_MAX_LINES_PER_PATH;
     const double left = box.left() - 1;
     const double right = box.right() + 1;
 
@@ -270,6 +302,11 @@ QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &poly
         const QList<QPointF> crossings = crossScanLine(QLineF(left, y, right, y), active);
         const int n = crossings.size();
         if (n >= 2 && n % 2 == 0) {
+            if (lines.size() + n / 2 > limit) {
+                if (budget)
+                    budget->exceeded = true;
+                return QList<QList<QPointF>>();
+            }
             for (int i = 0; i < n; i += 2)
                 lines.append(QList<QPointF>{crossings.at(i), crossings.at(i + 1)});
         }
@@ -279,6 +316,8 @@ QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &poly
             break;
         y = next;
     }
+    if (budget)
+        budget->remaining -= lines.size();
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
+#include <QtGlobal>
 
 // Toolpath geometry of a path record (SvgPath::getPolylines,
 // SvgPath::applyDashPattern, SvgPath::createFillLines, SvgPath::crossScanLine)
@@ -17,6 +18,24 @@ const double FILL_MIN_PITCH = 0.01;
 const double DASH_MIN_PERIOD = 0.01;
 // Most scan lines one hatch may take (100 m at the finest pitch).
 const int FILL_MAX_SCAN_LINES = 10000000;
+
+// Most dash pieces one path may be cut into, and one artwork (one G-code run)
+// in all; a path that would pass either is drawn solid. This bounds the time
+// and memory of the ordering and of the G-code text.
+const int DASH_MAX_PIECES_PER_PATH = 200000;
+const int DASH_MAX_PIECES = 1000000;
+// Most hatch lines one filled path may get, and one artwork in all; a path
+// that would pass either is left unhatched.
+const int FILL_MAX_LINES_PER_PATH = 500000;
+const int FILL_MAX_LINES = 1000000;
+
+// What the dashes or the hatching of one artwork may still make.
+struct ST_TOOLPATH_BUDGET {
+    qint64 remaining;
+    bool exceeded; // a path went over it and was drawn solid (or left unhatched)
+
+    explicit ST_TOOLPATH_BUDGET(qint64 total) : remaining(total), exceeded(false) {}
+};
 
 // The edges between consecutive points; none from the last back to the first.
 QList<QLineF> polygonToEdges(const QPolygonF &polygon);

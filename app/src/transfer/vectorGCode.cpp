@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "transfer/kdTree.h"
 
+#include <QDebug>
 #include <QSet>
 
 #include <cmath>
@@ -149,8 +150,9 @@ void addPolylineToColorMap(SvgColorMap &colorMap, const SvgPolyline &polyline,
     // with the caller's list, and only a join needs its own copy.
     if (squaredDistance(qAsConst(it.value()).last().constLast(), polyline.constFirst())
         < squaredTolerance) {
+        // No reserve of the exact size here: joining many pieces one after
+        // another would then copy the growing polyline at every join.
         SvgPolyline &last = it.value().last();
-        last.reserve(last.size() + polyline.size() - 1);
         for (int i = 1; i < polyline.size(); ++i)
             last.append(polyline.at(i));
     } else {
@@ -169,8 +171,7 @@ void joinPolylines(SvgPolylineList &polylines)
         const SvgPolyline &current = polylines.at(s);
         if (!current.isEmpty() && !next.isEmpty()
             && squaredDistance(current.constLast(), next.constFirst()) < JOIN_SQUARED_TOLERANCE) {
-            SvgPolyline &target = polylines[s];
-            target.reserve(target.size() + next.size() - 1);
+            SvgPolyline &target = polylines[s]; // grows geometrically, as above
             for (int j = 1; j < next.size(); ++j)
                 target.append(next.at(j));
         } else {
@@ -300,13 +301,15 @@ void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &fram
     const qreal c = convertFromPx(0.1, SVG_UNIT_MM, m_dpi);
     const qreal t = c * c;
     SvgPolylineList polylines;
+    ST_TOOLPATH_BUDGET dashBudget(DASH_MAX_PIECES);
+    ST_TOOLPATH_BUDGET fillBudget(FILL_MAX_LINES);
     for (const SvgPath &path : m_paths) {
         path.getPolylines(polylines, frame, m_dpi, t, m_bbox.minX, m_bbox.minY);
         if (path.isStroke()) {
             const QString name = path.getStrokeColor().getColor().name();
             const QList<qreal> pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi);
             if (pattern.size() > 1) {
-                const SvgPolylineList pieces = SvgPath::applyDashPattern(polylines, pattern);
+                const SvgPolylineList pieces = SvgPath::applyDashPattern(polylines, pattern, &dashBudget);
                 for (const SvgPolyline &piece : pieces)
                     addPolylineToColorMap(colorMap, piece, name, t);
             } else {
@@ -316,11 +319,16 @@ void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &fram
         }
         if (path.isFill()) {
             const QString name = path.getFillColor().getColor().name();
-            const SvgPolylineList lines = SvgPath::createFillLines(polylines);
+            const SvgPolylineList lines = SvgPath::createFillLines(polylines, &fillBudget);
             for (const SvgPolyline &line : lines)
                 addPolylineToColorMap(colorMap, line, name, t);
         }
     }
+    // Once per artwork, however many paths were affected.
+    if (dashBudget.exceeded)
+        qWarning() << QStringLiteral("Too many dash pieces; dashed paths drawn solid.");
+    if (fillBudget.exceeded)
+        qWarning() << QStringLiteral("Too many hatch lines; filled paths left unhatched.");
 }
 
 void SvgParser::optimizePolylines(SvgColorMap &colorMap) const

@@ -1,0 +1,52 @@
+#ifndef FUZZSUPPORT_H
+#define FUZZSUPPORT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class ColorParam;
+class ParserCore;
+
+// Shared by the fuzz targets: one application object, no log output, a
+// temporary directory for inputs that the code reads from files.
+namespace FuzzSupport {
+
+// Called from LLVMFuzzerInitialize: the offscreen application, a silent log
+// handler and the default settings.
+void init(int *argc, char ***argv);
+
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), int(size));
+}
+
+// Qt's JSON reader leaks the value of a duplicate key; the leak checker can
+// tell that leak apart (fuzz/lsan.supp) only while the reader's frames fit
+// into the stacks it records. Inputs nested deeper than this are therefore
+// not handed on; the program's readers look only a few levels deep.
+const int MAX_JSON_NESTING = 32;
+// Depth of [ and { outside strings.
+int jsonNesting(const QByteArray &data);
+
+// Writes the input to a file with the given suffix and returns its path.
+QString writeInput(const QByteArray &data, const QString &suffix);
+
+// The six numbers of a frame that shows the artwork at its own size, shrunk
+// into the largest work area the settings allow, as an imported item is.
+void fittedTransform(const ParserCore &parser, double out[6]);
+
+// Two burning records: black, and the first colour the parser reports.
+struct Params {
+    QList<ColorParam *> list;
+    explicit Params(const ParserCore &parser);
+    ~Params();
+};
+
+} // namespace FuzzSupport
+
+#endif // FUZZSUPPORT_H

@@ -1,0 +1,34 @@
+// A raster file as the user imports it (the format found from the content):
+// loaded, dithered or thresholded (first byte), previewed, stored and turned
+// into raster G-code at its own size.
+#include "fuzzSupport.h"
+
+#include "transfer/imgParser.h"
+
+#include <QJsonObject>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::init(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int dealType = data[0] & 1;
+    const QString path =
+        FuzzSupport::writeInput(FuzzSupport::bytes(data + 1, size - 1), QStringLiteral("img"));
+    ImgParser parser(dealType);
+    if (!parser.loadFile(path))
+        return 0;
+    parser.getSvgData();
+    QJsonObject stored;
+    parser.writeData(stored);
+    double m[6];
+    FuzzSupport::fittedTransform(parser, m);
+    const FuzzSupport::Params params(parser);
+    parser.createGCode(m[0], m[1], m[2], m[3], m[4], m[5], params.list);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The work of the bounded regression tests, run as a process of its own so
+// that its time and memory are its own (see tests/support/boundedRun.h).
+// Prints one result line; exits 0 when the work ran.
+//   boundedWork svg-gcode FILE      loads an SVG file, G-code at its own size: entry count
+//   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count
+#include "common/colorParam.h"
+#include "transfer/imgParser.h"
+#include "transfer/svgParser.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return 2;
+    const QString &what = args.at(1);
+    const QString &path = args.at(2);
+    ColorParam black;
+    const QList<ColorParam *> params{&black};
+    QTextStream out(stdout);
+    if (what == QLatin1String("svg-gcode")) {
+        SvgParser parser;
+        if (!parser.loadFile(path))
+            return 1;
+        out << parser.createGCode(1, 0, 0, 1, 0, 0, params).size() << '\n';
+        return 0;
+    }
+    if (what == QLatin1String("raster-load")) {
+        ImgParser parser(0);
+        if (!parser.loadFile(path))
+            return 1;
+        const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);
+        out << parser.getWidth() << ' ' << parser.getHeight() << ' ' << job.size() << '\n';
+        return 0;
+    }
+    return 2;
+}
