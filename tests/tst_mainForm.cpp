@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -604,8 +606,10 @@ private slots:
     {
         MainDialog window;
         QCOMPARE(window.windowTitle(), QStringLiteral("KORVEXDesktop _ Undefined"));
-        QVERIFY(window.styleSheet().endsWith(
-            "QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
+        // The tip style is the application's: every tool tip takes it, dialogs' too.
+        QCOMPARE(qApp->styleSheet(),
+                 QStringLiteral("QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
+        QVERIFY(window.styleSheet().isEmpty());
         auto *menuBar = window.findChild<QMenuBar *>("menuBar");
         QVERIFY(menuBar && menuBar->isHidden());
         auto *redo = window.findChild<QPushButton *>("RedoButton");
@@ -681,6 +685,11 @@ private slots:
         MainDialog window;
         window.resize(1500, 869);
         window.show();
+        // As the start-up does: one resize sent right after the show fits the
+        // view into the work area the layouts have placed by then.
+        QResizeEvent fit(QSize(640, 480), window.size());
+        QApplication::sendEvent(&window, &fit);
+        QCOMPARE(window.getMainView()->size(), window.findChild<QWidget *>("GraphicsViewArea")->size());
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
         qInstallMessageHandler(previous);
@@ -725,6 +734,19 @@ private slots:
         window.findChild<QStackedWidget *>("ParamAndMaintenance")->setCurrentIndex(1);
         QApplication::processEvents();
         QVERIFY(window.grab().save(QStringLiteral("mainForm_jogPage.png")));
+
+        // Only a resize fits the view: shown again, it stays where the person put it.
+        MainView *main = window.getMainView();
+        main->zoomIn();
+        main->centerOn(200, 150);
+        const QPoint scrolled(main->horizontalScrollBar()->value(), main->verticalScrollBar()->value());
+        QVERIFY(!scrolled.isNull());
+        const QTransform zoom = main->transform();
+        window.hide();
+        window.show();
+        QApplication::processEvents();
+        QCOMPARE(QPoint(main->horizontalScrollBar()->value(), main->verticalScrollBar()->value()), scrolled);
+        QCOMPARE(main->transform(), zoom);
         ScriptedSeam seam;
         window.close();
     }

@@ -19,6 +19,7 @@
 #include "ui/itemShapeWidget.h"
 #include "ui/mainDialog.h"
 #include "ui/maintenanceWidget.h"
+#include "ui/paramWidget.h"
 #include "ui/verticalOrderedWidget.h"
 
 #include <QAction>
@@ -99,6 +100,12 @@ QList<Row> connectionRows()
                     emit c.button("ProjectSaveButton")->clicked();
                     QCOMPARE(c.seam.choosers.size(), 1);
                     QCOMPARE(c.seam.choosers.last().caption, QStringLiteral("Save As"));
+                }};
+    rows << Row{"2 load button -> onClickLoad", false, [](Ctx &c) {
+                    c.seam.choose(QString());
+                    emit c.button("ProjectLoadButton")->clicked();
+                    QCOMPARE(c.seam.choosers.size(), 1);
+                    QCOMPARE(c.seam.choosers.last().caption, QStringLiteral("Load Project"));
                 }};
     rows << Row{"3 manual button -> openManual", false, [](Ctx &c) {
                     c.button("ManualButton")->click();
@@ -220,6 +227,13 @@ QList<Row> connectionRows()
                     QVERIFY(c.w()->getTimeCalculator()->isCalculating());
                     QCOMPARE(c.rig.child<QLabel>(QStringLiteral("NeedTime"))->text(),
                              QStringLiteral("Calculating Required Times...  "));
+                }};
+    rows << Row{"26 commands update -> onUpdateParam", false, [](Ctx &c) {
+                    c.import();
+                    QWidget *list = c.rig.child<QWidget>(QStringLiteral("scrollAreaWidgetContents"));
+                    qDeleteAll(list->findChildren<ParamWidget *>());
+                    emit c.w()->getCommandManager()->update();
+                    QCOMPARE(list->findChildren<ParamWidget *>().size(), 1);
                 }};
     rows << Row{"27 commands loadErr -> showErrStrings", false, [](Ctx &c) {
                     QMap<QString, QString> errors;
@@ -388,6 +402,25 @@ QList<Row> connectionRows()
                     c.seam.choose(QString());
                     trigger(c, "ProjectSaveButton", QStringLiteral("Save as")); // a saved document too
                     QCOMPARE(c.seam.choosers.size(), 1);
+                }};
+    rows << Row{"menu Load -> onClickLoad", false, [trigger](Ctx &c) {
+                    c.seam.choose(QString());
+                    trigger(c, "ProjectLoadButton", QStringLiteral("Load"));
+                    QCOMPARE(c.seam.choosers.size(), 1);
+                    QCOMPARE(c.seam.choosers.last().caption, QStringLiteral("Load Project"));
+                }};
+    rows << Row{"menu New Project -> onClickNewProject", false, [trigger](Ctx &c) {
+                    c.import();
+                    c.seam.answer(QMessageBox::No);
+                    trigger(c, "ProjectLoadButton", QStringLiteral("New Project"));
+                    QCOMPARE(c.seam.lastTitle(), QStringLiteral("confirmation"));
+                    QVERIFY(c.items().isEmpty());
+                }};
+    rows << Row{"menu Import Project -> onClickImportProject", false, [trigger](Ctx &c) {
+                    c.seam.choose(QString());
+                    trigger(c, "ProjectLoadButton", QStringLiteral("Import Project"));
+                    QCOMPARE(c.seam.choosers.size(), 1);
+                    QCOMPARE(c.seam.choosers.last().caption, QStringLiteral("Import KORVEXSoftware Project"));
                 }};
     rows << Row{"menu Delete -> deleteCommand", false, [trigger](Ctx &c) {
                     c.import(2);

@@ -9,6 +9,7 @@
 #include "rasterFixtures.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
+#include "transfer/processTime.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
 #include "ui/paramRow.h"
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -456,6 +458,11 @@ private slots:
         MainDialog window;
         load(window, seam, m_project);
         QCOMPARE(window.windowTitle(), QStringLiteral("KORVEXDesktop _ proj"));
+        ProcessTimeCalculator *estimator = window.getTimeCalculator();
+        QTRY_VERIFY_WITH_TIMEOUT(!estimator->isCalculating(), 15000);
+        auto *label = window.findChild<QLabel *>(QStringLiteral("NeedTime"));
+        const QString estimate = label->text();
+        QVERIFY(estimate.startsWith(QLatin1String("Required Times :  ")));
         seam.choose(file.startsWith('@') ? fixture(file.mid(1)) : m_dir.filePath(file));
         if (browser)
             window.onClickImportProject();
@@ -463,6 +470,9 @@ private slots:
             window.onClickLoad();
         QCOMPARE(seam.lastTitle(), QStringLiteral("INFO"));
         QCOMPARE(seam.lastText(), text);
+        // A failed load asks for no estimate: the label keeps the last one.
+        QVERIFY(!estimator->isCalculating());
+        QCOMPARE(label->text(), estimate);
         QVERIFY(d->getItemList().isEmpty());
         QVERIFY(panelsOf(window).isEmpty());
         QCOMPARE(window.windowTitle(), kUntitled);

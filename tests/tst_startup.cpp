@@ -3,9 +3,11 @@
 #include "common/sysParam.h"
 #include "ui/dialogs/firstRegistrationDialog.h"
 #include "ui/mainDialog.h"
+#include "scriptedSeam.h"
 #include "testSupport.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -15,49 +17,62 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
 
 namespace {
-// Runs `action` on the first-run dialog as soon as it is shown modally.
-void whenDialogShown(std::function<void(FirstRegistrationDialog *)> action)
+// The first-run dialog's answer, as the person gives it: a model index, or
+// -1 for Cancel. Records whether the dialog had a parent.
+ScriptedSeam::DialogHandler firstRun(int index, bool *orphan = nullptr)
 {
-    QTimer *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        auto *dialog = qobject_cast<FirstRegistrationDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-    });
-    timer->start(10);
+    return [index, orphan](QDialog *dialog) {
+        if (orphan)
+            *orphan = !dialog->parentWidget();
+        if (index < 0) {
+            dialog->findChild<QPushButton *>("CancelButton")->click();
+        } else {
+            dialog->findChild<QComboBox *>("MachineSelect")->setCurrentIndex(index);
+            dialog->findChild<QPushButton *>("StartButton")->click();
+        }
+        return dialog->result();
+    };
 }
 
 QString qmDir() { return QStringLiteral(KORVEX_QM_DIR); }
 
-// A child run of this program goes through qMain itself; the variable says how
-// it answers the first-run dialog ("cancel" or a model index) before it closes
-// the main window.
+// A child run of this program goes through qMain itself. The variable says
+// how it answers the first-run dialog ("cancel" or a model index), or
+// "notice" for a start without one that lets the notice's second pass. The
+// child answers every dialog through the seam, closes the main window, and
+// prints the dialogs it ran, one a line, after the end of qMain.
 const char *const QMAIN_MODE = "KORVEX_TEST_QMAIN";
+const char *const DIALOGS_MARK = "dialogs:";
+ScriptedSeam *s_childSeam = nullptr;
 
 void driveQMain()
 {
     if (!qEnvironmentVariableIsSet(QMAIN_MODE))
         return;
+    const QString mode = qEnvironmentVariable(QMAIN_MODE);
+    s_childSeam = new ScriptedSeam; // lives to the end of the process
+    if (mode != QLatin1String("notice")) {
+        const auto answer = firstRun(mode == QLatin1String("cancel") ? -1 : mode.toInt());
+        s_childSeam->onDialog([answer](QDialog *dialog) {
+            SysParam::instance()->setNotifyUpgrade(false); // no web request at the start
+            return answer(dialog);
+        });
+    }
+    // The notice's timer runs for a second from the show; this one waits longer.
+    const int closeAfterMs = mode == QLatin1String("notice") ? 3000 : 0;
     QTimer *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer]() {
-        const QString mode = qEnvironmentVariable(QMAIN_MODE);
-        if (auto *dialog = qobject_cast<FirstRegistrationDialog *>(QApplication::activeModalWidget())) {
-            if (mode == QLatin1String("cancel")) {
-                dialog->findChild<QPushButton *>("CancelButton")->click();
-            } else {
-                dialog->findChild<QComboBox *>("MachineSelect")->setCurrentIndex(mode.toInt());
-                dialog->findChild<QPushButton *>("StartButton")->click();
-            }
-            return;
-        }
+    QElapsedTimer *shown = new QElapsedTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, shown, closeAfterMs]() {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<MainDialog *>(widget) && widget->isVisible()) {
+            if (!qobject_cast<MainDialog *>(widget) || !widget->isVisible())
+                continue;
+            if (!shown->isValid())
+                shown->start();
+            if (shown->elapsed() >= closeAfterMs) {
                 timer->stop();
                 widget->close();
             }
@@ -67,8 +82,13 @@ void driveQMain()
 }
 Q_COREAPP_STARTUP_FUNCTION(driveQMain)
 
-// Runs qMain in a child process; returns its exit code.
-int runQMain(const QString &mode)
+struct ChildRun {
+    int code;
+    QStringList dialogs;
+};
+
+// Runs qMain in a child process.
+ChildRun runQMain(const QString &mode)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -79,9 +99,14 @@ int runQMain(const QString &mode)
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
-        return -1000;
+        return ChildRun{-1000, {}};
     }
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1000;
+    QStringList dialogs;
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const int mark = out.indexOf(QLatin1String(DIALOGS_MARK));
+    if (mark >= 0)
+        dialogs = out.mid(mark + int(qstrlen(DIALOGS_MARK))).split('\n', Qt::SkipEmptyParts);
+    return ChildRun{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1000, dialogs};
 }
 } // namespace
 
@@ -179,16 +204,20 @@ private slots:
     void escapeRejects()
     {
         FirstRegistrationDialog dialog;
-        whenDialogShown([](FirstRegistrationDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
-        QCOMPARE(dialog.exec(), 0);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(dialog.result(), 0);
     }
 
     void cancelledFirstRunWritesNothing()
     {
-        whenDialogShown([](FirstRegistrationDialog *d) {
-            d->findChild<QPushButton *>("CancelButton")->click();
-        });
+        ScriptedSeam seam;
+        bool orphan = false;
+        seam.onDialog(firstRun(-1, &orphan));
         QCOMPARE(initializeSettings(s), int(RESULT_FIRST_RUN_CANCELLED));
+        QCOMPARE(seam.dialogs, QStringList{"FirstRegistrationDialog|First Registration"});
+        QVERIFY(orphan);
         QVERIFY(!QFile::exists(s->getIniFilePath()));
     }
 
@@ -205,11 +234,10 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QSize, area);
-        whenDialogShown([index](FirstRegistrationDialog *d) {
-            d->findChild<QComboBox *>("MachineSelect")->setCurrentIndex(index);
-            d->findChild<QPushButton *>("StartButton")->click();
-        });
+        ScriptedSeam seam;
+        seam.onDialog(firstRun(index));
         QCOMPARE(initializeSettings(s), 0);
+        QCOMPARE(seam.dialogs.size(), 1);
         QCOMPARE(int(s->getLaserType()), index);
         QCOMPARE(s->getWorkArea(), area);
         QVERIFY(!QFile::exists(s->getIniFilePath())); // written only at the end of the run
@@ -217,31 +245,67 @@ private slots:
 
         // The next start finds the file and asks nothing.
         QCOMPARE(initializeSettings(s), 0);
+        QCOMPARE(seam.dialogs.size(), 1);
         QCOMPARE(int(s->getLaserType()), index);
         QCOMPARE(s->getWorkArea(), area);
     }
 
     void qMainCancelledEndsWithoutSettings()
     {
-        QCOMPARE(runQMain("cancel"), 255); // qMain's -1 as a process exit code
+        const ChildRun run = runQMain("cancel");
+        QCOMPARE(run.code, 255); // qMain's -1 as a process exit code
+        QCOMPARE(run.dialogs, QStringList{"FirstRegistrationDialog|First Registration"});
         QVERIFY(!QFile::exists(s->getIniFilePath()));
     }
 
     void qMainAcceptedSavesAtTheEnd()
     {
-        QCOMPARE(runQMain("3"), 0);
+        const ChildRun run = runQMain("3");
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.dialogs, QStringList{"FirstRegistrationDialog|First Registration"});
         QVERIFY(QFile::exists(s->getIniFilePath()));
         QSettings ini(s->getIniFilePath(), QSettings::IniFormat);
         QCOMPARE(ini.value("SETTING_INFO/LaserType").toInt(), 3);
         QCOMPARE(ini.value("SETTING_INFO/WorkArea").toSize(), QSize(600, 440));
         QVERIFY(!ini.value("USER_INFO/UUID").value<QUuid>().isNull());
     }
+
+    // A second after the main window the companion notice comes once, when the
+    // setting asks for it.
+    void qMainCompanionNotice_data()
+    {
+        QTest::addColumn<bool>("notify");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void qMainCompanionNotice()
+    {
+        QFETCH(bool, notify);
+        s->load();
+        s->setLaserType(1);
+        s->setCurrentProject(QString());
+        s->setNotifyUpgrade(false);
+        s->setNotifyKestrin(notify);
+        s->save();
+        const ChildRun run = runQMain("notice");
+        QCOMPARE(run.code, 0);
+        QStringList notices;
+        for (const QString &dialog : run.dialogs)
+            if (dialog.startsWith(QLatin1String("KestrinNoticeDialog|")))
+                notices << dialog;
+        QCOMPARE(notices.size(), notify ? 1 : 0);
+        QCOMPARE(run.dialogs.size(), notices.size()); // no first-run choice with the settings there
+    }
 };
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(QMAIN_MODE))
-        return qMain(argc, argv);
+    if (qEnvironmentVariableIsSet(QMAIN_MODE)) {
+        const int code = qMain(argc, argv);
+        const QString dialogs = s_childSeam ? s_childSeam->dialogs.join('\n') : QString();
+        fputs(qPrintable(QLatin1String(DIALOGS_MARK) + QLatin1Char('\n') + dialogs + QLatin1Char('\n')), stdout);
+        return code;
+    }
     QApplication app(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);

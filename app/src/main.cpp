@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "ui/dialogs/firstRegistrationDialog.h"
 #include "ui/mainDialog.h"
+#include "ui/uiSeam.h"
 
 #include <QApplication>
 #include <QDate>
@@ -185,7 +186,7 @@ int initializeSettings(SysParam *settings)
     qDebug() << QStringLiteral("Setting initialize in.");
     if (settings->load() != RESULT_OK) {
         FirstRegistrationDialog *dialog = new FirstRegistrationDialog();
-        if (dialog->exec() == 0) {
+        if (UiSeam::instance()->execDialog(dialog) == 0) {
             qInfo() << QStringLiteral("First registration exit.");
             delete dialog;
             return RESULT_FIRST_RUN_CANCELLED;

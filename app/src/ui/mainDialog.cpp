@@ -147,8 +147,8 @@ MainDialog::~MainDialog()
 void MainDialog::mainUIInit()
 {
     ui->setupUi(this);
-    setStyleSheet(qApp->styleSheet()
-                  + QStringLiteral("QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
+    qApp->setStyleSheet(styleSheet()
+                        + QStringLiteral("QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
     updateWindowTitle();
     ui->menuBar->hide();
     if (isMacProductType(QSysInfo::productType()))
@@ -461,6 +461,7 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
             wrapperEstimationTime();
         if (event->type() == QEvent::KeyPress) {
             const QKeyEvent *key = static_cast<QKeyEvent *>(event);
+            // The keypad flag is no key the person holds; Qt's shortcuts ignore it too.
             const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
             switch (key->key()) {
             case Qt::Key_Comma:
@@ -673,14 +674,6 @@ void MainDialog::showErrStrings(QMap<QString, QString> errors)
 void MainDialog::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    fitMainView();
-}
-
-void MainDialog::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    // The first resize comes before the layouts have placed the work area;
-    // by the show event they have.
     fitMainView();
 }
 
