@@ -1,6 +1,8 @@
 #include "fuzzSupport.h"
 
 #include "common/colorParam.h"
+#include "common/dataManager.h"
+#include "graphics/itemInfo.h"
 #include "common/sysParam.h"
 #include "transfer/parserCore.h"
 #include "transfer/svgTransform.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -104,3 +107,30 @@ Params::~Params()
 }
 
 } // namespace FuzzSupport
+
+void FuzzSupport::toGCode(ParserCore &parser)
+{
+    double m[6];
+    fittedTransform(parser, m);
+    const Params params(parser);
+    parser.createGCode(m[0], m[1], m[2], m[3], m[4], m[5], params.list);
+}
+
+void FuzzSupport::documentJob(const QByteArray &input, const QString &suffix,
+                              int (DataManager::*load)(const QString &))
+{
+    static QGraphicsScene *const s_scene = new QGraphicsScene(0, 0, 3000, 3000);
+    if (jsonNesting(input) > MAX_JSON_NESTING)
+        return;
+    const QString path = writeInput(input, suffix);
+    DataManager *document = DataManager::instance();
+    (document->*load)(path);
+    const QList<ItemInfo *> items = document->getItemList();
+    for (ItemInfo *item : items)
+        item->addToScene(s_scene);
+    document->createGCode();
+    document->toJsonBytes();
+    for (ItemInfo *item : items)
+        item->removeFromScene(s_scene);
+    document->clear();
+}

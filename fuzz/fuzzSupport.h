@@ -10,6 +10,7 @@
 #include <memory>
 
 class ColorParam;
+class DataManager;
 class ParserCore;
 
 // Shared by the fuzz targets: one application object, no log output, a
@@ -46,6 +47,14 @@ struct Params {
     explicit Params(const ParserCore &parser);
     ~Params();
 };
+
+// The artwork on to G-code as an imported item would go: fitted into the
+// largest work area, burnt in two colours.
+void toGCode(ParserCore &parser);
+
+// A project file as the user opens it: read by the document's loader, its
+// items placed on a scene, the job built and the project written back.
+void documentJob(const QByteArray &input, const QString &suffix, int (DataManager::*load)(const QString &));
 
 } // namespace FuzzSupport
 

@@ -16,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SvgParser parser;
     if (!parser.loadFile(path))
         return 0;
-    double m[6];
-    FuzzSupport::fittedTransform(parser, m);
-    const FuzzSupport::Params params(parser);
-    parser.createGCode(m[0], m[1], m[2], m[3], m[4], m[5], params.list);
+    FuzzSupport::toGCode(parser);
     parser.getSvgData();
     return 0;
 }

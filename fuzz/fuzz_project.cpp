@@ -3,36 +3,15 @@
 #include "fuzzSupport.h"
 
 #include "common/dataManager.h"
-#include "graphics/itemInfo.h"
-
-#include <QGraphicsScene>
-
-namespace {
-QGraphicsScene *g_scene = nullptr;
-}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::init(argc, argv);
-    g_scene = new QGraphicsScene(0, 0, 3000, 3000);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = FuzzSupport::bytes(data, size);
-    if (FuzzSupport::jsonNesting(input) > FuzzSupport::MAX_JSON_NESTING)
-        return 0;
-    const QString path = FuzzSupport::writeInput(input, QStringLiteral("kds"));
-    DataManager *document = DataManager::instance();
-    document->loadProject(path);
-    const QList<ItemInfo *> items = document->getItemList();
-    for (ItemInfo *item : items)
-        item->addToScene(g_scene);
-    document->createGCode();
-    document->toJsonBytes();
-    for (ItemInfo *item : items)
-        item->removeFromScene(g_scene);
-    document->clear();
+    FuzzSupport::documentJob(FuzzSupport::bytes(data, size), QStringLiteral("kds"), &DataManager::loadProject);
     return 0;
 }
