@@ -1,13 +1,23 @@
-// The preset files beside the program: the image library (its entries' vector
-// artwork, drawn into icons) and the material table, read as the picker lists
-// read them.
+// The preset files beside the program, read by the loaders the pickers use:
+// the image library (its entries' vector artwork, drawn into icons) and the
+// material table of the machine model.
 #include "fuzzSupport.h"
 
-#include "ui/listedData.h"
+#include "ui/libraryListModel.h"
+#include "ui/materialListModel.h"
+#include "ui/presetLoader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(data);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -20,28 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = FuzzSupport::bytes(data, size);
     if (FuzzSupport::jsonNesting(input) > FuzzSupport::MAX_JSON_NESTING)
         return 0;
-    const QJsonObject root = QJsonDocument::fromJson(input).object();
-    const QString type = root.value(QStringLiteral("FileType")).toString();
-    if (type == QLatin1String("Library")) {
-        const QJsonArray images = root.value(QStringLiteral("Image")).toArray();
-        for (const QJsonValue &v : images) {
-            const QJsonObject o = v.toObject();
-            LibraryListedData entry(o.value(QStringLiteral("ImageName_en")).toString(),
-                                    o.value(QStringLiteral("AttributionTag_en")).toString());
-            entry.loadData(o);
-        }
-    } else if (type == QLatin1String("Materials")) {
-        const QJsonArray models = root.value(QStringLiteral("MaterialData")).toArray();
-        for (const QJsonValue &m : models) {
-            const QJsonArray materials = m.toObject().value(QStringLiteral("ProcessParameter")).toArray();
-            for (const QJsonValue &v : materials) {
-                const QJsonObject o = v.toObject();
-                MaterialListedData entry(o.value(QStringLiteral("MaterialName_en")).toString(),
-                                         o.value(QStringLiteral("AttributionTag_en")).toString(),
-                                         o.value(QStringLiteral("Thick")).toDouble());
-                entry.loadData(o);
-            }
-        }
-    }
+    // The same text as both files, in the folder of the fuzz inputs.
+    const QString dir = QFileInfo(FuzzSupport::writeInput(input, QStringLiteral("json"))).absolutePath();
+    writeFile(dir + QStringLiteral("/ImgPreset.kdsi"), input);
+    writeFile(dir + QStringLiteral("/PrmPreset.kdsp"), input);
+    LibraryListModel library;
+    PresetLoader::loadLibrary(&library, dir, QLocale::English);
+    MaterialListModel materials;
+    PresetLoader::loadMaterial(&materials, dir, QLocale::English);
     return 0;
 }
