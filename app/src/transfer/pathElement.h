@@ -5,9 +5,10 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QVector>
 
 #include <array>
-#include <optional>
+#include <vector>
 
 #include "transfer/svgTransform.h"
 
@@ -75,23 +76,50 @@ public:
                       qreal dpi, qreal tolerance, QPointF origin) const;
     void flattenArc(QList<QPointF> &out, const SvgTransform &own, const SvgTransform &frame,
                     qreal dpi, qreal tolerance, QPointF origin) const;
+    // The same three into contiguous storage; the toolpath code's own road.
+    void flattenQuadratic(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
+    void flattenCubic(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
+    void flattenArc(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
 
     // Read access to the storages; empty/zero when the element holds none.
-    bool hasPoint() const { return m_point.has_value(); }
-    QPointF getPoint() const { return m_point.value_or(QPointF()); }
-    bool hasQuadratic() const { return m_quadratic.has_value(); }
-    Quadratic getQuadratic() const { return m_quadratic.value_or(Quadratic()); }
-    bool hasCubic() const { return m_cubic.has_value(); }
-    Cubic getCubic() const { return m_cubic.value_or(Cubic()); }
-    bool hasArc() const { return m_arc.has_value(); }
-    QList<Cubic> getArc() const { return m_arc.value_or(QList<Cubic>()); }
+    bool hasPoint() const { return m_has & HAS_POINT; }
+    QPointF getPoint() const { return hasPoint() ? m_point : QPointF(); }
+    bool hasQuadratic() const { return m_has & HAS_QUADRATIC; }
+    Quadratic getQuadratic() const;
+    bool hasCubic() const { return m_has & HAS_CUBIC; }
+    Cubic getCubic() const;
+    bool hasArc() const { return m_has & HAS_ARC; }
+    QList<Cubic> getArc() const { return QList<Cubic>::fromVector(m_arc); }
 
 private:
+    enum : quint8 {
+        HAS_POINT = 1,
+        HAS_QUADRATIC = 2,
+        HAS_CUBIC = 4,
+        HAS_ARC = 8,
+        CURVE_HOLDS_CUBIC = 16 // m_curve holds the cubic, not the quadratic
+    };
+
+    // Null when the element holds no such storage.
+    const QPointF *quadraticPoints() const;
+    const QPointF *cubicPoints() const;
+    QPointF *quadraticPoints();
+    QPointF *cubicPoints();
+
+    // Elements live by the hundred thousand in a path list, so the storages
+    // are kept inline: a quadratic and a cubic share m_curve. An element
+    // given both (which the program never builds) keeps the one set second
+    // in m_spare, so that each storage stays what was set.
     int m_kind = SVG_PATH_ELE_NONE;
-    std::optional<QPointF> m_point;
-    std::optional<Quadratic> m_quadratic;
-    std::optional<Cubic> m_cubic;
-    std::optional<QList<Cubic>> m_arc;
+    quint8 m_has = 0;
+    QPointF m_point;
+    std::array<QPointF, 4> m_curve;
+    QVector<Cubic> m_arc;
+    QVector<QPointF> m_spare;
 };
+Q_DECLARE_TYPEINFO(PathElement, Q_MOVABLE_TYPE);
+
+// A path record's geometry, one element after another in one block.
+typedef QVector<PathElement> PathElementList;
 
 #endif // PATHELEMENT_H
