@@ -8,14 +8,17 @@
 //                                         (closed paths of 40 relative cubics), absolute
 //                                         (lines and cubics, some filled, one large
 //                                         filled ellipse) or mixed (every feature)
-//   bench_vector road FILE                file to G-code as one process: load, G-code,
-//                                         total, peak memory and a checksum of the G-code
+//   bench_vector road FILE [--checksum]   file to G-code as one process: load, G-code,
+//                                         total, peak memory, and with --checksum the
+//                                         number of G-code entries and the SHA-1 of their
+//                                         text (taken after the timing, but a part of the
+//                                         process: leave it out to time the process)
 //   bench_vector phases FILE              the same road, stage by stage
 //
 // The growth table runs the road of each kind at 1,250, 5,000 and 20,000 paths,
 // each in a process of its own, so that each peak memory is its own. To compare
-// two builds, time "road FILE" of each as whole processes; the checksums must
-// agree.
+// two builds, time "road FILE" of each as whole processes; their checksums
+// ("road FILE --checksum") must agree.
 
 #include "common/colorParam.h"
 #include "common/sysParam.h"
@@ -105,7 +108,7 @@ int writeDrawing(const QString &kindName, int paths, const QString &path)
 }
 
 // File to G-code, as the document asks an item for it: one line of figures.
-int runRoad(const QString &path)
+int runRoad(const QString &path, bool checksum)
 {
     useBenchSettings();
     QElapsedTimer t;
@@ -119,10 +122,11 @@ int runRoad(const QString &path)
     const QList<ColorParam *> params = paramsFor(parser.getColors());
     const QStringList gcode = parser.createGCode(1, 0, 0, 1, 10, 10, params);
     const qint64 totalMs = t.elapsed();
+    const double peakMb = peakMemoryMb();
     std::printf("load %6lld ms  G-code %6lld ms  total %6lld ms  peak %7.1f MB  %s\n",
                 static_cast<long long>(loadMs), static_cast<long long>(totalMs - loadMs),
-                static_cast<long long>(totalMs), peakMemoryMb(),
-                qPrintable(TestSupport::gcodeChecksum(gcode)));
+                static_cast<long long>(totalMs), peakMb,
+                checksum ? qPrintable(TestSupport::gcodeChecksum(gcode)) : "");
     qDeleteAll(params);
     return 0;
 }
@@ -210,7 +214,7 @@ void growthTable(const QTemporaryDir &dir)
                 return;
             QProcess road;
             road.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("road"), file});
+                       {QStringLiteral("road"), file, QStringLiteral("--checksum")});
             road.waitForFinished(-1);
             std::printf("%-9s %6d %7lld  %s", kind, paths,
                         static_cast<long long>(QFileInfo(file).size() / 1024),
@@ -330,9 +334,11 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("write") && args.size() == 5)
         return writeDrawing(args.at(2), args.at(3).toInt(), args.at(4));
     if (mode == QLatin1String("road") && args.size() == 3)
-        return runRoad(args.at(2));
+        return runRoad(args.at(2), false);
+    if (mode == QLatin1String("road") && args.size() == 4 && args.at(3) == QLatin1String("--checksum"))
+        return runRoad(args.at(2), true);
     if (mode == QLatin1String("phases") && args.size() == 3)
         return runPhases(args.at(2));
-    std::fprintf(stderr, "usage: bench_vector [write KIND PATHS FILE | road FILE | phases FILE]\n");
+    std::fprintf(stderr, "usage: bench_vector [write KIND PATHS FILE | road FILE [--checksum] | phases FILE]\n");
     return 2;
 }
