@@ -224,44 +224,107 @@ void flattenOneCubic(Out &out, const PointMapper &map, qreal tolerance, const QP
 
 } // namespace
 
-const QPointF *PathElement::quadraticPoints() const
+quint8 PathElement::inlineFlag(quint8 has)
 {
-    if (!(m_has & HAS_QUADRATIC))
-        return nullptr;
-    return (m_has & CURVE_HOLDS_CUBIC) ? m_spare.constData() : m_curve.data();
+    return has == HAS_POINT ? INLINE_POINT : has == HAS_QUADRATIC ? INLINE_QUADRATIC : INLINE_CUBIC;
 }
 
-const QPointF *PathElement::cubicPoints() const
+int PathElement::storageSize(quint8 has)
 {
-    if (!(m_has & HAS_CUBIC))
-        return nullptr;
-    return (m_has & CURVE_HOLDS_CUBIC) ? m_curve.data() : m_spare.constData();
+    return has == HAS_POINT ? 1 : has == HAS_QUADRATIC ? 3 : 4;
 }
 
-QPointF *PathElement::quadraticPoints()
+bool PathElement::isSpare(quint8 has) const
 {
-    if (!(m_has & HAS_QUADRATIC))
-        return nullptr;
-    return (m_has & CURVE_HOLDS_CUBIC) ? m_spare.data() : m_curve.data();
+    return (m_flags & has) && !(m_flags & inlineFlag(has));
 }
 
-QPointF *PathElement::cubicPoints()
+int PathElement::spareOffset(quint8 has) const
 {
-    if (!(m_has & HAS_CUBIC))
+    int offset = 0;
+    for (quint8 before : {quint8(HAS_POINT), quint8(HAS_QUADRATIC), quint8(HAS_CUBIC)}) {
+        if (before == has)
+            break;
+        if (isSpare(before))
+            offset += storageSize(before);
+    }
+    return offset;
+}
+
+int PathElement::spareSize() const
+{
+    return spareOffset(HAS_CUBIC) + (isSpare(HAS_CUBIC) ? 4 : 0);
+}
+
+const QPointF *PathElement::storage(quint8 has) const
+{
+    if (!(m_flags & has))
         return nullptr;
-    return (m_has & CURVE_HOLDS_CUBIC) ? m_curve.data() : m_spare.data();
+    if (m_flags & inlineFlag(has))
+        return m_inline.data();
+    return m_extra.constData() + spareOffset(has);
+}
+
+QPointF *PathElement::storage(quint8 has)
+{
+    if (!(m_flags & has))
+        return nullptr;
+    if (m_flags & inlineFlag(has))
+        return m_inline.data();
+    return m_extra.data() + spareOffset(has);
+}
+
+QPointF *PathElement::place(quint8 has, int size)
+{
+    if (QPointF *existing = storage(has))
+        return existing;
+    if (!(m_flags & INLINE_ANY)) {
+        m_flags |= has | inlineFlag(has);
+        return m_inline.data();
+    }
+    const int offset = spareOffset(has);
+    m_extra.insert(offset, size, QPointF());
+    m_flags |= has;
+    return m_extra.data() + offset;
+}
+
+int PathElement::arcCount() const
+{
+    return hasArc() ? (m_extra.size() - spareSize()) / 4 : 0;
+}
+
+const QPointF *PathElement::arcPoints() const
+{
+    return m_extra.constData() + spareSize();
+}
+
+QPointF PathElement::getPoint() const
+{
+    const QPointF *p = storage(HAS_POINT);
+    return p ? p[0] : QPointF();
 }
 
 PathElement::Quadratic PathElement::getQuadratic() const
 {
-    const QPointF *q = quadraticPoints();
+    const QPointF *q = storage(HAS_QUADRATIC);
     return q ? Quadratic{{q[0], q[1], q[2]}} : Quadratic();
 }
 
 PathElement::Cubic PathElement::getCubic() const
 {
-    const QPointF *c = cubicPoints();
+    const QPointF *c = storage(HAS_CUBIC);
     return c ? Cubic{{c[0], c[1], c[2], c[3]}} : Cubic();
+}
+
+QList<PathElement::Cubic> PathElement::getArc() const
+{
+    QList<Cubic> arc;
+    const int n = arcCount();
+    arc.reserve(n);
+    const QPointF *p = arcPoints();
+    for (int i = 0; i < n; ++i, p += 4)
+        arc.append(Cubic{{p[0], p[1], p[2], p[3]}});
+    return arc;
 }
 
 QPointF PathElement::getEndPoint() const
@@ -275,25 +338,14 @@ QPointF PathElement::getEndPoint() const
 void PathElement::setPoint(EN_SVG_PATH_ELE kind, const QPointF &p)
 {
     m_kind = kind;
-    m_point = p;
-    m_has |= HAS_POINT;
+    place(HAS_POINT, 1)[0] = p;
 }
 
 void PathElement::setQuadratic(EN_SVG_PATH_ELE kind, const QPointF &start, const QPointF &control,
                                const QPointF &end)
 {
     m_kind = kind;
-    QPointF *q;
-    if (!(m_has & HAS_CUBIC)) {
-        m_has = (m_has | HAS_QUADRATIC) & ~CURVE_HOLDS_CUBIC;
-        q = m_curve.data();
-    } else if (m_has & CURVE_HOLDS_CUBIC) {
-        m_has |= HAS_QUADRATIC;
-        m_spare.resize(3);
-        q = m_spare.data();
-    } else {
-        q = m_curve.data(); // the cubic is the spare one
-    }
+    QPointF *q = place(HAS_QUADRATIC, 3);
     q[0] = start;
     q[1] = control;
     q[2] = end;
@@ -303,17 +355,7 @@ void PathElement::setCubic(EN_SVG_PATH_ELE kind, const QPointF &start, const QPo
                            const QPointF &control2, const QPointF &end)
 {
     m_kind = kind;
-    QPointF *c;
-    if (!(m_has & HAS_QUADRATIC)) {
-        m_has |= HAS_CUBIC | CURVE_HOLDS_CUBIC;
-        c = m_curve.data();
-    } else if (!(m_has & CURVE_HOLDS_CUBIC)) {
-        m_has |= HAS_CUBIC;
-        m_spare.resize(4);
-        c = m_spare.data();
-    } else {
-        c = m_curve.data();
-    }
+    QPointF *c = place(HAS_CUBIC, 4);
     c[0] = start;
     c[1] = control1;
     c[2] = control2;
@@ -324,8 +366,8 @@ bool PathElement::setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPoint
                          const QPointF &radii, const qreal &rotation, bool largeArc, bool sweep)
 {
     m_kind = kind;
-    m_has |= HAS_ARC;
-    m_arc.clear();
+    m_flags |= HAS_ARC;
+    m_extra.resize(spareSize());
 
     const double x1 = from.x();
     const double y1 = from.y();
@@ -395,7 +437,7 @@ bool PathElement::setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPoint
         return false;
 
     const int n = static_cast<int>(std::ceil(std::fabs(delta) / kArcSegmentAngle));
-    m_arc.reserve(n);
+    m_extra.reserve(m_extra.size() + 4 * n);
     QPointF start = from;
     for (int i = 1; i <= n; ++i) {
         const double a = theta1 + ((i - 1) * delta) / n;
@@ -408,7 +450,10 @@ bool PathElement::setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPoint
         const QPointF c2 = fromUnit(cu + std::cos(b) + kappa * std::sin(b),
                                     cv + std::sin(b) - kappa * std::cos(b));
         const QPointF end = fromUnit(cu + std::cos(b), cv + std::sin(b));
-        m_arc.append(Cubic{{start, c1, c2, end}});
+        m_extra.append(start);
+        m_extra.append(c1);
+        m_extra.append(c2);
+        m_extra.append(end);
         start = end;
     }
     return true;
@@ -421,17 +466,13 @@ void PathElement::transform(QPointF origin, QPointF offset, qreal sx, qreal sy)
     auto move = [&](QPointF &p) {
         p = origin + QPointF(sx * (p.x() - origin.x()), sy * (p.y() - origin.y())) + offset;
     };
-    if (m_has & HAS_POINT)
-        move(m_point);
-    if (QPointF *q = quadraticPoints())
-        for (int i = 0; i < 3; ++i)
-            move(q[i]);
-    if (QPointF *c = cubicPoints())
-        for (int i = 0; i < 4; ++i)
-            move(c[i]);
-    for (Cubic &c : m_arc)
-        for (QPointF &p : c)
-            move(p);
+    const int inlined = (m_flags & INLINE_POINT) ? 1 : (m_flags & INLINE_QUADRATIC) ? 3
+                                                       : (m_flags & INLINE_CUBIC) ? 4 : 0;
+    for (int i = 0; i < inlined; ++i)
+        move(m_inline[size_t(i)]);
+    // The spare storages and the arc's points.
+    for (QPointF &p : m_extra)
+        move(p);
 }
 
 bool PathElement::getBBox(ST_SVG_BBOX *box) const
@@ -446,13 +487,14 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
     case SVG_PATH_ELE_Z: {
         if (!hasPoint())
             return false;
-        box->minX = box->maxX = m_point.x();
-        box->minY = box->maxY = m_point.y();
+        const QPointF p = getPoint();
+        box->minX = box->maxX = p.x();
+        box->minY = box->maxY = p.y();
         return true;
     }
     case SVG_PATH_ELE_Q:
     case SVG_PATH_ELE_T: {
-        const QPointF *q = quadraticPoints();
+        const QPointF *q = storage(HAS_QUADRATIC);
         if (!q)
             return false;
         // Raised to the equivalent cubic.
@@ -463,18 +505,21 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
     }
     case SVG_PATH_ELE_C:
     case SVG_PATH_ELE_S: {
-        const QPointF *c = cubicPoints();
+        const QPointF *c = storage(HAS_CUBIC);
         if (!c)
             return false;
         *box = cubicBox(Cubic{{c[0], c[1], c[2], c[3]}});
         return true;
     }
     case SVG_PATH_ELE_A: {
-        if (m_arc.isEmpty())
+        const int n = arcCount();
+        if (n == 0)
             return false;
-        ST_SVG_BBOX result = cubicBox(m_arc.first());
-        for (int i = 1; i < m_arc.size(); ++i) {
-            const ST_SVG_BBOX b = cubicBox(m_arc.at(i));
+        const QPointF *a = arcPoints();
+        ST_SVG_BBOX result = cubicBox(Cubic{{a[0], a[1], a[2], a[3]}});
+        for (int i = 1; i < n; ++i) {
+            const QPointF *c = a + 4 * i;
+            const ST_SVG_BBOX b = cubicBox(Cubic{{c[0], c[1], c[2], c[3]}});
             widen(&result, QPointF(b.minX, b.minY));
             widen(&result, QPointF(b.maxX, b.maxY));
         }
@@ -489,8 +534,8 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
 QString PathElement::toPathString() const
 {
     const QPointF p = getPoint();
-    const QPointF *q = quadraticPoints();
-    const QPointF *c = cubicPoints();
+    const QPointF *q = storage(HAS_QUADRATIC);
+    const QPointF *c = storage(HAS_CUBIC);
     switch (m_kind) {
     case SVG_PATH_ELE_M:
         return QStringLiteral("M ") + pair(p);
@@ -520,9 +565,11 @@ QString PathElement::toPathString() const
     case SVG_PATH_ELE_A: {
         if (!hasArc())
             return QString();
+        const int n = arcCount();
+        const QPointF *a = arcPoints();
         QStringList parts;
-        parts.reserve(m_arc.size());
-        for (const Cubic &a : m_arc)
+        parts.reserve(n);
+        for (int i = 0; i < n; ++i, a += 4)
             parts.append(QStringLiteral("C ") + pair(a[1]) + QLatin1Char(' ') + pair(a[2])
                          + QLatin1Char(' ') + pair(a[3]));
         return parts.join(QLatin1Char(' '));
@@ -545,8 +592,9 @@ void PathElement::writeJson(QJsonObject &obj) const
         obj.insert(QStringLiteral("PathElement_Quadratic"), writeNumberedPoints(getCubic()));
     } else if (m_kind == SVG_PATH_ELE_A) {
         QJsonArray arcs;
-        for (const Cubic &c : m_arc)
-            arcs.append(writeNumberedPoints(c));
+        const QPointF *a = arcPoints();
+        for (int i = 0, n = arcCount(); i < n; ++i, a += 4)
+            arcs.append(writeNumberedPoints(Cubic{{a[0], a[1], a[2], a[3]}}));
         obj.insert(QStringLiteral("PathElement_Arc"), arcs);
     }
 }
@@ -568,13 +616,14 @@ void PathElement::readJson(const QJsonObject &obj)
         setCubic(k, c[0], c[1], c[2], c[3]);
     } else if (kind == SVG_PATH_ELE_A) {
         const QJsonArray arcs = obj.value(QStringLiteral("PathElement_Arc")).toArray();
-        m_arc.reserve(arcs.size());
+        m_extra.reserve(4 * arcs.size());
         for (const QJsonValue &v : arcs) {
             Cubic c{};
             readNumberedPoints(v.toArray(), &c);
-            m_arc.append(c);
+            for (const QPointF &p : c)
+                m_extra.append(p);
         }
-        m_has |= HAS_ARC;
+        m_flags |= HAS_ARC;
     }
     m_kind = kind;
 }
@@ -585,7 +634,7 @@ void PathElement::flattenQuadratic(QList<QPointF> &out, const SvgTransform &own,
 {
     if ((m_kind != SVG_PATH_ELE_Q && m_kind != SVG_PATH_ELE_T) || !hasQuadratic())
         return;
-    flattenOneQuadratic(out, PointMapper(own, frame, dpi, origin), tolerance, quadraticPoints());
+    flattenOneQuadratic(out, PointMapper(own, frame, dpi, origin), tolerance, storage(HAS_QUADRATIC));
 }
 
 void PathElement::flattenCubic(QList<QPointF> &out, const SvgTransform &own,
@@ -594,7 +643,7 @@ void PathElement::flattenCubic(QList<QPointF> &out, const SvgTransform &own,
 {
     if ((m_kind != SVG_PATH_ELE_C && m_kind != SVG_PATH_ELE_S) || !hasCubic())
         return;
-    flattenOneCubic(out, PointMapper(own, frame, dpi, origin), tolerance, cubicPoints());
+    flattenOneCubic(out, PointMapper(own, frame, dpi, origin), tolerance, storage(HAS_CUBIC));
 }
 
 void PathElement::flattenArc(QList<QPointF> &out, const SvgTransform &own,
@@ -604,8 +653,9 @@ void PathElement::flattenArc(QList<QPointF> &out, const SvgTransform &own,
     if (m_kind != SVG_PATH_ELE_A || !hasArc())
         return;
     const PointMapper map(own, frame, dpi, origin);
-    for (const Cubic &c : m_arc)
-        flattenOneCubic(out, map, tolerance, c.data());
+    const QPointF *a = arcPoints();
+    for (int i = 0, n = arcCount(); i < n; ++i, a += 4)
+        flattenOneCubic(out, map, tolerance, a);
 }
 
 void PathElement::flattenQuadratic(std::vector<QPointF> &out, const PointMapper &map,
@@ -613,7 +663,7 @@ void PathElement::flattenQuadratic(std::vector<QPointF> &out, const PointMapper 
 {
     if ((m_kind != SVG_PATH_ELE_Q && m_kind != SVG_PATH_ELE_T) || !hasQuadratic())
         return;
-    flattenOneQuadratic(out, map, tolerance, quadraticPoints());
+    flattenOneQuadratic(out, map, tolerance, storage(HAS_QUADRATIC));
 }
 
 void PathElement::flattenCubic(std::vector<QPointF> &out, const PointMapper &map,
@@ -621,7 +671,7 @@ void PathElement::flattenCubic(std::vector<QPointF> &out, const PointMapper &map
 {
     if ((m_kind != SVG_PATH_ELE_C && m_kind != SVG_PATH_ELE_S) || !hasCubic())
         return;
-    flattenOneCubic(out, map, tolerance, cubicPoints());
+    flattenOneCubic(out, map, tolerance, storage(HAS_CUBIC));
 }
 
 void PathElement::flattenArc(std::vector<QPointF> &out, const PointMapper &map,
@@ -629,6 +679,7 @@ void PathElement::flattenArc(std::vector<QPointF> &out, const PointMapper &map,
 {
     if (m_kind != SVG_PATH_ELE_A || !hasArc())
         return;
-    for (const Cubic &c : m_arc)
-        flattenOneCubic(out, map, tolerance, c.data());
+    const QPointF *a = arcPoints();
+    for (int i = 0, n = arcCount(); i < n; ++i, a += 4)
+        flattenOneCubic(out, map, tolerance, a);
 }

@@ -82,14 +82,14 @@ public:
     void flattenArc(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
 
     // Read access to the storages; empty/zero when the element holds none.
-    bool hasPoint() const { return m_has & HAS_POINT; }
-    QPointF getPoint() const { return hasPoint() ? m_point : QPointF(); }
-    bool hasQuadratic() const { return m_has & HAS_QUADRATIC; }
+    bool hasPoint() const { return m_flags & HAS_POINT; }
+    QPointF getPoint() const;
+    bool hasQuadratic() const { return m_flags & HAS_QUADRATIC; }
     Quadratic getQuadratic() const;
-    bool hasCubic() const { return m_has & HAS_CUBIC; }
+    bool hasCubic() const { return m_flags & HAS_CUBIC; }
     Cubic getCubic() const;
-    bool hasArc() const { return m_has & HAS_ARC; }
-    QList<Cubic> getArc() const { return QList<Cubic>::fromVector(m_arc); }
+    bool hasArc() const { return m_flags & HAS_ARC; }
+    QList<Cubic> getArc() const;
 
 private:
     enum : quint8 {
@@ -97,25 +97,34 @@ private:
         HAS_QUADRATIC = 2,
         HAS_CUBIC = 4,
         HAS_ARC = 8,
-        CURVE_HOLDS_CUBIC = 16 // m_curve holds the cubic, not the quadratic
+        // The storage that m_inline holds, at most one.
+        INLINE_POINT = 16,
+        INLINE_QUADRATIC = 32,
+        INLINE_CUBIC = 64,
+        INLINE_ANY = INLINE_POINT | INLINE_QUADRATIC | INLINE_CUBIC
     };
 
-    // Null when the element holds no such storage.
-    const QPointF *quadraticPoints() const;
-    const QPointF *cubicPoints() const;
-    QPointF *quadraticPoints();
-    QPointF *cubicPoints();
+    static quint8 inlineFlag(quint8 has);
+    static int storageSize(quint8 has);
+    // The points of a storage; null when the element holds none.
+    const QPointF *storage(quint8 has) const;
+    QPointF *storage(quint8 has);
+    // Where a storage of size points goes; created when absent.
+    QPointF *place(quint8 has, int size);
+    bool isSpare(quint8 has) const;
+    int spareOffset(quint8 has) const;
+    int spareSize() const;
+    int arcCount() const;
+    const QPointF *arcPoints() const;
 
-    // Elements live by the hundred thousand in a path list, so the storages
-    // are kept inline: a quadratic and a cubic share m_curve. An element
-    // given both (which the program never builds) keeps the one set second
-    // in m_spare, so that each storage stays what was set.
+    // Elements live by the hundred thousand in a path's list, so they are
+    // small: the first storage set lives in m_inline, any other (which the
+    // program never sets on one element) in m_extra, point, quadratic and
+    // cubic in this order, followed by the arc's cubics, four points each.
     int m_kind = SVG_PATH_ELE_NONE;
-    quint8 m_has = 0;
-    QPointF m_point;
-    std::array<QPointF, 4> m_curve;
-    QVector<Cubic> m_arc;
-    QVector<QPointF> m_spare;
+    quint8 m_flags = 0;
+    std::array<QPointF, 4> m_inline;
+    QVector<QPointF> m_extra;
 };
 Q_DECLARE_TYPEINFO(PathElement, Q_MOVABLE_TYPE);
 

@@ -143,8 +143,11 @@ public:
         m_open = false;
     }
 
-    // The move entries of the finished polylines in travel order; releases them.
-    QStringList takeMoves();
+    // How many move entries the finished polylines make: one per point.
+    int moveCount() const { return int(m_done.points.size()); }
+    // Appends the move entries of the finished polylines in travel order and
+    // releases them.
+    void takeMoves(QStringList &out);
 
 private:
     bool m_open = false;
@@ -219,7 +222,7 @@ void appendMove(QStringList &out, const char *command, const QPointF &p)
     out.append(QString::fromLatin1(buf, len));
 }
 
-QStringList ColorRoad::takeMoves()
+void ColorRoad::takeMoves(QStringList &out)
 {
     const int count = m_done.count();
     std::vector<QPointF> ends;
@@ -230,25 +233,29 @@ QStringList ColorRoad::takeMoves()
         ends.push_back(p[m_done.length(i) - 1]);
     }
     const std::vector<ST_POLYLINE_END> order = nearestEndOrder(ends);
-
-    QStringList entries;
-    entries.reserve(int(m_done.points.size()));
     for (const ST_POLYLINE_END &entry : order) {
         const QPointF *p = m_done.data(entry.index);
         const int n = m_done.length(entry.index);
         if (entry.isEnd) {
-            appendMove(entries, "G0", p[n - 1]);
+            appendMove(out, "G0", p[n - 1]);
             for (int i = n - 2; i >= 0; --i)
-                appendMove(entries, "G1", p[i]);
+                appendMove(out, "G1", p[i]);
         } else {
-            appendMove(entries, "G0", p[0]);
+            appendMove(out, "G0", p[0]);
             for (int i = 1; i < n; ++i)
-                appendMove(entries, "G1", p[i]);
+                appendMove(out, "G1", p[i]);
         }
     }
     m_done = ST_POLYLINE_STORE();
     m_last = std::vector<QPointF>();
-    return entries;
+}
+
+QString speedAndPower(const ColorParam *param)
+{
+    const int speed = qMax(int(param->getSpeed()), VECTOR_MIN_SPEED);
+    const int power = qBound(0, int(param->getLaserPower()), VECTOR_MAX_POWER);
+    return QStringLiteral("G1F") + QString::number(double(speed), 'g', 6) + QStringLiteral("\nS")
+        + QString::number(int(power * 255 / 100.0)) + QStringLiteral("\n");
 }
 
 // The G-code of the parameter records from each colour's move entries.
@@ -271,11 +278,7 @@ QStringList assembleGCode(const Moves &moves, const QList<ColorParam *> &params)
         const int passes = clampPasses(param);
         if (passes == 0)
             continue;
-        const int speed = qMax(int(param->getSpeed()), VECTOR_MIN_SPEED);
-        const int power = qBound(0, int(param->getLaserPower()), VECTOR_MAX_POWER);
-        out.append(QStringLiteral("G1F") + QString::number(double(speed), 'g', 6)
-                   + QStringLiteral("\nS") + QString::number(int(power * 255 / 100.0))
-                   + QStringLiteral("\n"));
+        out.append(speedAndPower(param));
         const QStringList colorMoves = moves.value(param->getColor().name());
         for (int p = 0; p < passes; ++p) {
             out += colorMoves;
@@ -454,13 +457,46 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
         qWarning() << QStringLiteral("Too many hatch lines; filled paths left unhatched.");
     store = ST_POLYLINE_STORE();
 
-    QHash<QString, QStringList> moves;
-    for (auto it = roads.begin(); it != roads.end(); ++it) {
+    for (auto it = roads.begin(); it != roads.end(); ++it)
         it.value().finish(scratch);
-        moves.insert(it.key(), it.value().takeMoves());
+
+    // As buildGCode writes it. A colour's moves are made once, where its first
+    // parameter record emits them, and shared by every later pass and record.
+    int count = 0;
+    for (const ColorParam *param : params) {
+        const int passes = param ? clampPasses(param) : 0;
+        if (passes > 0) {
+            const auto road = roads.constFind(param->getColor().name());
+            count += 1 + passes * ((road == roads.constEnd() ? 0 : road.value().moveCount()) + 1);
+        }
     }
-    roads.clear();
-    return assembleGCode(moves, params);
+    QStringList out;
+    out.reserve(count);
+    QHash<QString, QPair<int, int>> made; // colour -> its moves in out
+    for (const ColorParam *param : params) {
+        const int passes = param ? clampPasses(param) : 0;
+        if (passes == 0)
+            continue;
+        out.append(speedAndPower(param));
+        const QString name = param->getColor().name();
+        auto range = made.constFind(name);
+        int pass = 0;
+        if (range == made.constEnd()) {
+            const int first = out.size();
+            roads[name].takeMoves(out);
+            range = made.insert(name, qMakePair(first, out.size()));
+            out.append(QStringLiteral("\n~\n"));
+            pass = 1;
+        }
+        for (; pass < passes; ++pass) {
+            for (int i = range.value().first; i < range.value().second; ++i) {
+                const QString move = out.at(i);
+                out.append(move);
+            }
+            out.append(QStringLiteral("\n~\n"));
+        }
+    }
+    return out;
 }
 
 void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &frame) const
