@@ -1,7 +1,24 @@
-// Times the vector road: a generated SVG of thousands of small paths plus a
-// large filled shape, from file to G-code, stage by stage, then the nearest-end
-// ordering of many polylines and a whole job of a document that holds the
-// SVG and a large photo.
+// Times the vector road, from an SVG file to G-code.
+//
+//   bench_vector                          the growth table (below), the stages of the
+//                                         5,000-path files, the nearest-end ordering of
+//                                         many polylines and a whole job of a document
+//                                         that holds an SVG and a large photo
+//   bench_vector write KIND PATHS FILE    writes a generated drawing: KIND is relative
+//                                         (closed paths of 40 relative cubics), absolute
+//                                         (lines and cubics, some filled, one large
+//                                         filled ellipse) or mixed (every feature)
+//   bench_vector road FILE [--checksum]   file to G-code as one process: load, G-code,
+//                                         total, peak memory, and with --checksum the
+//                                         number of G-code entries and the SHA-1 of their
+//                                         text (taken after the timing, but a part of the
+//                                         process: leave it out to time the process)
+//   bench_vector phases FILE              the same road, stage by stage
+//
+// The growth table runs the road of each kind at 1,250, 5,000 and 20,000 paths,
+// each in a process of its own, so that each peak memory is its own. To compare
+// two builds, time "road FILE" of each as whole processes; their checksums
+// ("road FILE --checksum") must agree.
 
 #include "common/colorParam.h"
 #include "common/sysParam.h"
@@ -9,35 +26,36 @@
 #include "transfer/kdTree.h"
 #include "transfer/svgParser.h"
 #include "transfer/vectorGCode.h"
+#include "vectorDrawings.h"
 
 #include "common/dataManager.h"
 #include "graphics/itemInfo.h"
 
 #include <QApplication>
-#include <QGraphicsScene>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGraphicsScene>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 
-#include <cmath>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-long peakMemoryKb()
+// Peak resident memory of this process so far, in MB.
+double peakMemoryMb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
         return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    return usage.ru_maxrss / 1024.0; // kB on Linux
 }
 
 void report(const char *stage, qint64 ms, const QString &detail = QString())
@@ -46,41 +64,10 @@ void report(const char *stage, qint64 ms, const QString &detail = QString())
     std::fflush(stdout);
 }
 
-// 5,000 small paths of 40 segments each (lines and cubics, a tenth of them
-// filled), in four colours, and one large filled ellipse.
-QByteArray makeSvg(int paths, int segments)
+void useBenchSettings()
 {
-    QRandomGenerator rng(12345);
-    QByteArray out;
-    QTextStream s(&out);
-    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300mm\" height=\"230mm\" "
-         "viewBox=\"0 0 300 230\">\n";
-    const char *colors[] = {"#000000", "#ff0000", "#0000ff", "#00aa00"};
-    for (int i = 0; i < paths; ++i) {
-        const double cx = 5 + rng.bounded(290.0);
-        const double cy = 5 + rng.bounded(220.0);
-        const bool filled = i % 10 == 0;
-        s << "<path stroke=\"" << colors[i % 4] << "\" fill=\"" << (filled ? colors[(i + 1) % 4] : "none")
-          << "\" d=\"M " << cx + 3 << ' ' << cy;
-        for (int k = 1; k <= segments; ++k) {
-            const double a = 2 * M_PI * k / segments;
-            const double r = 2.5 + 0.5 * std::sin(5 * a);
-            const double x = cx + r * std::cos(a);
-            const double y = cy + r * std::sin(a);
-            if (k % 4 == 0) {
-                const double a0 = 2 * M_PI * (k - 0.5) / segments;
-                s << " C " << cx + 3.4 * std::cos(a0) << ' ' << cy + 3.4 * std::sin(a0) << ' '
-                  << cx + 3.4 * std::cos(a0) << ' ' << cy + 3.4 * std::sin(a0) << ' ' << x << ' ' << y;
-            } else {
-                s << " L " << x << ' ' << y;
-            }
-        }
-        s << " Z\"/>\n";
-    }
-    s << "<ellipse cx=\"150\" cy=\"115\" rx=\"140\" ry=\"105\" stroke=\"#000000\" fill=\"#888888\"/>\n";
-    s << "</svg>\n";
-    s.flush();
-    return out;
+    SysParam::instance()->setEffectiveFill(true);
+    SysParam::instance()->setFillPitch(0.1);
 }
 
 QList<ColorParam *> paramsFor(const QList<QColor> &colors)
@@ -99,47 +86,65 @@ int countLines(const QStringList &entries)
     return n;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SysParam::instance()->setEffectiveFill(true);
-    SysParam::instance()->setFillPitch(0.1);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
-    QTemporaryDir dir;
-    const int paths = 5000;
-    const int segments = 40;
-    QElapsedTimer t;
-
-    t.start();
-    const QByteArray svg = makeSvg(paths, segments);
-    const QString svgPath = dir.filePath(QStringLiteral("bench.svg"));
-    QFile f(svgPath);
-    if (!f.open(QIODevice::WriteOnly))
+int writeDrawing(const QString &kindName, int paths, const QString &path)
+{
+    TestSupport::EN_VECTOR_DRAWING kind;
+    if (!TestSupport::vectorDrawingKind(kindName, &kind) || paths <= 0) {
+        std::fprintf(stderr, "unknown drawing %s %d\n", qPrintable(kindName), paths);
+        return 2;
+    }
+    const QByteArray svg = TestSupport::makeVectorDrawing(kind, paths);
+    if (!writeFile(path, svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
-    f.write(svg);
-    f.close();
-    report("generate SVG", t.elapsed(),
-           QStringLiteral("%1 paths x %2 segments + 1 filled ellipse, %3 KB")
-               .arg(paths)
-               .arg(segments)
-               .arg(svg.size() / 1024));
+    }
+    return 0;
+}
 
-    QElapsedTimer total;
-    total.start();
-    t.restart();
+// File to G-code, as the document asks an item for it: one line of figures.
+int runRoad(const QString &path, bool checksum)
+{
+    useBenchSettings();
+    QElapsedTimer t;
+    t.start();
     SvgParser parser;
-    if (!parser.loadFile(svgPath)) {
+    if (!parser.loadFile(path)) {
         std::printf("load failed\n");
         return 1;
     }
     const qint64 loadMs = t.elapsed();
-    report("load", loadMs, QStringLiteral("%1 records, %2 colours")
-                               .arg(parser.getPaths().size())
-                               .arg(parser.getColors().size()));
+    const QList<ColorParam *> params = paramsFor(parser.getColors());
+    const QStringList gcode = parser.createGCode(1, 0, 0, 1, 10, 10, params);
+    const qint64 totalMs = t.elapsed();
+    const double peakMb = peakMemoryMb();
+    std::printf("load %6lld ms  G-code %6lld ms  total %6lld ms  peak %7.1f MB  %s\n",
+                static_cast<long long>(loadMs), static_cast<long long>(totalMs - loadMs),
+                static_cast<long long>(totalMs), peakMb,
+                checksum ? qPrintable(TestSupport::gcodeChecksum(gcode)) : "");
+    qDeleteAll(params);
+    return 0;
+}
+
+// The road stage by stage, through the parser's stages one at a time.
+int runPhases(const QString &path)
+{
+    useBenchSettings();
+    QElapsedTimer t;
+    t.start();
+    SvgParser parser;
+    if (!parser.loadFile(path)) {
+        std::printf("load failed\n");
+        return 1;
+    }
+    report("load", t.elapsed(), QStringLiteral("%1 records, %2 colours")
+                                    .arg(parser.getPaths().size())
+                                    .arg(parser.getColors().size()));
 
     t.restart();
     const QByteArray preview = parser.getSvgData();
@@ -152,7 +157,7 @@ int main(int argc, char **argv)
     SvgColorMap colorMap;
     parser.collectPolylines(colorMap, frame);
     int polylines = 0;
-    int points = 0;
+    qint64 points = 0;
     for (const SvgPolylineList &list : qAsConst(colorMap)) {
         polylines += list.size();
         for (const SvgPolyline &p : list)
@@ -161,7 +166,6 @@ int main(int argc, char **argv)
     report("  collect (flatten, dash, hatch)", t.elapsed(),
            QStringLiteral("%1 polylines, %2 points").arg(polylines).arg(points));
 
-    // The three steps of optimizePolylines, timed one by one.
     t.restart();
     polylines = 0;
     for (SvgPolylineList &list : colorMap) {
@@ -186,12 +190,58 @@ int main(int argc, char **argv)
     t.restart();
     const QStringList moves = buildGCode(colorMap, params);
     report("  G-code text", t.elapsed(), QStringLiteral("%1 lines").arg(countLines(moves)));
+    colorMap.clear();
 
     t.restart();
     const QStringList gcode = parser.createGCode(1, 0, 0, 1, 10, 10, params);
-    const qint64 gcodeMs = t.elapsed();
-    report("createGCode (all stages)", gcodeMs, QStringLiteral("%1 entries").arg(gcode.size()));
-    report("SVG file to G-code", loadMs + gcodeMs);
+    report("createGCode (all stages)", t.elapsed(),
+           QStringLiteral("%1 entries").arg(gcode.size()));
+    qDeleteAll(params);
+    return 0;
+}
+
+// Each road in a process of its own, so that each peak is its own.
+void growthTable(const QTemporaryDir &dir)
+{
+    std::printf("%-9s %6s %7s  %s\n", "drawing", "paths", "KB", "file to G-code, one process");
+    const char *const kinds[] = {"relative", "absolute"};
+    const int sizes[] = {1250, 5000, 20000};
+    for (const char *kind : kinds) {
+        for (int paths : sizes) {
+            const QString file =
+                dir.filePath(QStringLiteral("%1-%2.svg").arg(QLatin1String(kind)).arg(paths));
+            if (writeDrawing(QLatin1String(kind), paths, file) != 0)
+                return;
+            QProcess road;
+            road.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("road"), file, QStringLiteral("--checksum")});
+            road.waitForFinished(-1);
+            std::printf("%-9s %6d %7lld  %s", kind, paths,
+                        static_cast<long long>(QFileInfo(file).size() / 1024),
+                        road.readAllStandardOutput().constData());
+            std::fflush(stdout);
+        }
+    }
+}
+
+int runAll(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    useBenchSettings();
+    QTemporaryDir dir;
+    QElapsedTimer t;
+
+    growthTable(dir);
+
+    for (const char *kind : {"relative", "absolute"}) {
+        std::printf("\nstages, %s drawing of 5,000 paths\n", kind);
+        const QString file = dir.filePath(QStringLiteral("%1-5000.svg").arg(QLatin1String(kind)));
+        if (runPhases(file) != 0)
+            return 1;
+    }
+    std::printf("\n");
 
     // Ordering alone: 100,000 hatch-like lines sorted by y, the worst case of
     // an unbalanced tree.
@@ -216,6 +266,7 @@ int main(int argc, char **argv)
     report("order 100,000 scattered lines", t.elapsed());
 
     // A whole job: the vector item and a large photo, framed as the document does.
+    const QString svgPath = dir.filePath(QStringLiteral("absolute-5000.svg"));
     QImage photo(2400, 1800, QImage::Format_ARGB32);
     for (int y = 0; y < photo.height(); ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
@@ -260,12 +311,34 @@ int main(int argc, char **argv)
     report("document: whole job", t.elapsed(),
            QStringLiteral("%1 entries, %2 KB").arg(dm->getGCodeList().size()).arg(text.size() / 1024));
 
-    report("total after generation", total.elapsed());
     vectorItem->removeFromScene(&scene);
     photoItem->removeFromScene(&scene);
     dm->clear();
-    std::printf("peak memory %ld KB\n", peakMemoryKb());
-    qDeleteAll(params);
+    std::printf("peak memory of this process %.1f MB\n", peakMemoryMb());
     qDeleteAll(photoParams);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode.isEmpty())
+        return runAll(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    // Keep the loader's debug lines (dropped paths of the mixed drawing) out of the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QStringList args = app.arguments();
+    if (mode == QLatin1String("write") && args.size() == 5)
+        return writeDrawing(args.at(2), args.at(3).toInt(), args.at(4));
+    if (mode == QLatin1String("road") && args.size() == 3)
+        return runRoad(args.at(2), false);
+    if (mode == QLatin1String("road") && args.size() == 4 && args.at(3) == QLatin1String("--checksum"))
+        return runRoad(args.at(2), true);
+    if (mode == QLatin1String("phases") && args.size() == 3)
+        return runPhases(args.at(2));
+    std::fprintf(stderr, "usage: bench_vector [write KIND PATHS FILE | road FILE [--checksum] | phases FILE]\n");
+    return 2;
 }

@@ -18,7 +18,7 @@ QString pt(const QPointF &p)
 }
 
 // Compact description of an element list, e.g. "M10,20 L15,25".
-QString describe(const QList<PathElement> &elements)
+QString describe(const PathElementList &elements)
 {
     const char *letters = "?MLHVQTCSAZ";
     QStringList out;

@@ -215,40 +215,65 @@ void KdTree::consume(KdTreeNode *node)
         refreshLive(n);
 }
 
-void sortPolylinesByNearest(QList<QList<QPointF>> &polylines)
+std::vector<ST_POLYLINE_END> nearestEndOrder(const std::vector<QPointF> &ends)
 {
-    const int n = polylines.size();
+    const int n = int(ends.size() / 2);
+    std::vector<ST_POLYLINE_END> order;
     if (n == 0)
-        return;
-    const QList<QList<QPointF>> source = polylines;
+        return order;
     KdTree tree;
-    int ends = 0;
     for (int i = 0; i < n; ++i) {
-        const QList<QPointF> &p = source.at(i);
-        if (p.isEmpty())
-            continue; // nothing to draw; kept at the end
-        tree.insert(p.first(), new ST_POLYLINE_END{i, false});
-        tree.insert(p.last(), new ST_POLYLINE_END{i, true});
-        ends += 2;
+        tree.insert(ends[size_t(2 * i)], new ST_POLYLINE_END{i, false});
+        tree.insert(ends[size_t(2 * i + 1)], new ST_POLYLINE_END{i, true});
     }
-
-    std::vector<char> placed(static_cast<size_t>(n), 0);
+    order.reserve(size_t(n));
+    std::vector<char> placed(size_t(n), 0);
     QPointF position(0.0, 0.0);
-    int k = 0;
-    for (int q = 0; q < ends; ++q) {
+    for (int q = 0; q < 2 * n; ++q) {
         KdTreeNode *node = tree.nearest(position, true).first;
         if (!node)
             break;
         const ST_POLYLINE_END entry = *node->payload;
         tree.consume(node);
-        if (placed[static_cast<size_t>(entry.index)])
+        if (placed[size_t(entry.index)])
             continue; // the other end of a polyline already drawn
-        QList<QPointF> p = source.at(entry.index);
+        placed[size_t(entry.index)] = 1;
+        order.push_back(entry);
+        // The head ends up at the far end: the first point of a reversed polyline.
+        position = ends[size_t(2 * entry.index + (entry.isEnd ? 0 : 1))];
+    }
+    return order;
+}
+
+void sortPolylinesByNearest(QList<QList<QPointF>> &polylines)
+{
+    const int n = polylines.size();
+    if (n == 0)
+        return;
+    std::vector<int> index;
+    std::vector<QPointF> ends;
+    index.reserve(size_t(n));
+    ends.reserve(size_t(2 * n));
+    for (int i = 0; i < n; ++i) {
+        const QList<QPointF> &p = polylines.at(i);
+        if (p.isEmpty())
+            continue; // nothing to draw; kept at the end
+        index.push_back(i);
+        ends.push_back(p.first());
+        ends.push_back(p.last());
+    }
+    const std::vector<ST_POLYLINE_END> order = nearestEndOrder(ends);
+
+    const QList<QList<QPointF>> source = polylines;
+    std::vector<char> placed(static_cast<size_t>(n), 0);
+    int k = 0;
+    for (const ST_POLYLINE_END &entry : order) {
+        const int i = index[size_t(entry.index)];
+        QList<QPointF> p = source.at(i);
         if (entry.isEnd)
             std::reverse(p.begin(), p.end());
-        position = p.last();
         polylines[k++] = p;
-        placed[static_cast<size_t>(entry.index)] = 1;
+        placed[static_cast<size_t>(i)] = 1;
     }
     for (int i = 0; i < n; ++i) {
         if (!placed[static_cast<size_t>(i)])

@@ -81,4 +81,9 @@ private:
 // that end (reversed when entered at its last point).
 void sortPolylinesByNearest(QList<QList<QPointF>> &polylines);
 
+// The same order for polylines given only by their ends: ends[2 i] is the
+// first and ends[2 i + 1] the last point of polyline i. Lists each polyline
+// once in travel order, with isEnd set when it is entered at its last point.
+std::vector<ST_POLYLINE_END> nearestEndOrder(const std::vector<QPointF> &ends);
+
 #endif // KDTREE_H

@@ -147,8 +147,19 @@ QPointF mid(const QPointF &a, const QPointF &b)
     return QPointF((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
 }
 
-void subdivideQuadratic(QList<QPointF> &out, const PointMapper &map, qreal tolerance,
-                        const QPointF &p0, const QPointF &p1, const QPointF &p2, int depth)
+inline void appendPoint(QList<QPointF> &out, const QPointF &p)
+{
+    out.append(p);
+}
+
+inline void appendPoint(std::vector<QPointF> &out, const QPointF &p)
+{
+    out.push_back(p);
+}
+
+template <class Out>
+void subdivideQuadratic(Out &out, const PointMapper &map, qreal tolerance, const QPointF &p0,
+                        const QPointF &p1, const QPointF &p2, int depth)
 {
     if (depth > kMaxSubdivisionDepth)
         return;
@@ -159,16 +170,16 @@ void subdivideQuadratic(QList<QPointF> &out, const PointMapper &map, qreal toler
     const double dy = p2.y() - p0.y();
     const double c = dy * (p1.x() - p2.x()) - dx * (p1.y() - p2.y());
     if ((dx * dx + dy * dy) * (5 * tolerance) >= c * c) {
-        out.append(map(m));
+        appendPoint(out, map(m));
         return;
     }
     subdivideQuadratic(out, map, tolerance, p0, m01, m, depth + 1);
     subdivideQuadratic(out, map, tolerance, m, m12, p2, depth + 1);
 }
 
-void subdivideCubic(QList<QPointF> &out, const PointMapper &map, qreal tolerance,
-                    const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3,
-                    int depth)
+template <class Out>
+void subdivideCubic(Out &out, const PointMapper &map, qreal tolerance, const QPointF &p0,
+                    const QPointF &p1, const QPointF &p2, const QPointF &p3, int depth)
 {
     if (depth > kMaxSubdivisionDepth)
         return;
@@ -188,58 +199,175 @@ void subdivideCubic(QList<QPointF> &out, const PointMapper &map, qreal tolerance
     const double d2 = dy * (p2.x() - p3.x()) - dx * (p2.y() - p3.y());
     const double d = std::fabs(d1) + std::fabs(d2);
     if ((dx * dx + dy * dy) * (5 * tolerance) > d * d) {
-        out.append(map(m));
+        appendPoint(out, map(m));
         return;
     }
     subdivideCubic(out, map, tolerance, p0, m01, m012, m, depth + 1);
     subdivideCubic(out, map, tolerance, m, m123, m23, p3, depth + 1);
 }
 
-void flattenOneCubic(QList<QPointF> &out, const PointMapper &map, qreal tolerance,
-                     const PathElement::Cubic &c)
+template <class Out>
+void flattenOneQuadratic(Out &out, const PointMapper &map, qreal tolerance, const QPointF *q)
 {
-    out.append(map(c[0]));
+    appendPoint(out, map(q[0]));
+    subdivideQuadratic(out, map, tolerance, q[0], q[1], q[2], 0);
+    appendPoint(out, map(q[2]));
+}
+
+template <class Out>
+void flattenOneCubic(Out &out, const PointMapper &map, qreal tolerance, const QPointF *c)
+{
+    appendPoint(out, map(c[0]));
     subdivideCubic(out, map, tolerance, c[0], c[1], c[2], c[3], 0);
-    out.append(map(c[3]));
+    appendPoint(out, map(c[3]));
 }
 
 } // namespace
+
+quint8 PathElement::inlineFlag(quint8 has)
+{
+    return has == HAS_POINT ? INLINE_POINT : has == HAS_QUADRATIC ? INLINE_QUADRATIC : INLINE_CUBIC;
+}
+
+int PathElement::storageSize(quint8 has)
+{
+    return has == HAS_POINT ? 1 : has == HAS_QUADRATIC ? 3 : 4;
+}
+
+bool PathElement::isSpare(quint8 has) const
+{
+    return (m_flags & has) && !(m_flags & inlineFlag(has));
+}
+
+int PathElement::spareOffset(quint8 has) const
+{
+    int offset = 0;
+    for (quint8 before : {quint8(HAS_POINT), quint8(HAS_QUADRATIC), quint8(HAS_CUBIC)}) {
+        if (before == has)
+            break;
+        if (isSpare(before))
+            offset += storageSize(before);
+    }
+    return offset;
+}
+
+int PathElement::spareSize() const
+{
+    return spareOffset(HAS_CUBIC) + (isSpare(HAS_CUBIC) ? 4 : 0);
+}
+
+const QPointF *PathElement::storage(quint8 has) const
+{
+    if (!(m_flags & has))
+        return nullptr;
+    if (m_flags & inlineFlag(has))
+        return m_inline.data();
+    return m_extra.constData() + spareOffset(has);
+}
+
+QPointF *PathElement::storage(quint8 has)
+{
+    if (!(m_flags & has))
+        return nullptr;
+    if (m_flags & inlineFlag(has))
+        return m_inline.data();
+    return m_extra.data() + spareOffset(has);
+}
+
+QPointF *PathElement::place(quint8 has, int size)
+{
+    if (QPointF *existing = storage(has))
+        return existing;
+    if (!(m_flags & INLINE_ANY)) {
+        m_flags |= has | inlineFlag(has);
+        return m_inline.data();
+    }
+    const int offset = spareOffset(has);
+    m_extra.insert(offset, size, QPointF());
+    m_flags |= has;
+    return m_extra.data() + offset;
+}
+
+int PathElement::arcCount() const
+{
+    return hasArc() ? (m_extra.size() - spareSize()) / 4 : 0;
+}
+
+const QPointF *PathElement::arcPoints() const
+{
+    return m_extra.constData() + spareSize();
+}
+
+QPointF PathElement::getPoint() const
+{
+    const QPointF *p = storage(HAS_POINT);
+    return p ? p[0] : QPointF();
+}
+
+PathElement::Quadratic PathElement::getQuadratic() const
+{
+    const QPointF *q = storage(HAS_QUADRATIC);
+    return q ? Quadratic{{q[0], q[1], q[2]}} : Quadratic();
+}
+
+PathElement::Cubic PathElement::getCubic() const
+{
+    const QPointF *c = storage(HAS_CUBIC);
+    return c ? Cubic{{c[0], c[1], c[2], c[3]}} : Cubic();
+}
+
+QList<PathElement::Cubic> PathElement::getArc() const
+{
+    QList<Cubic> arc;
+    const int n = arcCount();
+    arc.reserve(n);
+    const QPointF *p = arcPoints();
+    for (int i = 0; i < n; ++i, p += 4)
+        arc.append(Cubic{{p[0], p[1], p[2], p[3]}});
+    return arc;
+}
 
 QPointF PathElement::getEndPoint() const
 {
     if (m_kind == SVG_PATH_ELE_M || m_kind == SVG_PATH_ELE_L || m_kind == SVG_PATH_ELE_H
         || m_kind == SVG_PATH_ELE_V || m_kind == SVG_PATH_ELE_Z)
-        return m_point.value_or(QPointF());
+        return getPoint();
     return QPointF();
 }
 
 void PathElement::setPoint(EN_SVG_PATH_ELE kind, const QPointF &p)
 {
     m_kind = kind;
-    m_point = p;
+    place(HAS_POINT, 1)[0] = p;
 }
 
 void PathElement::setQuadratic(EN_SVG_PATH_ELE kind, const QPointF &start, const QPointF &control,
                                const QPointF &end)
 {
     m_kind = kind;
-    m_quadratic = Quadratic{{start, control, end}};
+    QPointF *q = place(HAS_QUADRATIC, 3);
+    q[0] = start;
+    q[1] = control;
+    q[2] = end;
 }
 
 void PathElement::setCubic(EN_SVG_PATH_ELE kind, const QPointF &start, const QPointF &control1,
                            const QPointF &control2, const QPointF &end)
 {
     m_kind = kind;
-    m_cubic = Cubic{{start, control1, control2, end}};
+    QPointF *c = place(HAS_CUBIC, 4);
+    c[0] = start;
+    c[1] = control1;
+    c[2] = control2;
+    c[3] = end;
 }
 
 bool PathElement::setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPointF &to,
                          const QPointF &radii, const qreal &rotation, bool largeArc, bool sweep)
 {
     m_kind = kind;
-    if (!m_arc)
-        m_arc.emplace();
-    m_arc->clear();
+    m_flags |= HAS_ARC;
+    m_extra.resize(spareSize());
 
     const double x1 = from.x();
     const double y1 = from.y();
@@ -309,6 +437,7 @@ bool PathElement::setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPoint
         return false;
 
     const int n = static_cast<int>(std::ceil(std::fabs(delta) / kArcSegmentAngle));
+    m_extra.reserve(m_extra.size() + 4 * n);
     QPointF start = from;
     for (int i = 1; i <= n; ++i) {
         const double a = theta1 + ((i - 1) * delta) / n;
@@ -321,7 +450,10 @@ bool PathElement::setArc(EN_SVG_PATH_ELE kind, const QPointF &from, const QPoint
         const QPointF c2 = fromUnit(cu + std::cos(b) + kappa * std::sin(b),
                                     cv + std::sin(b) - kappa * std::cos(b));
         const QPointF end = fromUnit(cu + std::cos(b), cv + std::sin(b));
-        m_arc->append(Cubic{{start, c1, c2, end}});
+        m_extra.append(start);
+        m_extra.append(c1);
+        m_extra.append(c2);
+        m_extra.append(end);
         start = end;
     }
     return true;
@@ -334,18 +466,13 @@ void PathElement::transform(QPointF origin, QPointF offset, qreal sx, qreal sy)
     auto move = [&](QPointF &p) {
         p = origin + QPointF(sx * (p.x() - origin.x()), sy * (p.y() - origin.y())) + offset;
     };
-    if (m_point)
-        move(*m_point);
-    if (m_quadratic)
-        for (QPointF &p : *m_quadratic)
-            move(p);
-    if (m_cubic)
-        for (QPointF &p : *m_cubic)
-            move(p);
-    if (m_arc)
-        for (Cubic &c : *m_arc)
-            for (QPointF &p : c)
-                move(p);
+    const int inlined = (m_flags & INLINE_POINT) ? 1 : (m_flags & INLINE_QUADRATIC) ? 3
+                                                       : (m_flags & INLINE_CUBIC) ? 4 : 0;
+    for (int i = 0; i < inlined; ++i)
+        move(m_inline[size_t(i)]);
+    // The spare storages and the arc's points.
+    for (QPointF &p : m_extra)
+        move(p);
 }
 
 bool PathElement::getBBox(ST_SVG_BBOX *box) const
@@ -358,17 +485,18 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
     case SVG_PATH_ELE_H:
     case SVG_PATH_ELE_V:
     case SVG_PATH_ELE_Z: {
-        if (!m_point)
+        if (!hasPoint())
             return false;
-        box->minX = box->maxX = m_point->x();
-        box->minY = box->maxY = m_point->y();
+        const QPointF p = getPoint();
+        box->minX = box->maxX = p.x();
+        box->minY = box->maxY = p.y();
         return true;
     }
     case SVG_PATH_ELE_Q:
     case SVG_PATH_ELE_T: {
-        if (!m_quadratic)
+        const QPointF *q = storage(HAS_QUADRATIC);
+        if (!q)
             return false;
-        const Quadratic &q = *m_quadratic;
         // Raised to the equivalent cubic.
         const QPointF c1 = q[0] + 2.0 / 3.0 * (q[1] - q[0]);
         const QPointF c2 = c1 + (q[2] - q[0]) / 3.0;
@@ -376,17 +504,22 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
         return true;
     }
     case SVG_PATH_ELE_C:
-    case SVG_PATH_ELE_S:
-        if (!m_cubic)
+    case SVG_PATH_ELE_S: {
+        const QPointF *c = storage(HAS_CUBIC);
+        if (!c)
             return false;
-        *box = cubicBox(*m_cubic);
+        *box = cubicBox(Cubic{{c[0], c[1], c[2], c[3]}});
         return true;
+    }
     case SVG_PATH_ELE_A: {
-        if (!m_arc || m_arc->isEmpty())
+        const int n = arcCount();
+        if (n == 0)
             return false;
-        ST_SVG_BBOX result = cubicBox(m_arc->first());
-        for (int i = 1; i < m_arc->size(); ++i) {
-            const ST_SVG_BBOX b = cubicBox(m_arc->at(i));
+        const QPointF *a = arcPoints();
+        ST_SVG_BBOX result = cubicBox(Cubic{{a[0], a[1], a[2], a[3]}});
+        for (int i = 1; i < n; ++i) {
+            const QPointF *c = a + 4 * i;
+            const ST_SVG_BBOX b = cubicBox(Cubic{{c[0], c[1], c[2], c[3]}});
             widen(&result, QPointF(b.minX, b.minY));
             widen(&result, QPointF(b.maxX, b.maxY));
         }
@@ -400,7 +533,9 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
 
 QString PathElement::toPathString() const
 {
-    const QPointF p = m_point.value_or(QPointF());
+    const QPointF p = getPoint();
+    const QPointF *q = storage(HAS_QUADRATIC);
+    const QPointF *c = storage(HAS_CUBIC);
     switch (m_kind) {
     case SVG_PATH_ELE_M:
         return QStringLiteral("M ") + pair(p);
@@ -411,31 +546,32 @@ QString PathElement::toPathString() const
     case SVG_PATH_ELE_V:
         return QStringLiteral("V %1").arg(p.y());
     case SVG_PATH_ELE_Q:
-        if (!m_quadratic)
+        if (!q)
             return QString();
-        return QStringLiteral("Q ") + pair((*m_quadratic)[1]) + QLatin1Char(' ')
-            + pair((*m_quadratic)[2]);
+        return QStringLiteral("Q ") + pair(q[1]) + QLatin1Char(' ') + pair(q[2]);
     case SVG_PATH_ELE_T:
-        if (!m_quadratic)
+        if (!q)
             return QString();
-        return QStringLiteral("T ") + pair((*m_quadratic)[2]);
+        return QStringLiteral("T ") + pair(q[2]);
     case SVG_PATH_ELE_C:
-        if (!m_cubic)
+        if (!c)
             return QString();
-        return QStringLiteral("C ") + pair((*m_cubic)[1]) + QLatin1Char(' ') + pair((*m_cubic)[2])
-            + QLatin1Char(' ') + pair((*m_cubic)[3]);
+        return QStringLiteral("C ") + pair(c[1]) + QLatin1Char(' ') + pair(c[2]) + QLatin1Char(' ')
+            + pair(c[3]);
     case SVG_PATH_ELE_S:
-        if (!m_cubic)
+        if (!c)
             return QString();
-        return QStringLiteral("S ") + pair((*m_cubic)[2]) + QLatin1Char(' ') + pair((*m_cubic)[3]);
+        return QStringLiteral("S ") + pair(c[2]) + QLatin1Char(' ') + pair(c[3]);
     case SVG_PATH_ELE_A: {
-        if (!m_arc)
+        if (!hasArc())
             return QString();
+        const int n = arcCount();
+        const QPointF *a = arcPoints();
         QStringList parts;
-        parts.reserve(m_arc->size());
-        for (const Cubic &c : *m_arc)
-            parts.append(QStringLiteral("C ") + pair(c[1]) + QLatin1Char(' ') + pair(c[2])
-                         + QLatin1Char(' ') + pair(c[3]));
+        parts.reserve(n);
+        for (int i = 0; i < n; ++i, a += 4)
+            parts.append(QStringLiteral("C ") + pair(a[1]) + QLatin1Char(' ') + pair(a[2])
+                         + QLatin1Char(' ') + pair(a[3]));
         return parts.join(QLatin1Char(' '));
     }
     case SVG_PATH_ELE_Z:
@@ -449,18 +585,16 @@ void PathElement::writeJson(QJsonObject &obj) const
 {
     obj.insert(QStringLiteral("PathElement_Type"), m_kind);
     if (isPointKind(m_kind)) {
-        obj.insert(QStringLiteral("PathElement_Point"), pointObject(m_point.value_or(QPointF())));
+        obj.insert(QStringLiteral("PathElement_Point"), pointObject(getPoint()));
     } else if (m_kind == SVG_PATH_ELE_Q || m_kind == SVG_PATH_ELE_T) {
-        obj.insert(QStringLiteral("PathElement_Quadratic"),
-                   writeNumberedPoints(m_quadratic.value_or(Quadratic())));
+        obj.insert(QStringLiteral("PathElement_Quadratic"), writeNumberedPoints(getQuadratic()));
     } else if (m_kind == SVG_PATH_ELE_C || m_kind == SVG_PATH_ELE_S) {
-        obj.insert(QStringLiteral("PathElement_Quadratic"),
-                   writeNumberedPoints(m_cubic.value_or(Cubic())));
+        obj.insert(QStringLiteral("PathElement_Quadratic"), writeNumberedPoints(getCubic()));
     } else if (m_kind == SVG_PATH_ELE_A) {
         QJsonArray arcs;
-        if (m_arc)
-            for (const Cubic &c : *m_arc)
-                arcs.append(writeNumberedPoints(c));
+        const QPointF *a = arcPoints();
+        for (int i = 0, n = arcCount(); i < n; ++i, a += 4)
+            arcs.append(writeNumberedPoints(Cubic{{a[0], a[1], a[2], a[3]}}));
         obj.insert(QStringLiteral("PathElement_Arc"), arcs);
     }
 }
@@ -468,57 +602,84 @@ void PathElement::writeJson(QJsonObject &obj) const
 void PathElement::readJson(const QJsonObject &obj)
 {
     *this = PathElement();
-    m_kind = obj.value(QStringLiteral("PathElement_Type")).toInt();
-    if (isPointKind(m_kind)) {
-        m_point = readPoint(obj.value(QStringLiteral("PathElement_Point")).toObject());
-    } else if (m_kind == SVG_PATH_ELE_Q || m_kind == SVG_PATH_ELE_T) {
+    const int kind = obj.value(QStringLiteral("PathElement_Type")).toInt();
+    const EN_SVG_PATH_ELE k = static_cast<EN_SVG_PATH_ELE>(kind);
+    if (isPointKind(kind)) {
+        setPoint(k, readPoint(obj.value(QStringLiteral("PathElement_Point")).toObject()));
+    } else if (kind == SVG_PATH_ELE_Q || kind == SVG_PATH_ELE_T) {
         Quadratic q{};
         readNumberedPoints(obj.value(QStringLiteral("PathElement_Quadratic")).toArray(), &q);
-        m_quadratic = q;
-    } else if (m_kind == SVG_PATH_ELE_C || m_kind == SVG_PATH_ELE_S) {
+        setQuadratic(k, q[0], q[1], q[2]);
+    } else if (kind == SVG_PATH_ELE_C || kind == SVG_PATH_ELE_S) {
         Cubic c{};
         readNumberedPoints(obj.value(QStringLiteral("PathElement_Quadratic")).toArray(), &c);
-        m_cubic = c;
-    } else if (m_kind == SVG_PATH_ELE_A) {
-        QList<Cubic> arcs;
-        for (const QJsonValue &v : obj.value(QStringLiteral("PathElement_Arc")).toArray()) {
+        setCubic(k, c[0], c[1], c[2], c[3]);
+    } else if (kind == SVG_PATH_ELE_A) {
+        const QJsonArray arcs = obj.value(QStringLiteral("PathElement_Arc")).toArray();
+        m_extra.reserve(4 * arcs.size());
+        for (const QJsonValue &v : arcs) {
             Cubic c{};
             readNumberedPoints(v.toArray(), &c);
-            arcs.append(c);
+            for (const QPointF &p : c)
+                m_extra.append(p);
         }
-        m_arc = arcs;
+        m_flags |= HAS_ARC;
     }
+    m_kind = kind;
 }
 
 void PathElement::flattenQuadratic(QList<QPointF> &out, const SvgTransform &own,
                                    const SvgTransform &frame, qreal dpi, qreal tolerance,
                                    QPointF origin) const
 {
-    if ((m_kind != SVG_PATH_ELE_Q && m_kind != SVG_PATH_ELE_T) || !m_quadratic)
+    if ((m_kind != SVG_PATH_ELE_Q && m_kind != SVG_PATH_ELE_T) || !hasQuadratic())
         return;
-    const PointMapper map{own, frame, dpi, origin};
-    const Quadratic &q = *m_quadratic;
-    out.append(map(q[0]));
-    subdivideQuadratic(out, map, tolerance, q[0], q[1], q[2], 0);
-    out.append(map(q[2]));
+    flattenOneQuadratic(out, PointMapper(own, frame, dpi, origin), tolerance, storage(HAS_QUADRATIC));
 }
 
 void PathElement::flattenCubic(QList<QPointF> &out, const SvgTransform &own,
                                const SvgTransform &frame, qreal dpi, qreal tolerance,
                                QPointF origin) const
 {
-    if ((m_kind != SVG_PATH_ELE_C && m_kind != SVG_PATH_ELE_S) || !m_cubic)
+    if ((m_kind != SVG_PATH_ELE_C && m_kind != SVG_PATH_ELE_S) || !hasCubic())
         return;
-    flattenOneCubic(out, PointMapper{own, frame, dpi, origin}, tolerance, *m_cubic);
+    flattenOneCubic(out, PointMapper(own, frame, dpi, origin), tolerance, storage(HAS_CUBIC));
 }
 
 void PathElement::flattenArc(QList<QPointF> &out, const SvgTransform &own,
                              const SvgTransform &frame, qreal dpi, qreal tolerance,
                              QPointF origin) const
 {
-    if (m_kind != SVG_PATH_ELE_A || !m_arc)
+    if (m_kind != SVG_PATH_ELE_A || !hasArc())
         return;
-    const PointMapper map{own, frame, dpi, origin};
-    for (const Cubic &c : *m_arc)
-        flattenOneCubic(out, map, tolerance, c);
+    const PointMapper map(own, frame, dpi, origin);
+    const QPointF *a = arcPoints();
+    for (int i = 0, n = arcCount(); i < n; ++i, a += 4)
+        flattenOneCubic(out, map, tolerance, a);
+}
+
+void PathElement::flattenQuadratic(std::vector<QPointF> &out, const PointMapper &map,
+                                   qreal tolerance) const
+{
+    if ((m_kind != SVG_PATH_ELE_Q && m_kind != SVG_PATH_ELE_T) || !hasQuadratic())
+        return;
+    flattenOneQuadratic(out, map, tolerance, storage(HAS_QUADRATIC));
+}
+
+void PathElement::flattenCubic(std::vector<QPointF> &out, const PointMapper &map,
+                               qreal tolerance) const
+{
+    if ((m_kind != SVG_PATH_ELE_C && m_kind != SVG_PATH_ELE_S) || !hasCubic())
+        return;
+    flattenOneCubic(out, map, tolerance, storage(HAS_CUBIC));
+}
+
+void PathElement::flattenArc(std::vector<QPointF> &out, const PointMapper &map,
+                             qreal tolerance) const
+{
+    if (m_kind != SVG_PATH_ELE_A || !hasArc())
+        return;
+    const QPointF *a = arcPoints();
+    for (int i = 0, n = arcCount(); i < n; ++i, a += 4)
+        flattenOneCubic(out, map, tolerance, a);
 }

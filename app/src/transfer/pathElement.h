@@ -5,9 +5,10 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QVector>
 
 #include <array>
-#include <optional>
+#include <vector>
 
 #include "transfer/svgTransform.h"
 
@@ -75,23 +76,59 @@ public:
                       qreal dpi, qreal tolerance, QPointF origin) const;
     void flattenArc(QList<QPointF> &out, const SvgTransform &own, const SvgTransform &frame,
                     qreal dpi, qreal tolerance, QPointF origin) const;
+    // The same three into contiguous storage; the toolpath code's own road.
+    void flattenQuadratic(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
+    void flattenCubic(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
+    void flattenArc(std::vector<QPointF> &out, const PointMapper &map, qreal tolerance) const;
 
     // Read access to the storages; empty/zero when the element holds none.
-    bool hasPoint() const { return m_point.has_value(); }
-    QPointF getPoint() const { return m_point.value_or(QPointF()); }
-    bool hasQuadratic() const { return m_quadratic.has_value(); }
-    Quadratic getQuadratic() const { return m_quadratic.value_or(Quadratic()); }
-    bool hasCubic() const { return m_cubic.has_value(); }
-    Cubic getCubic() const { return m_cubic.value_or(Cubic()); }
-    bool hasArc() const { return m_arc.has_value(); }
-    QList<Cubic> getArc() const { return m_arc.value_or(QList<Cubic>()); }
+    bool hasPoint() const { return m_flags & HAS_POINT; }
+    QPointF getPoint() const;
+    bool hasQuadratic() const { return m_flags & HAS_QUADRATIC; }
+    Quadratic getQuadratic() const;
+    bool hasCubic() const { return m_flags & HAS_CUBIC; }
+    Cubic getCubic() const;
+    bool hasArc() const { return m_flags & HAS_ARC; }
+    QList<Cubic> getArc() const;
 
 private:
+    enum : quint8 {
+        HAS_POINT = 1,
+        HAS_QUADRATIC = 2,
+        HAS_CUBIC = 4,
+        HAS_ARC = 8,
+        // The storage that m_inline holds, at most one.
+        INLINE_POINT = 16,
+        INLINE_QUADRATIC = 32,
+        INLINE_CUBIC = 64,
+        INLINE_ANY = INLINE_POINT | INLINE_QUADRATIC | INLINE_CUBIC
+    };
+
+    static quint8 inlineFlag(quint8 has);
+    static int storageSize(quint8 has);
+    // The points of a storage; null when the element holds none.
+    const QPointF *storage(quint8 has) const;
+    QPointF *storage(quint8 has);
+    // Where a storage of size points goes; created when absent.
+    QPointF *place(quint8 has, int size);
+    bool isSpare(quint8 has) const;
+    int spareOffset(quint8 has) const;
+    int spareSize() const;
+    int arcCount() const;
+    const QPointF *arcPoints() const;
+
+    // Elements live by the hundred thousand in a path's list, so they are
+    // small: the first storage set lives in m_inline, any other (which the
+    // program never sets on one element) in m_extra, point, quadratic and
+    // cubic in this order, followed by the arc's cubics, four points each.
     int m_kind = SVG_PATH_ELE_NONE;
-    std::optional<QPointF> m_point;
-    std::optional<Quadratic> m_quadratic;
-    std::optional<Cubic> m_cubic;
-    std::optional<QList<Cubic>> m_arc;
+    quint8 m_flags = 0;
+    std::array<QPointF, 4> m_inline;
+    QVector<QPointF> m_extra;
 };
+Q_DECLARE_TYPEINFO(PathElement, Q_MOVABLE_TYPE);
+
+// A path record's geometry, one element after another in one block.
+typedef QVector<PathElement> PathElementList;
 
 #endif // PATHELEMENT_H

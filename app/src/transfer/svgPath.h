@@ -33,6 +33,54 @@ const int SVG_MAX_NESTING_DEPTH = 1000;
 // references may produce; guards against exponential reference chains.
 const int SVG_MAX_USE_EXPANSION = 100000;
 
+// The tokens of a path-data text, read in place one at a time: the tokens of
+// SvgPath::tokenizePath, each number the value QString::toDouble gives its
+// token, without a string per token. The operations are those of the token
+// list (isNumberToken, SvgPath::pathGetNextCmd, SvgPath::pathGetNextNum),
+// logging included.
+class SvgPathTokens
+{
+public:
+    explicit SvgPathTokens(const QString &d);
+
+    bool atEnd();
+    // Whether at least count tokens remain.
+    bool hasAtLeast(int count) const;
+    // The first token converts to a number; takes nothing.
+    bool isNumber();
+    // Takes the first token: true when it is one of the twenty command letters.
+    bool takeCommand(EN_SVG_PATH_ELE *type, EN_SVG_PATH_VALUE *value);
+    // Takes the first token as a number, converted to px when convert is true;
+    // the value is written also when the token is not a number (it is then 0).
+    bool takeNumber(qreal *value, EN_SVG_UNIT unit, qreal dpi, bool convert);
+
+    // The first token as SvgPath::tokenizePath writes it, and its number.
+    QString frontText();
+    double frontNumber(bool *ok);
+    void skip();
+
+private:
+    struct Token {
+        int start = 0;
+        int length = 0;
+        bool letter = false;
+        bool converted = false;
+        bool ok = false;
+        double value = 0;
+    };
+    static bool scan(const QChar *s, int n, int *pos, int *arcNumber, Token *token);
+    bool fill();
+    void convert();
+
+    QString m_text; // keeps the characters alive
+    const QChar *m_chars;
+    int m_size;
+    int m_pos = 0;
+    int m_arcNumber = -1; // position in the seven numbers of an arc, -1 outside arcs
+    bool m_hasFront = false;
+    Token m_front;
+};
+
 // The presentation attributes an element inherits and declares.
 struct ST_SVG_ELE_COM {
     SvgColor fill;
@@ -135,12 +183,15 @@ public:
     void setDisplay(bool on) { m_common.display = on; }
     const QList<SvgPath> &getChildren() const { return m_children; }
     bool hasChildren() const { return !m_children.isEmpty(); }
-    const QList<PathElement> &getElements() const { return m_elements; }
-    void setElements(const QList<PathElement> &elements) { m_elements = elements; }
+    const PathElementList &getElements() const { return m_elements; }
+    void setElements(const PathElementList &elements) { m_elements = elements; }
 
     // Toolpath geometry (svgToolpath.cpp): the record's polylines in mm of the
     // work area, their dash pieces, and the hatch lines of filled outlines.
     void getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame, qreal dpi,
+                      qreal tolerance, qreal originX, qreal originY) const;
+    // The same polylines into one block.
+    void getPolylines(ST_POLYLINE_STORE &out, const SvgTransform &frame, qreal dpi,
                       qreal tolerance, qreal originX, qreal originY) const;
     // With a budget the pieces (or hatch lines) are taken from it; without one
     // only the per-path limit holds. A path over the limit comes back solid
@@ -154,6 +205,7 @@ public:
 
 private:
     struct UseContext;
+    bool readPath(SvgPathTokens &tokens, EN_SVG_UNIT unit, qreal dpi);
     static void collectVisible(const SvgPath &path, int depth, QList<SvgPath> *out);
     static bool findByIdIn(const SvgPath &root, const QString &id, int depth, SvgPath *out);
     static QList<SvgPath> resolveUseIn(const SvgPath &path, UseContext &ctx, int depth);
@@ -162,7 +214,7 @@ private:
 
     ST_SVG_ELE_COM m_common;
     QList<SvgPath> m_children;
-    QList<PathElement> m_elements;
+    PathElementList m_elements;
     QDomElement m_node;
 };
 

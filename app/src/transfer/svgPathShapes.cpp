@@ -50,6 +50,17 @@ QString ellipseText(qreal cx, qreal cy, qreal rx, qreal ry)
     return text;
 }
 
+// The DOM reader leaves long attribute texts with up to as much room again as
+// they hold, and the record keeps its node (with its path data) for as long
+// as the artwork lives: the text is put back without the spare room.
+void dropSpareRoom(const QDomElement &element, const QString &name, const QString &value)
+{
+    if (value.capacity() - value.size() < 256)
+        return;
+    QDomElement e = element;
+    e.setAttribute(name, QString(value.constData(), value.size()));
+}
+
 } // namespace
 
 bool SvgPath::getPoints(const QString &text, QList<QPointF> *points, EN_SVG_UNIT unit, qreal dpi)
@@ -93,7 +104,9 @@ bool SvgPath::setNode(const QDomElement &element, ST_SVG_ELE_COM common, EN_SVG_
     if (tag == QLatin1String("path")) {
         if (!element.hasAttribute(QStringLiteral("d")))
             return failWith(QStringLiteral("Path has NOT attribute \"d\"."));
-        if (!loadPath(element.attribute(QStringLiteral("d")).trimmed(), unit, dpi))
+        const QString d = element.attribute(QStringLiteral("d"));
+        dropSpareRoom(element, QStringLiteral("d"), d);
+        if (!loadPath(d.trimmed(), unit, dpi))
             return failWith(QStringLiteral("Fail to load path attribute \"d\"."));
     } else if (tag == QLatin1String("circle")) {
         if (!element.hasAttribute(QStringLiteral("r")))
@@ -171,7 +184,9 @@ bool SvgPath::setNode(const QDomElement &element, ST_SVG_ELE_COM common, EN_SVG_
             return failWith(polygon ? QStringLiteral("Polygon has NOT attribute \"points\".")
                                     : QStringLiteral("Polyline has NOT attribute \"points\"."));
         QList<QPointF> points;
-        if (!getPoints(element.attribute(QStringLiteral("points")).trimmed(), &points, SVG_UNIT_NONE, dpi))
+        const QString pointsText = element.attribute(QStringLiteral("points"));
+        dropSpareRoom(element, QStringLiteral("points"), pointsText);
+        if (!getPoints(pointsText.trimmed(), &points, SVG_UNIT_NONE, dpi))
             return failWith(polygon ? QStringLiteral("Fail to get point polygon.")
                                     : QStringLiteral("Fail to get point polyline."));
         QString text = QStringLiteral("M ");

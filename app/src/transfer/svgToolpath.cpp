@@ -70,19 +70,46 @@ bool pointXLessThan(const QPointF &a, const QPointF &b)
     return a.x() < b.x();
 }
 
+QList<QList<QPointF>> ST_POLYLINE_STORE::toLists() const
+{
+    QList<QList<QPointF>> lists;
+    lists.reserve(count());
+    for (int i = 0; i < count(); ++i) {
+        QList<QPointF> line;
+        line.reserve(length(i));
+        const QPointF *p = data(i);
+        for (int j = 0; j < length(i); ++j)
+            line.append(p[j]);
+        lists.append(line);
+    }
+    return lists;
+}
+
 void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame, qreal dpi,
+                           qreal tolerance, qreal originX, qreal originY) const
+{
+    ST_POLYLINE_STORE store;
+    getPolylines(store, frame, dpi, tolerance, originX, originY);
+    out = store.toLists();
+}
+
+void SvgPath::getPolylines(ST_POLYLINE_STORE &out, const SvgTransform &frame, qreal dpi,
                            qreal tolerance, qreal originX, qreal originY) const
 {
     const qreal s = frame.maxScale();
     if (s != 0)
         tolerance /= s * s;
 
-    const QPointF origin(originX, originY);
-    const SvgTransform &own = m_common.transform;
-    const PointMapper map{own, frame, dpi, origin};
+    const PointMapper map(m_common.transform, frame, dpi, QPointF(originX, originY));
 
     out.clear();
-    QList<QPointF> current;
+    std::vector<QPointF> &points = out.points;
+    // The polyline being drawn is the tail of points from here on.
+    size_t start = 0;
+    auto finish = [&]() {
+        out.ends.push_back(int(points.size()));
+        start = points.size();
+    };
     // After a close, a segment without a new move starts at the closed
     // subpath's start, as SVG draws it.
     bool afterClose = false;
@@ -90,38 +117,36 @@ void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame
 
     for (const PathElement &e : m_elements) {
         const EN_SVG_PATH_ELE kind = e.getType();
-        if (afterClose && current.isEmpty() && isDrawingElement(kind))
-            current.append(map(subpathStart));
+        if (afterClose && points.size() == start && isDrawingElement(kind))
+            points.push_back(map(subpathStart));
         switch (kind) {
         case SVG_PATH_ELE_M:
-            if (!current.isEmpty()) {
-                out.append(current);
-                current.clear();
-            }
-            current.append(map(e.getEndPoint()));
+            if (points.size() != start)
+                finish();
+            points.push_back(map(e.getEndPoint()));
             afterClose = false;
             break;
         case SVG_PATH_ELE_L:
         case SVG_PATH_ELE_H:
         case SVG_PATH_ELE_V:
-            current.append(map(e.getEndPoint()));
+            points.push_back(map(e.getEndPoint()));
             break;
         case SVG_PATH_ELE_Q:
         case SVG_PATH_ELE_T:
-            e.flattenQuadratic(current, own, frame, dpi, tolerance, origin);
+            e.flattenQuadratic(points, map, tolerance);
             break;
         case SVG_PATH_ELE_C:
         case SVG_PATH_ELE_S:
-            e.flattenCubic(current, own, frame, dpi, tolerance, origin);
+            e.flattenCubic(points, map, tolerance);
             break;
         case SVG_PATH_ELE_A:
-            e.flattenArc(current, own, frame, dpi, tolerance, origin);
+            e.flattenArc(points, map, tolerance);
             break;
         case SVG_PATH_ELE_Z:
-            if (!current.isEmpty()) {
-                current.append(current.first());
-                out.append(current);
-                current.clear();
+            if (points.size() != start) {
+                const QPointF first = points[start];
+                points.push_back(first);
+                finish();
                 afterClose = true;
                 subpathStart = e.getEndPoint();
             }
@@ -130,8 +155,8 @@ void SvgPath::getPolylines(QList<QList<QPointF>> &out, const SvgTransform &frame
             break;
         }
     }
-    if (!current.isEmpty())
-        out.append(current);
+    if (points.size() != start)
+        finish();
 }
 
 QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &polylines,

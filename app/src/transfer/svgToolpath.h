@@ -7,6 +7,8 @@
 #include <QPolygonF>
 #include <QtGlobal>
 
+#include <vector>
+
 // Toolpath geometry of a path record (SvgPath::getPolylines,
 // SvgPath::applyDashPattern, SvgPath::createFillLines, SvgPath::crossScanLine)
 // lives in svgToolpath.cpp; these are its helpers.
@@ -35,6 +37,25 @@ struct ST_TOOLPATH_BUDGET {
     bool exceeded; // a path went over it and was drawn solid (or left unhatched)
 
     explicit ST_TOOLPATH_BUDGET(qint64 total) : remaining(total), exceeded(false) {}
+};
+
+// Polylines in mm, one after another in one block: polyline i is the points
+// from end(i - 1) (0 for the first) up to end(i). What the G-code road flattens
+// into, so that a point costs no allocation of its own.
+struct ST_POLYLINE_STORE {
+    std::vector<QPointF> points;
+    std::vector<int> ends;
+
+    int count() const { return int(ends.size()); }
+    int start(int i) const { return i == 0 ? 0 : ends[size_t(i) - 1]; }
+    int length(int i) const { return ends[size_t(i)] - start(i); }
+    const QPointF *data(int i) const { return points.data() + start(i); }
+    void clear()
+    {
+        points.clear();
+        ends.clear();
+    }
+    QList<QList<QPointF>> toLists() const;
 };
 
 // The edges between consecutive points; none from the last back to the first.

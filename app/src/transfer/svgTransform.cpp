@@ -128,11 +128,6 @@ void SvgTransform::skewY(qreal deg)
     multiply(SvgTransform(1, std::tan(toRadians(deg)), 0, 1, 0, 0));
 }
 
-QPointF SvgTransform::map(const QPointF &p) const
-{
-    return QPointF(m_a * p.x() + m_c * p.y() + m_e, m_b * p.x() + m_d * p.y() + m_f);
-}
-
 qreal SvgTransform::maxScale() const
 {
     return qMax(std::sqrt(m_a * m_a + m_b * m_b), std::sqrt(m_c * m_c + m_d * m_d));

@@ -46,7 +46,10 @@ public:
     void skewX(qreal deg);
     void skewY(qreal deg);
 
-    QPointF map(const QPointF &p) const;
+    QPointF map(const QPointF &p) const
+    {
+        return QPointF(m_a * p.x() + m_c * p.y() + m_e, m_b * p.x() + m_d * p.y() + m_f);
+    }
     qreal maxScale() const;
 
     QString toString() const;
@@ -79,16 +82,28 @@ private:
 
 // The point mapping of the toolpath code: the element's own transform (px),
 // the shift to the artwork's origin (px), px to mm, then the frame matrix (mm).
-struct PointMapper {
-    const SvgTransform &own;
-    const SvgTransform &frame;
-    qreal dpi;
-    QPointF origin;
+// Runs for every flattened point, so all of it is inline; the operations and
+// their order are those of the four steps one after another.
+class PointMapper
+{
+public:
+    PointMapper(const SvgTransform &own, const SvgTransform &frame, qreal dpi, QPointF origin)
+        : m_own(own), m_frame(frame), m_origin(origin), m_pxPerMm(convertToPx(1, SVG_UNIT_MM, dpi))
+    {
+    }
 
     QPointF operator()(const QPointF &p) const
     {
-        return frame.map(convertFromPx(own.map(p) - origin, SVG_UNIT_MM, dpi));
+        const QPointF document = m_own.map(p) - m_origin;
+        // convertFromPx: a division by the px per mm, as there.
+        return m_frame.map(QPointF(document.x() / m_pxPerMm, document.y() / m_pxPerMm));
     }
+
+private:
+    SvgTransform m_own;
+    SvgTransform m_frame;
+    QPointF m_origin;
+    qreal m_pxPerMm;
 };
 
 #endif // SVGTRANSFORM_H

@@ -5,6 +5,7 @@
 #include "transfer/kdTree.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -24,8 +25,7 @@ inline double squaredDistance(const QPointF &a, const QPointF &b)
 // Douglas-Peucker over a plain array. Each split leaves two independent
 // halves, so an explicit stack marks the same points as recursion would,
 // without a recursion depth that grows with the polyline.
-void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, int end,
-                        QVector<bool> &marks)
+void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, int end, bool *marks)
 {
     std::vector<std::pair<int, int>> stack;
     stack.emplace_back(start, end);
@@ -66,6 +66,94 @@ void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, in
         stack.emplace_back(s, k);
     }
 }
+
+// What simplifying one polyline needs besides its points, kept from one
+// polyline to the next so that the working room is allocated once.
+struct SimplifyScratch {
+    std::vector<QPointF> kept;
+    QVector<bool> marks;
+};
+
+// The points simplifyPolyline keeps of p[0], ..., p[n - 1], appended to out.
+void simplifyInto(const QPointF *p, int n, double squaredTolerance, SimplifyScratch &scratch,
+                  std::vector<QPointF> &out)
+{
+    if (n <= 2) {
+        out.insert(out.end(), p, p + n);
+        return;
+    }
+    std::vector<QPointF> &kept = scratch.kept;
+    kept.clear();
+    kept.push_back(p[0]);
+    int j = 0;
+    for (int i = 1; i < n; ++i) {
+        if (squaredDistance(p[i], p[j]) >= squaredTolerance) {
+            kept.push_back(p[i]);
+            j = i;
+        }
+    }
+    if (j < n - 1)
+        kept.push_back(p[n - 1]);
+
+    const int m = int(kept.size());
+    scratch.marks.fill(false, m);
+    bool *marks = scratch.marks.data();
+    marks[0] = true;
+    marks[m - 1] = true;
+    markDouglasPeucker(squaredTolerance, kept.data(), 0, m - 1, marks);
+    for (int i = 0; i < m; ++i) {
+        if (marks[i])
+            out.push_back(kept[size_t(i)]);
+    }
+}
+
+// One colour's polylines on their way to the G-code. A polyline is final
+// once the next one of its colour joins it neither by addPolylineToColorMap's
+// test nor by joinPolylines' test; it is simplified then, so the flattened
+// points of the whole artwork never exist at once. What comes out is what
+// addPolylineToColorMap, joinPolylines and simplifyPolylines make of the same
+// polylines.
+class ColorRoad
+{
+public:
+    void add(const QPointF *p, int n, double squaredTolerance, SimplifyScratch &scratch)
+    {
+        if (n == 0)
+            return;
+        if (m_open) {
+            const double d = squaredDistance(m_last.back(), p[0]);
+            if (d < squaredTolerance || d < JOIN_SQUARED_TOLERANCE) {
+                m_last.insert(m_last.end(), p + 1, p + n);
+                return;
+            }
+            finish(scratch);
+        }
+        m_last.assign(p, p + n);
+        m_open = true;
+    }
+
+    void finish(SimplifyScratch &scratch)
+    {
+        if (!m_open)
+            return;
+        simplifyInto(m_last.data(), int(m_last.size()), SIMPLIFY_SQUARED_TOLERANCE, scratch,
+                     m_done.points);
+        m_done.ends.push_back(int(m_done.points.size()));
+        m_last.clear();
+        m_open = false;
+    }
+
+    // How many move entries the finished polylines make: one per point.
+    int moveCount() const { return int(m_done.points.size()); }
+    // Appends the move entries of the finished polylines in travel order and
+    // releases them.
+    void takeMoves(QStringList &out);
+
+private:
+    bool m_open = false;
+    std::vector<QPointF> m_last;
+    ST_POLYLINE_STORE m_done;
+};
 
 int clampPasses(const ColorParam *param)
 {
@@ -134,6 +222,72 @@ void appendMove(QStringList &out, const char *command, const QPointF &p)
     out.append(QString::fromLatin1(buf, len));
 }
 
+void ColorRoad::takeMoves(QStringList &out)
+{
+    const int count = m_done.count();
+    std::vector<QPointF> ends;
+    ends.reserve(size_t(2 * count));
+    for (int i = 0; i < count; ++i) {
+        const QPointF *p = m_done.data(i);
+        ends.push_back(p[0]);
+        ends.push_back(p[m_done.length(i) - 1]);
+    }
+    const std::vector<ST_POLYLINE_END> order = nearestEndOrder(ends);
+    for (const ST_POLYLINE_END &entry : order) {
+        const QPointF *p = m_done.data(entry.index);
+        const int n = m_done.length(entry.index);
+        if (entry.isEnd) {
+            appendMove(out, "G0", p[n - 1]);
+            for (int i = n - 2; i >= 0; --i)
+                appendMove(out, "G1", p[i]);
+        } else {
+            appendMove(out, "G0", p[0]);
+            for (int i = 1; i < n; ++i)
+                appendMove(out, "G1", p[i]);
+        }
+    }
+    m_done = ST_POLYLINE_STORE();
+    m_last = std::vector<QPointF>();
+}
+
+QString speedAndPower(const ColorParam *param)
+{
+    const int speed = qMax(int(param->getSpeed()), VECTOR_MIN_SPEED);
+    const int power = qBound(0, int(param->getLaserPower()), VECTOR_MAX_POWER);
+    return QStringLiteral("G1F") + QString::number(double(speed), 'g', 6) + QStringLiteral("\nS")
+        + QString::number(int(power * 255 / 100.0)) + QStringLiteral("\n");
+}
+
+// The G-code of the parameter records from each colour's move entries.
+template <class Moves>
+QStringList assembleGCode(const Moves &moves, const QList<ColorParam *> &params)
+{
+    int count = 0;
+    for (const ColorParam *param : params) {
+        if (!param)
+            continue;
+        const int passes = clampPasses(param);
+        if (passes > 0)
+            count += 1 + passes * (moves.value(param->getColor().name()).size() + 1);
+    }
+    QStringList out;
+    out.reserve(count);
+    for (const ColorParam *param : params) {
+        if (!param)
+            continue;
+        const int passes = clampPasses(param);
+        if (passes == 0)
+            continue;
+        out.append(speedAndPower(param));
+        const QStringList colorMoves = moves.value(param->getColor().name());
+        for (int p = 0; p < passes; ++p) {
+            out += colorMoves;
+            out.append(QStringLiteral("\n~\n"));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void addPolylineToColorMap(SvgColorMap &colorMap, const SvgPolyline &polyline,
@@ -187,7 +341,7 @@ void douglasPeucker(qreal squaredTolerance, const SvgPolyline &points, int start
                     QVector<bool> &marks)
 {
     const std::vector<QPointF> q(points.cbegin(), points.cend());
-    markDouglasPeucker(squaredTolerance, q.data(), start, end, marks);
+    markDouglasPeucker(squaredTolerance, q.data(), start, end, marks.data());
 }
 
 SvgPolyline simplifyPolyline(const SvgPolyline &polyline, qreal squaredTolerance)
@@ -195,35 +349,16 @@ SvgPolyline simplifyPolyline(const SvgPolyline &polyline, qreal squaredTolerance
     const int n = polyline.size();
     if (n <= 2)
         return polyline; // nothing between the ends to drop
-
+    const std::vector<QPointF> points(polyline.cbegin(), polyline.cend());
+    SimplifyScratch scratch;
     std::vector<QPointF> kept;
-    kept.reserve(n);
-    kept.push_back(polyline.at(0));
-    int j = 0;
-    for (int i = 1; i < n; ++i) {
-        if (squaredDistance(polyline.at(i), polyline.at(j)) >= squaredTolerance) {
-            kept.push_back(polyline.at(i));
-            j = i;
-        }
-    }
-    if (j < n - 1)
-        kept.push_back(polyline.at(n - 1));
-
-    const int m = int(kept.size());
-    QVector<bool> marks(m, false);
-    marks[0] = true;
-    marks[m - 1] = true;
-    markDouglasPeucker(squaredTolerance, kept.data(), 0, m - 1, marks);
-
-    if (m == n && !marks.contains(false))
+    simplifyInto(points.data(), n, squaredTolerance, scratch, kept);
+    if (int(kept.size()) == n)
         return polyline; // every point stays: share the input instead of copying it
-
     SvgPolyline result;
-    result.reserve(m);
-    for (int i = 0; i < m; ++i) {
-        if (marks.at(i))
-            result.append(kept[i]);
-    }
+    result.reserve(int(kept.size()));
+    for (const QPointF &p : kept)
+        result.append(p);
     return result;
 }
 
@@ -245,26 +380,7 @@ QStringList buildGCode(const SvgColorMap &colorMap, const QList<ColorParam *> &p
         }
         moves.insert(it.key(), entries);
     }
-
-    QStringList out;
-    for (const ColorParam *param : params) {
-        if (!param)
-            continue;
-        const int passes = clampPasses(param);
-        if (passes == 0)
-            continue;
-        const int speed = qMax(int(param->getSpeed()), VECTOR_MIN_SPEED);
-        const int power = qBound(0, int(param->getLaserPower()), VECTOR_MAX_POWER);
-        out.append(QStringLiteral("G1F") + QString::number(double(speed), 'g', 6)
-                   + QStringLiteral("\nS") + QString::number(int(power * 255 / 100.0))
-                   + QStringLiteral("\n"));
-        const QStringList colorMoves = moves.value(param->getColor().name());
-        for (int p = 0; p < passes; ++p) {
-            out += colorMoves;
-            out.append(QStringLiteral("\n~\n"));
-        }
-    }
-    return out;
+    return assembleGCode(moves, params);
 }
 
 // ---------------------------------------------------------------------------
@@ -283,17 +399,104 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
 
     SvgTransform frame;
     frame.setMatrix(m11, m12, m21, m22, dx, dy);
-    SvgColorMap colorMap;
-    collectPolylines(colorMap, frame);
-    // Colours that no record burns emit nothing; spare them the optimising.
-    for (auto it = colorMap.begin(); it != colorMap.end();) {
-        if (wanted.contains(it.key()))
-            ++it;
-        else
-            it = colorMap.erase(it);
+
+    // The stages of collectPolylines, optimizePolylines and buildGCode in one
+    // pass over the records: each polyline goes to its colour's road as soon
+    // as it is flattened, cut or hatched, and leaves it simplified. Colours
+    // that no record burns get no road, but their dashes and hatching still
+    // count against the artwork's budgets, as in collectPolylines.
+    const qreal c = convertFromPx(0.1, SVG_UNIT_MM, m_dpi);
+    const qreal t = c * c;
+    QHash<QString, ColorRoad> roads;
+    for (const QString &name : qAsConst(wanted))
+        roads.insert(name, ColorRoad());
+    SimplifyScratch scratch;
+    ST_POLYLINE_STORE store;
+    ST_TOOLPATH_BUDGET dashBudget(DASH_MAX_PIECES);
+    ST_TOOLPATH_BUDGET fillBudget(FILL_MAX_LINES);
+    auto addAll = [&](ColorRoad *road, const SvgPolylineList &lines) {
+        if (!road)
+            return;
+        for (const SvgPolyline &line : lines) {
+            const std::vector<QPointF> points(line.cbegin(), line.cend());
+            road->add(points.data(), int(points.size()), t, scratch);
+        }
+    };
+    for (const SvgPath &path : m_paths) {
+        const bool stroke = path.isStroke();
+        const bool fill = path.isFill();
+        if (!stroke && !fill)
+            continue;
+        ColorRoad *strokeRoad = nullptr;
+        QList<qreal> pattern;
+        if (stroke) {
+            const auto it = roads.find(path.getStrokeColor().getColor().name());
+            strokeRoad = it == roads.end() ? nullptr : &it.value();
+            pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi);
+        }
+        const bool dashed = pattern.size() > 1;
+        if (!strokeRoad && !dashed && !fill)
+            continue;
+
+        path.getPolylines(store, frame, m_dpi, t, m_bbox.minX, m_bbox.minY);
+        if (dashed) {
+            addAll(strokeRoad, SvgPath::applyDashPattern(store.toLists(), pattern, &dashBudget));
+        } else if (strokeRoad) {
+            for (int i = 0; i < store.count(); ++i)
+                strokeRoad->add(store.data(i), store.length(i), t, scratch);
+        }
+        if (fill) {
+            const auto it = roads.find(path.getFillColor().getColor().name());
+            ColorRoad *fillRoad = it == roads.end() ? nullptr : &it.value();
+            addAll(fillRoad, SvgPath::createFillLines(store.toLists(), &fillBudget));
+        }
     }
-    optimizePolylines(colorMap);
-    return buildGCode(colorMap, params);
+    if (dashBudget.exceeded)
+        qWarning() << QStringLiteral("Too many dash pieces; dashed paths drawn solid.");
+    if (fillBudget.exceeded)
+        qWarning() << QStringLiteral("Too many hatch lines; filled paths left unhatched.");
+    store = ST_POLYLINE_STORE();
+
+    for (auto it = roads.begin(); it != roads.end(); ++it)
+        it.value().finish(scratch);
+
+    // As buildGCode writes it. A colour's moves are made once, where its first
+    // parameter record emits them, and shared by every later pass and record.
+    int count = 0;
+    for (const ColorParam *param : params) {
+        const int passes = param ? clampPasses(param) : 0;
+        if (passes > 0) {
+            const auto road = roads.constFind(param->getColor().name());
+            count += 1 + passes * ((road == roads.constEnd() ? 0 : road.value().moveCount()) + 1);
+        }
+    }
+    QStringList out;
+    out.reserve(count);
+    QHash<QString, QPair<int, int>> made; // colour -> its moves in out
+    for (const ColorParam *param : params) {
+        const int passes = param ? clampPasses(param) : 0;
+        if (passes == 0)
+            continue;
+        out.append(speedAndPower(param));
+        const QString name = param->getColor().name();
+        auto range = made.constFind(name);
+        int pass = 0;
+        if (range == made.constEnd()) {
+            const int first = out.size();
+            roads[name].takeMoves(out);
+            range = made.insert(name, qMakePair(first, out.size()));
+            out.append(QStringLiteral("\n~\n"));
+            pass = 1;
+        }
+        for (; pass < passes; ++pass) {
+            for (int i = range.value().first; i < range.value().second; ++i) {
+                const QString move = out.at(i);
+                out.append(move);
+            }
+            out.append(QStringLiteral("\n~\n"));
+        }
+    }
+    return out;
 }
 
 void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &frame) const
