@@ -400,6 +400,7 @@ void MainDialog::connectionInit()
 void MainDialog::loadStartupProject()
 {
     const QString path = SysParam::instance()->getCurrentProject();
+    qInfo() << QStringLiteral("Start-up project: %1").arg(path);
     if (path.isEmpty()) {
         clearProject();
         applyProject(RESULT_OK);
