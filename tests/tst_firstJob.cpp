@@ -58,6 +58,13 @@ namespace {
 const int SCREEN_W = 1600;
 const int SCREEN_H = 1000;
 
+// Generous deadlines for whatever the window or the machine thread does next:
+// a loaded CI machine is slow, and no step is judged by its time.
+const int DEADLINE_MS = 30000;
+#define WAIT_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, DEADLINE_MS)
+#define WAIT_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, DEADLINE_MS)
+#define WAIT_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, DEADLINE_MS)
+
 // A red outline rectangle and a blue filled circle, 60 x 40 mm.
 const char *const kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" viewBox=\"0 0 60 40\">"
@@ -254,7 +261,7 @@ private slots:
                 QTest::qWait(QApplication::doubleClickInterval() + 100);
                 const QModelIndex nano = machines->model()->index(2, 0); // the 3.5 W machine
                 click(list->viewport(), list->visualRect(nano).center());
-                QTRY_VERIFY(list->window()->isHidden());
+                WAIT_VERIFY(list->window()->isHidden());
                 QCOMPARE(machines->currentIndex(), 2);
                 shoot(QStringLiteral("first-start"), dialog);
                 click(dialog->findChild<QPushButton *>("StartButton"));
@@ -294,7 +301,7 @@ private slots:
         seam.chooseMany({dir.filePath("plate.svg"), dir.filePath("triangle.dxf")});
         click(child<QPushButton>("LoadImageButton"));
         QCOMPARE(seam.choosers.last().kind, QStringLiteral("openMany"));
-        QTRY_COMPARE(items().size(), 2);
+        WAIT_COMPARE(items().size(), 2);
 
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(dir.filePath("hills.jpg"))});
@@ -307,13 +314,13 @@ private slots:
         QApplication::sendEvent(area, &move);
         QDropEvent drop(at + QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(area, &drop);
-        QTRY_COMPARE(items().size(), 3);
+        WAIT_COMPARE(items().size(), 3);
 
         // One panel per item, in document order, each naming its file.
-        QTRY_COMPARE(panels().size(), 3);
+        WAIT_COMPARE(panels().size(), 3);
         const QStringList names{"plate", "triangle", "hills"};
         for (int i = 0; i < 3; ++i) {
-            QTRY_VERIFY2(panels().at(i)->isVisible(), qPrintable(names.at(i)));
+            WAIT_VERIFY2(panels().at(i)->isVisible(), qPrintable(names.at(i)));
             QCOMPARE(panels().at(i)->getItem(), items().at(i));
             QVERIFY2(panels().at(i)->findChild<QLabel *>("ImageName")->text().startsWith(names.at(i)),
                      qPrintable(panels().at(i)->findChild<QLabel *>("ImageName")->text()));
@@ -342,7 +349,7 @@ private slots:
         const QPoint from = view()->mapFromScene(grab);
         const QPoint to = view()->mapFromScene(target);
         QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
-        QTRY_VERIFY(frame->isSelected());
+        WAIT_VERIFY(frame->isSelected());
         for (int i = 1; i <= 10; ++i) {
             const QPoint at = from + (to - from) * i / 10;
             QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
@@ -351,7 +358,7 @@ private slots:
             QTest::qWait(20);
         }
         QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
-        QTRY_COMPARE(stack->count(), steps + 1);
+        WAIT_COMPARE(stack->count(), steps + 1);
         // Moved by the drag, to within a pixel of the view.
         const double pixel = 1.0 / view()->transform().m11();
         QVERIFY2(qAbs(frame->getPosX() - before.x - 20) <= 2 * pixel, qPrintable(QString::number(frame->getPosX())));
@@ -370,27 +377,27 @@ private slots:
         const QRectF placed = frame->sceneBoundingRect();
         const QPoint at = view()->mapFromScene(placed.topLeft() + QPointF(placed.width(), placed.height()) * 0.9);
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTRY_VERIFY(frame->isSelected());
+        WAIT_VERIFY(frame->isSelected());
         auto *x = child<QDoubleSpinBox>("posXEdit");
         auto *y = child<QDoubleSpinBox>("posYEdit");
         auto *width = child<QDoubleSpinBox>("widthEdit");
         auto *height = child<QDoubleSpinBox>("heightEdit");
-        QTRY_COMPARE(width->value(), frame->getWidth());
+        WAIT_COMPARE(width->value(), frame->getWidth());
         const double ratio = frame->getHeight() / frame->getWidth();
 
         retype(x, QStringLiteral("150"));
-        QTRY_COMPARE(frame->getPosX(), 150.0);
+        WAIT_COMPARE(frame->getPosX(), 150.0);
         retype(y, QStringLiteral("20"));
-        QTRY_COMPARE(frame->getPosY(), 20.0);
+        WAIT_COMPARE(frame->getPosY(), 20.0);
         // The lock keeps the drawing's proportions while it is scaled.
         auto *lock = child<QPushButton>("aspectLockButton");
         if (!lock->isChecked())
             click(lock);
         QVERIFY(lock->isChecked());
         retype(width, QStringLiteral("90"));
-        QTRY_COMPARE(frame->getWidth(), 90.0);
+        WAIT_COMPARE(frame->getWidth(), 90.0);
         QCOMPARE(frame->getHeight(), 90.0 * ratio);
-        QTRY_COMPARE(height->value(), std::round(9000.0 * ratio) / 100.0); // the field shows two decimals
+        WAIT_COMPARE(height->value(), std::round(9000.0 * ratio) / 100.0); // the field shows two decimals
         edited = frame->getShape();
         shoot(QStringLiteral("artwork"), w());
     }
@@ -424,12 +431,12 @@ private slots:
         GraphicsFlexibleFrame *frame = itemNamed("svg")->getFrame();
         auto *width = child<QDoubleSpinBox>("widthEdit");
         click(child<QPushButton>("UndoButton"));
-        QTRY_VERIFY(frame->getWidth() != edited.width);
+        WAIT_VERIFY(frame->getWidth() != edited.width);
         QCOMPARE(frame->getPosX(), edited.x);
-        QTRY_COMPARE(width->value(), std::round(frame->getWidth() * 100.0) / 100.0);
+        WAIT_COMPARE(width->value(), std::round(frame->getWidth() * 100.0) / 100.0);
         click(child<QPushButton>("RedoButton"));
-        QTRY_VERIFY(sameShape(frame->getShape(), edited));
-        QTRY_COMPARE(width->value(), 90.0);
+        WAIT_VERIFY(sameShape(frame->getShape(), edited));
+        WAIT_COMPARE(width->value(), 90.0);
     }
 
     // Ctrl+S on an untitled project asks where to save it.
@@ -439,7 +446,7 @@ private slots:
         view()->setFocus();
         QTest::keyClick(view(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(seam.choosers.last().kind, QStringLiteral("save"));
-        QTRY_VERIFY(QFile::exists(projectPath));
+        WAIT_VERIFY(QFile::exists(projectPath));
         QVERIFY(d->isSaved());
         QCOMPARE(title(), QStringLiteral("KORVEXDesktop _ first job"));
     }
@@ -449,8 +456,8 @@ private slots:
         const int asked = seam.messages.size();
         pickFromMenu(child<QPushButton>("ProjectLoadButton"), QStringLiteral("New Project"));
         QCOMPARE(seam.messages.size(), asked); // saved: nothing to ask
-        QTRY_VERIFY(items().isEmpty());
-        QTRY_VERIFY(panels().isEmpty());
+        WAIT_VERIFY(items().isEmpty());
+        WAIT_VERIFY(panels().isEmpty());
         QCOMPARE(title(), QStringLiteral("KORVEXDesktop _ Undefined"));
     }
 
@@ -460,8 +467,8 @@ private slots:
         seam.choose(projectPath);
         QTest::keyClick(view(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(seam.choosers.last().kind, QStringLiteral("open"));
-        QTRY_COMPARE(items().size(), 3);
-        QTRY_COMPARE(panels().size(), 3);
+        WAIT_COMPARE(items().size(), 3);
+        WAIT_COMPARE(panels().size(), 3);
         QCOMPARE(title(), QStringLiteral("KORVEXDesktop _ first job"));
         QCOMPARE(seam.messages.size(), 0); // no failure to tell
         ItemInfo *plate = itemNamed("svg");
@@ -488,7 +495,7 @@ private slots:
     {
         const QString zero = MainDialog::estimationTimeText(QTime(0, 0));
         click(child<QPushButton>("CalcNeedTime"));
-        QTRY_VERIFY_WITH_TIMEOUT(timeText() != zero && timeText().startsWith("Required Times :  "), 30000);
+        WAIT_VERIFY(timeText() != zero && timeText().startsWith("Required Times :  "));
 
         rig->sim.clearLog();
         rig->sim.setPacing(1500); // slow enough to pause on the way
@@ -515,7 +522,7 @@ private slots:
             held = now;
             QTest::qWait(400);
             return still;
-        }, 20000));
+        }, DEADLINE_MS));
         QTest::qWait(800);
         QCOMPARE(rig->sim.received().size(), held);
         QVERIFY(!rig->payload().endsWith("M81\nS0\nG0X0Y0\n"));
@@ -526,9 +533,9 @@ private slots:
         rig->sim.setPacing(0);
         click(pause);
         QVERIFY(!pause->isChecked());
-        QVERIFY(MainWindowRig::waitFor([&] { return progress->isHidden(); }, 60000));
+        QVERIFY(MainWindowRig::waitFor([&] { return progress->isHidden(); }, 120000));
         QVERIFY(!progress->isModal());
-        QVERIFY(MainWindowRig::waitFor([&] { return bar->value() == 100; }));
+        QVERIFY(MainWindowRig::waitFor([&] { return bar->value() == 100; }, DEADLINE_MS));
         QVERIFY(rig->waitIdle());
         // The simulator received the set-up and the whole job, nothing else.
         QCOMPARE(rig->payload(), MainWindowRig::normalised(MainWindowRig::setupText(800) + job));
