@@ -166,6 +166,9 @@ bool SysParam::isWritableDir(const QString &dir)
 
 bool SysParam::keepsFilesBesideExecutable() const
 {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true; // there the files always live beside the program (or its bundle)
+#else
     int decided = m_besideExecutable.load();
     if (decided < 0) {
         // Threads that ask at once all find the same answer; no lock, as
@@ -174,6 +177,7 @@ bool SysParam::keepsFilesBesideExecutable() const
         m_besideExecutable.store(decided);
     }
     return decided == 1;
+#endif
 }
 
 QString SysParam::applicationDirFor(const QString &executableDir, const QString &productType)

@@ -41,10 +41,10 @@ public:
     quint16 save();
 
     // The INI file, the log folder and the support files live beside the
-    // executable. Where that folder cannot be written (an installation under
-    // a system prefix) they live in the user's configuration folder (the INI
-    // file) and data folder (the log) instead, so that settings are kept and
-    // logs are written. Decided once per process.
+    // executable. On Linux, where that folder cannot be written (an
+    // installation under a system prefix), they live in the user's
+    // configuration folder (the INI file) and data folder (the log) instead,
+    // so that settings are kept and logs are written. Decided once per process.
     QString getIniFilePath() const;
     QString getApplicationDirPath() const;
     QString getLogDirPath() const;
