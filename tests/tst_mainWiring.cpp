@@ -1,6 +1,7 @@
 // The main window as a whole: its construction, menus, status bar, error box,
 // connections, scene keys, settings dialog and tear-down, with the machine
 // link on the firmware simulator.
+#include "fileModesEnforced.h"
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
@@ -38,9 +39,12 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QSerialPort>
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -567,6 +571,59 @@ private slots:
         QCOMPARE(rig.connectionStyle(), QStringLiteral("background-color:red; color:white"));
         rig.sim.replug();
         QVERIFY(rig.waitConnected());
+    }
+
+    // A machine port the person may not open: the red page says so, and
+    // shrinks back once the port opens or goes.
+    void statusBarTellsUnopenedPort()
+    {
+        std::unique_ptr<MainWindowRig> rigHolder;
+        const QByteArray path = [&] {
+            // The machine thread starts here and keeps file modes in force
+            // even for root.
+            FileModesEnforced modes;
+            rigHolder.reset(new MainWindowRig(false));
+            return QFile::encodeName(rigHolder->sim.slavePath());
+        }();
+        MainWindowRig &rig = *rigHolder;
+        struct stat original;
+        QCOMPARE(::stat(path.constData(), &original), 0);
+        QCOMPARE(::chmod(path.constData(), 0), 0);
+        rig.plugIn();
+        auto *indicator = rig.child<QStackedWidget>(QStringLiteral("ConnectionIndicator"));
+        const QString told = MainDialog::disconnectedText(rig.sim.slavePath(), QSerialPort::PermissionError);
+        QCOMPARE(told, QStringLiteral("Disconnected. %1 could not be opened: no access, or another program is using it.")
+                           .arg(rig.sim.slavePath()));
+        QVERIFY(MainWindowRig::waitFor([&] { return rig.connectionText() == told; }));
+        QCOMPARE(rig.connectionStyle(), QStringLiteral("background-color:red; color:white"));
+        QVERIFY(indicator->width() > 100);
+        QVERIFY(indicator->width() >= indicator->currentWidget()->sizeHint().width());
+        QCOMPARE(rig.sim.openCount(), 0);
+
+        QCOMPARE(::chmod(path.constData(), original.st_mode & 07777), 0);
+        QVERIFY(rig.waitConnected());
+        rig.sim.unplug();
+        QVERIFY(rig.waitDisconnected());
+        QCOMPARE(indicator->width(), 100);
+    }
+
+    void disconnectedText_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing refused") << QString() << int(QSerialPort::PermissionError) << "Disconnected.";
+        QTest::newRow("no access") << "/dev/ttyACM0" << int(QSerialPort::PermissionError)
+                                   << "Disconnected. /dev/ttyACM0 could not be opened: no access, or another program is using it.";
+        QTest::newRow("other failure") << "/dev/ttyACM1" << int(QSerialPort::OpenError)
+                                       << "Disconnected. /dev/ttyACM1 could not be opened.";
+    }
+    void disconnectedText()
+    {
+        QFETCH(QString, port);
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(MainDialog::disconnectedText(port, error), text);
     }
 
     void warningLabels_data()

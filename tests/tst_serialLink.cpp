@@ -1,4 +1,5 @@
 // Port search, greeting, link check and lost ports, over real pseudo-terminals.
+#include "fileModesEnforced.h"
 #include "firmwareSimulator.h"
 #include "simulatedPorts.h"
 #include "svgLogCapture.h"
@@ -13,6 +14,8 @@
 
 #include <atomic>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +42,10 @@ private slots:
     void unopenablePortIsLoggedOnce();
     void unknownFirstPortIsSkipped();
     void otherDescriptionsAreIgnored();
+    void machinePortRule_data();
+    void machinePortRule();
+    void linuxListingIsFound();
+    void unreadablePortIsReported();
     void linkCheck_data();
     void linkCheck();
     void linkCheckParsesWholeLines();
@@ -230,6 +237,148 @@ void TestSerialLink::otherDescriptionsAreIgnored()
     manager.setTiming(shortTiming());
     QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
     QCOMPARE(sim.openCount(), 0);
+}
+
+Q_DECLARE_METATYPE(SerialPortEntry)
+
+void TestSerialLink::machinePortRule_data()
+{
+    QTest::addColumn<SerialPortEntry>("port");
+    QTest::addColumn<bool>("chosen");
+
+    const auto listed = [](const QString &description, const QString &maker, int vendor = -1, int product = -1) {
+        SerialPortEntry port;
+        port.portName = QStringLiteral("ttyACM0");
+        port.systemLocation = QStringLiteral("/dev/ttyACM0");
+        port.description = description;
+        port.manufacturer = maker;
+        port.hasVendorIdentifier = vendor >= 0;
+        port.vendorIdentifier = quint16(qMax(vendor, 0));
+        port.hasProductIdentifier = product >= 0;
+        port.productIdentifier = quint16(qMax(product, 0));
+        return port;
+    };
+    const QString st = QStringLiteral("STMicroelectronics");
+    // Windows: the driver's description decides, whatever else is listed.
+    QTest::newRow("windows description") << listed("STMicroelectronics Virtual COM Port", "") << true;
+    QTest::newRow("windows with identifiers") << listed("STMicroelectronics Virtual COM Port", st, 0x0483, 0x5740) << true;
+    QTest::newRow("windows description, other case") << listed("STMicroelectronics Virtual COM port", "") << false;
+    // Linux: the USB product string and the maker come separately.
+    QTest::newRow("linux udev") << listed("STM32 Virtual ComPort", st, 0x0483, 0x5740) << true;
+    QTest::newRow("linux identifiers alone") << listed("", "", 0x0483, 0x5740) << true;
+    QTest::newRow("linux identifiers, other strings") << listed("ChibiOS/RT Virtual COM Port", "Some Maker", 0x0483, 0x5740) << true;
+    QTest::newRow("linux maker and product") << listed("STM32 Virtual ComPort", st) << true;
+    QTest::newRow("linux older product string") << listed("STM32 Virtual COM Port", st) << true;
+    QTest::newRow("linux underscores") << listed("STM32_Virtual_ComPort", "STMicroelectronics ") << true;
+    QTest::newRow("linux maker in other case") << listed("Virtual COM Port", "STMICROELECTRONICS") << true;
+    // Not the machine's controller.
+    QTest::newRow("st-link probe") << listed("STM32 STLink", st, 0x0483, 0x374b) << false;
+    QTest::newRow("st maker, no virtual port") << listed("STM32 BOOTLOADER", st, 0x0483, 0xdf11) << false;
+    QTest::newRow("st maker, empty product") << listed("", st) << false;
+    QTest::newRow("virtual port of another maker") << listed("Virtual COM Port", "Arduino LLC", 0x2341, 0x0043) << false;
+    QTest::newRow("usb serial adapter") << listed("FT232R USB UART", "FTDI", 0x0403, 0x6001) << false;
+    QTest::newRow("other product of the vendor") << listed("", "", 0x0483, 0x5741) << false;
+    QTest::newRow("product id of another vendor") << listed("", "", 0x0484, 0x5740) << false;
+    QTest::newRow("vendor id without product id") << listed("", "", 0x0483) << false;
+    QTest::newRow("built-in serial") << listed("", "") << false;
+}
+
+void TestSerialLink::machinePortRule()
+{
+    QFETCH(SerialPortEntry, port);
+    QFETCH(bool, chosen);
+    QCOMPARE(isMachinePortCandidate(port, SimulatedPorts::machineDescription()), chosen);
+}
+
+void TestSerialLink::linuxListingIsFound()
+{
+    // Any STM32 serial device has the identifiers: it is opened and waited on
+    // like every candidate, and passed over when its greeting is no model's.
+    FirmwareSimulator other;
+    other.setGreeting(QByteArray("SomeOtherBoard 2.0\n"));
+    FirmwareSimulator machine;
+    machine.setGreeting(QByteArray("Grbl KorvexLaserNano\r\n"));
+    FirmwareSimulator adapter;
+    SerialPortEntry otherForm;
+    otherForm.hasVendorIdentifier = otherForm.hasProductIdentifier = true;
+    otherForm.vendorIdentifier = 0x0483;
+    otherForm.productIdentifier = 0x5740;
+    SerialPortEntry adapterForm;
+    adapterForm.description = QStringLiteral("FT232R USB UART");
+    adapterForm.manufacturer = QStringLiteral("FTDI");
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addSimulator(&adapter, adapterForm);
+    ports->addSimulator(&other, otherForm);
+    ports->addSimulator(&machine, SimulatedPorts::linuxMachineForm());
+
+    SerialManager manager;
+    manager.setPortProvider(ports);
+    ST_SERIAL_TIMING timing = shortTiming();
+    timing.greetingWaitMs = 500;
+    manager.setTiming(timing);
+    QVERIFY(manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(manager.status().modelName, QStringLiteral("KorvexLaserNano"));
+    QCOMPARE(manager.getPortInfo().systemLocation, machine.slavePath());
+    QCOMPARE(manager.getPortInfo().manufacturer, QStringLiteral("STMicroelectronics"));
+    QCOMPARE(adapter.openCount(), 0);
+    QCOMPARE(other.openCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!other.isHostConnected(), 5000);
+    QVERIFY(manager.communicationCheck());
+}
+
+void TestSerialLink::unreadablePortIsReported()
+{
+    // A machine port without access: root ignores file modes, so the test
+    // leaves out the capabilities that let it.
+    FirmwareSimulator sim;
+    sim.setGreeting(QByteArray("Grbl KorvexLaserNano\r\n"));
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addSimulator(&sim, SimulatedPorts::linuxMachineForm());
+    const QByteArray path = QFile::encodeName(sim.slavePath());
+    struct stat original;
+    QCOMPARE(::stat(path.constData(), &original), 0);
+    FileModesEnforced modes;
+    QVERIFY2(modes.isActive(), "could not drop the capabilities that override file modes");
+    QCOMPARE(::chmod(path.constData(), 0), 0);
+
+    SerialManager manager;
+    manager.setPortProvider(ports);
+    manager.setTiming(shortTiming());
+    SvgLogCapture capture;
+    const auto refusals = [&capture, &sim]() {
+        int n = 0;
+        for (const QString &m : capture.messages())
+            n += m == QStringLiteral("Serial port cannot be opened: %1 (Permission denied)").arg(sim.slavePath());
+        return n;
+    };
+
+    for (int tick = 0; tick < 100; ++tick)
+        QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(refusals(), 1);
+    QCOMPARE(sim.openCount(), 0);
+    QCOMPARE(manager.unopenedPort(), sim.slavePath());
+    QCOMPARE(manager.unopenedPortError(), int(QSerialPort::PermissionError));
+
+    // Access granted: found, and nothing is left to tell.
+    QCOMPARE(::chmod(path.constData(), original.st_mode & 07777), 0);
+    QVERIFY(manager.connectPort(SimulatedPorts::machineDescription()));
+    QVERIFY(manager.unopenedPort().isEmpty());
+    QCOMPARE(manager.unopenedPortError(), 0);
+
+    // Taken away again: the changed outcome is logged once more.
+    QVERIFY(manager.closePort());
+    QCOMPARE(::chmod(path.constData(), 0), 0);
+    for (int tick = 0; tick < 20; ++tick)
+        QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QCOMPARE(refusals(), 2);
+    QCOMPARE(manager.unopenedPort(), sim.slavePath());
+
+    // A listed port that does not exist is no refusal to tell.
+    ports->clear();
+    ports->addPort(QStringLiteral("/dev/pts/does-not-exist"));
+    QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
+    QVERIFY(manager.unopenedPort().isEmpty());
+    ::chmod(path.constData(), original.st_mode & 07777);
 }
 
 void TestSerialLink::linkCheck_data()

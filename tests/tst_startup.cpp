@@ -7,6 +7,7 @@
 #include "testSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -16,9 +17,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QStandardPaths>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The first-run dialog's answer, as the person gives it: a model index, or
@@ -87,15 +92,22 @@ struct ChildRun {
     QStringList dialogs;
 };
 
-// Runs qMain in a child process.
-ChildRun runQMain(const QString &mode)
+// Runs qMain in a child process, with these variables added to its environment;
+// launcher: a program that starts the child (its arguments, then the child's path).
+ChildRun runQMain(const QString &mode, const QMap<QString, QString> &extraEnv = {},
+                  const QStringList &launcher = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QMAIN_MODE, mode);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+        env.insert(it.key(), it.value());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (launcher.isEmpty())
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+    else
+        child.start(launcher.first(), launcher.mid(1) << QCoreApplication::applicationFilePath());
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
@@ -268,6 +280,56 @@ private slots:
         QCOMPARE(ini.value("SETTING_INFO/LaserType").toInt(), 3);
         QCOMPARE(ini.value("SETTING_INFO/WorkArea").toSize(), QSize(600, 440));
         QVERIFY(!ini.value("USER_INFO/UUID").value<QUuid>().isNull());
+    }
+
+    // Installed under a system prefix, the program's folder cannot be written:
+    // the first-run choice is kept in the user's configuration folder and the
+    // log goes to the user's data folder; nothing is written beside the program.
+    void qMainFromUnwritableFolder()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+        const QMap<QString, QString> env{{"HOME", home.path()},
+                                         {"XDG_CONFIG_HOME", home.filePath("config")},
+                                         {"XDG_DATA_HOME", home.filePath("data")}};
+        QStringList launcher;
+        if (::geteuid() == 0) {
+            // Root writes anywhere: the child runs without that power.
+            const QString setpriv = QStandardPaths::findExecutable("setpriv");
+            if (setpriv.isEmpty())
+                QSKIP("running as root and util-linux's setpriv is missing: cannot make a folder unwritable");
+            launcher << setpriv << "--bounding-set=-dac_override,-dac_read_search"
+                     << "--inh-caps=-dac_override,-dac_read_search";
+        }
+        const QString programDir = QCoreApplication::applicationDirPath();
+        const QByteArray programDirBytes = QFile::encodeName(programDir);
+        struct stat original;
+        QCOMPARE(::stat(programDirBytes.constData(), &original), 0);
+        const QStringList before = QDir(programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        const QString ini = home.filePath("config/KORVEXDesktop/" + baseName + ".ini");
+
+        QCOMPARE(::chmod(programDirBytes.constData(), 0555), 0);
+        const ChildRun first = runQMain("2", env, launcher);
+        QSettings(ini, QSettings::IniFormat).setValue("SETTING_INFO/LogLevelSelector", 4);
+        const ChildRun second = runQMain("notice", env, launcher);
+        ::chmod(programDirBytes.constData(), original.st_mode & 07777);
+
+        QCOMPARE(first.code, 0);
+        QCOMPARE(first.dialogs, QStringList{"FirstRegistrationDialog|First Registration"});
+        QVERIFY(QFile::exists(ini));
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("SETTING_INFO/LaserType").toInt(), 2);
+        QCOMPARE(second.code, 0);
+        QVERIFY(!second.dialogs.contains("FirstRegistrationDialog|First Registration"));
+        const QStringList logs = QDir(home.filePath("data/KORVEXDesktop/log")).entryList({"*.log"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log(home.filePath("data/KORVEXDesktop/log/" + logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains("\"Settings file: " + ini + "\""));
+        QVERIFY(text.contains("\"Application in.\""));
+        QCOMPARE(QDir(programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     }
 
     // A second after the main window the companion notice comes once, when the

@@ -1,10 +1,15 @@
 #include "common/resultCode.h"
 #include "common/sysParam.h"
+#include "fileModesEnforced.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestSysParam : public QObject
 {
@@ -28,6 +33,63 @@ private slots:
         const QFileInfo exe(QCoreApplication::applicationFilePath());
         QCOMPARE(s->getIniFilePath(), exe.absolutePath() + "/" + exe.completeBaseName() + ".ini");
         QCOMPARE(s->getLogDirPath(), exe.absolutePath() + "/log");
+    }
+
+    // Beside the executable when its folder can be written, else the user's folders.
+    void filePlaces_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("log");
+        const QString config = QStringLiteral("/home/ann/.config/KORVEXDesktop");
+        const QString data = QStringLiteral("/home/ann/.local/share/KORVEXDesktop");
+        QTest::newRow("user prefix") << "/home/ann/korvex/lib/korvex-desktop/KORVEXDesktop" << true
+                                     << "/home/ann/korvex/lib/korvex-desktop/KORVEXDesktop.ini"
+                                     << "/home/ann/korvex/lib/korvex-desktop/log";
+        QTest::newRow("system prefix") << "/usr/lib/korvex-desktop/KORVEXDesktop" << false
+                                       << config + "/KORVEXDesktop.ini" << data + "/log";
+        QTest::newRow("windows name") << "C:/Program Files/KORVEX/KORVEXDesktop.exe" << false
+                                      << config + "/KORVEXDesktop.ini" << data + "/log";
+        QTest::newRow("dotted name") << "/opt/k/korvex.desktop.bin" << true << "/opt/k/korvex.desktop.ini"
+                                     << "/opt/k/log";
+    }
+    void filePlaces()
+    {
+        QFETCH(QString, executable);
+        QFETCH(bool, beside);
+        QFETCH(QString, ini);
+        QFETCH(QString, log);
+        QCOMPARE(SysParam::iniFilePathFor(executable, beside, "/home/ann/.config/KORVEXDesktop"), ini);
+        QCOMPARE(SysParam::logDirPathFor(QFileInfo(executable).absolutePath(), beside,
+                                         "/home/ann/.local/share/KORVEXDesktop"),
+                 log);
+    }
+
+    void writableDirIsProbed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(SysParam::isWritableDir(dir.path()));
+        QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(!SysParam::isWritableDir(dir.filePath("missing")));
+        QVERIFY(!SysParam::isWritableDir(QString()));
+        QFile file(dir.filePath("plain"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!SysParam::isWritableDir(file.fileName()));
+
+        // A folder of a system prefix: its modes hold, for root too.
+        const QString locked = dir.filePath("locked");
+        QVERIFY(QDir().mkdir(locked));
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        {
+            FileModesEnforced modes;
+            QVERIFY2(modes.isActive(), "could not drop the capabilities that override file modes");
+            QVERIFY(!SysParam::isWritableDir(locked));
+        }
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        QVERIFY(SysParam::isWritableDir(locked));
+        QVERIFY(s->keepsFilesBesideExecutable()); // the build tree can be written
     }
 
     void defaultsWithoutIni()

@@ -986,6 +986,14 @@ Continue?</translation>
         <source>Would you like to continue upgrading without saving project?</source>
         <translation>Would you like to continue upgrading without saving project?</translation>
     </message>
+    <message>
+        <source>%1 could not be opened: no access, or another program is using it.</source>
+        <translation>%1 could not be opened: no access, or another program is using it.</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened.</source>
+        <translation>%1 could not be opened.</translation>
+    </message>
 </context>
 <context>
     <name>MainScene</name>

@@ -986,6 +986,14 @@ Continue?</source>
         <source>Would you like to continue upgrading without saving project?</source>
         <translation>プロジェクトを保存せずにアップデートを続行しますか？</translation>
     </message>
+    <message>
+        <source>%1 could not be opened: no access, or another program is using it.</source>
+        <translation>%1 を開けませんでした。アクセス権がないか、ほかのプログラムが使用しています。</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened.</source>
+        <translation>%1 を開けませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>MainScene</name>

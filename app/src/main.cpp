@@ -89,7 +89,7 @@ void ensureSetup(LogState &state)
         return;
     const QString dir = logDirectoryPath();
     if (!QDir(dir).exists())
-        QDir().mkdir(dir);
+        QDir().mkpath(dir); // the user's data folder may not exist yet either
     removeOldLogFiles(dir);
     state.filePath = dir + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
     state.setupDone.store(true, std::memory_order_release);
@@ -99,7 +99,7 @@ void ensureSetup(LogState &state)
 
 QString logDirectoryPath()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/log/");
+    return SysParam::instance()->getLogDirPath() + QLatin1Char('/');
 }
 
 void removeOldLogFiles(const QString &directory)
@@ -214,6 +214,10 @@ int qMain(int argc, char **argv)
 
     if (initializeSettings(settings) != RESULT_OK)
         return -1;
+    // Where this run keeps and finds its files, for whoever reads the log.
+    qInfo() << QStringLiteral("Settings file: %1").arg(settings->getIniFilePath());
+    qInfo() << QStringLiteral("Translation catalogue: %1")
+                   .arg(translator.isEmpty() ? QStringLiteral("none") : translator.filePath());
 
     MainDialog *window = new MainDialog();
     if (window->isQuitRequested()) {

@@ -4,16 +4,42 @@
 
 #include <QMutexLocker>
 
+namespace {
+SerialPortEntry describedAs(const QString &description)
+{
+    SerialPortEntry form;
+    form.description = description;
+    return form;
+}
+} // namespace
+
 void SimulatedPorts::addPort(const QString &path, const QString &description)
 {
     QMutexLocker locker(&mutex);
-    items << Item{path, nullptr, description};
+    items << Item{path, nullptr, describedAs(description)};
 }
 
 void SimulatedPorts::addSimulator(FirmwareSimulator *simulator, const QString &description)
 {
+    addSimulator(simulator, describedAs(description));
+}
+
+void SimulatedPorts::addSimulator(FirmwareSimulator *simulator, const SerialPortEntry &form)
+{
     QMutexLocker locker(&mutex);
-    items << Item{QString(), simulator, description};
+    items << Item{QString(), simulator, form};
+}
+
+SerialPortEntry SimulatedPorts::linuxMachineForm()
+{
+    SerialPortEntry form;
+    form.description = QStringLiteral("STM32 Virtual ComPort");
+    form.manufacturer = QStringLiteral("STMicroelectronics");
+    form.hasVendorIdentifier = true;
+    form.vendorIdentifier = 0x0483;
+    form.hasProductIdentifier = true;
+    form.productIdentifier = 0x5740;
+    return form;
 }
 
 void SimulatedPorts::clear()
@@ -30,10 +56,9 @@ QList<SerialPortEntry> SimulatedPorts::availablePorts() const
         const QString path = item.simulator ? item.simulator->slavePath() : item.path;
         if (path.isEmpty())
             continue;
-        SerialPortEntry entry;
+        SerialPortEntry entry = item.form;
         entry.portName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         entry.systemLocation = path;
-        entry.description = item.description;
         ports << entry;
     }
     return ports;

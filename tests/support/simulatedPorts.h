@@ -17,6 +17,11 @@ public:
 
     void addPort(const QString &path, const QString &description = machineDescription());
     void addSimulator(FirmwareSimulator *simulator, const QString &description = machineDescription());
+    // Listed as the platform would list a device of this form (description,
+    // maker, USB identifiers); its names and location come from the simulator.
+    void addSimulator(FirmwareSimulator *simulator, const SerialPortEntry &form);
+    // The machine as Linux lists it: USB product string, maker and identifiers.
+    static SerialPortEntry linuxMachineForm();
     void clear();
 
     QList<SerialPortEntry> availablePorts() const override;
@@ -25,7 +30,7 @@ private:
     struct Item {
         QString path;
         FirmwareSimulator *simulator;
-        QString description;
+        SerialPortEntry form;
     };
     mutable QMutex mutex;
     QList<Item> items;

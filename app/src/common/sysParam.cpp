@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QSysInfo>
 #include <QtGlobal>
 
@@ -100,6 +103,8 @@ quint16 SysParam::save()
     qDebug() << QStringLiteral("System setting save.");
     QSettings::Status status;
     {
+        if (!keepsFilesBesideExecutable()) // the user's folder may not exist yet
+            QDir().mkpath(QFileInfo(getIniFilePath()).absolutePath());
         QSettings settings(getIniFilePath(), QSettings::IniFormat);
         settings.beginGroup(GROUP_SETTING);
         settings.setValue("LaserType", m_laserType);
@@ -133,8 +138,46 @@ quint16 SysParam::save()
 
 QString SysParam::getIniFilePath() const
 {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    return iniFilePathFor(QCoreApplication::applicationFilePath(), keepsFilesBesideExecutable(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString SysParam::iniFilePathFor(const QString &executablePath, bool besideExecutable, const QString &configDir)
+{
+    const QFileInfo exe(executablePath);
+    const QString dir = besideExecutable ? exe.absolutePath() : configDir;
+    return dir + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+}
+
+QString SysParam::logDirPathFor(const QString &executableDir, bool besideExecutable, const QString &dataDir)
+{
+    return (besideExecutable ? executableDir : dataDir) + QStringLiteral("/log");
+}
+
+bool SysParam::isWritableDir(const QString &dir)
+{
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return false;
+    // Asking the file system by mode bits would be wrong for root, read-only
+    // mounts and access lists; creating a file is the question itself.
+    QTemporaryFile probe(dir + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();
+}
+
+bool SysParam::keepsFilesBesideExecutable() const
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true; // there the files always live beside the program (or its bundle)
+#else
+    int decided = m_besideExecutable.load();
+    if (decided < 0) {
+        // Threads that ask at once all find the same answer; no lock, as
+        // whatever the probe logs comes back here through the log handler.
+        decided = isWritableDir(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()) ? 1 : 0;
+        m_besideExecutable.store(decided);
+    }
+    return decided == 1;
+#endif
 }
 
 QString SysParam::applicationDirFor(const QString &executableDir, const QString &productType)
@@ -157,7 +200,9 @@ QString SysParam::getApplicationDirPath() const
 
 QString SysParam::getLogDirPath() const
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/log");
+    return logDirPathFor(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(),
+                         keepsFilesBesideExecutable(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QSize SysParam::defaultWorkArea(quint16 type)

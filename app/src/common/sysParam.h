@@ -30,7 +30,7 @@ struct ST_SYSTEM_INFO {
 };
 
 // The program's settings, one object per process, kept in the INI file beside
-// the executable.
+// the executable (or in the user's configuration folder, see getIniFilePath).
 class SysParam
 {
 public:
@@ -40,9 +40,23 @@ public:
     // 0, or 13 (RESULT_SETTINGS_SAVE_FAILED, logged) when the INI file could not be written.
     quint16 save();
 
+    // The INI file, the log folder and the support files live beside the
+    // executable. On Linux, where that folder cannot be written (an
+    // installation under a system prefix), they live in the user's
+    // configuration folder (the INI file) and data folder (the log) instead,
+    // so that settings are kept and logs are written. Decided once per process.
     QString getIniFilePath() const;
     QString getApplicationDirPath() const;
     QString getLogDirPath() const;
+    bool keepsFilesBesideExecutable() const;
+
+    // The same rules as plain functions: the executable's path and folder,
+    // whether its folder can be written, and the user's folders to use when not.
+    static QString iniFilePathFor(const QString &executablePath, bool besideExecutable, const QString &configDir);
+    static QString logDirPathFor(const QString &executableDir, bool besideExecutable, const QString &dataDir);
+    // Whether a file can really be created in the folder (modes, mounts and
+    // access lists included): tries it, leaving nothing behind.
+    static bool isWritableDir(const QString &dir);
 
     // The application directory for an executable directory and an OS product
     // type: inside a macOS bundle it is the directory that holds the bundle.
@@ -109,6 +123,9 @@ private:
     bool m_effectiveFill;
     double m_fillPitch;
     bool m_notifyKestrin;
+
+    // -1 until decided; the log handler may ask first, on any thread.
+    mutable std::atomic<int> m_besideExecutable{-1};
 };
 
 #endif // SYSPARAM_H

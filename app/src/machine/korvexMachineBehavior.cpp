@@ -68,7 +68,9 @@ void KorvexMachineBehavior::run_with_callback()
             connectedState = false;
             emit disconnected();
         }
-        if (!shuttingDown && serialManager->connectPort(portDescription())) {
+        const bool found = !shuttingDown && serialManager->connectPort(portDescription());
+        state.setUnopenedPort(serialManager->unopenedPort(), serialManager->unopenedPortError());
+        if (found) {
             MachineDebug::addConsoleLog(QStringLiteral("ConnectThread connect to port : ")
                                         + serialManager->getPortInfo().description);
             updateMachineState();

@@ -48,10 +48,19 @@ public:
     bool hasCommunicationError() const { return communicationError; }
     QString getMachineName() const { return machineName; }
     int getProcessMode() const { return processMode; }
+    // A port that may be the machine's exists but could not be opened.
+    bool hasUnopenedPort() const { return !unopenedPort.isEmpty(); }
+    QString getUnopenedPort() const { return unopenedPort; }
+    int getUnopenedPortError() const { return unopenedPortError; }
 
     void setProcessMode(int mode) { processMode = mode; }
     void setDisconnected(int value) { disconnected = value; }
     void setCommunicationError(bool value) { communicationError = value; }
+    void setUnopenedPort(const QString &location, int error)
+    {
+        unopenedPort = location;
+        unopenedPortError = location.isEmpty() ? 0 : error;
+    }
 
     // Forgets what belongs to the port; keeps the last status and the mode.
     void resetLinkState();
@@ -65,6 +74,10 @@ public:
     ST_SERIAL_STATUS status;
     int disconnected = 1;
     int processMode = PROCESS_MODE_IDLE;
+    // Where the last port search was refused: the port's location and its
+    // QSerialPort::SerialPortError (the platform's way of saying why).
+    QString unopenedPort;
+    int unopenedPortError = 0;
 };
 
 Q_DECLARE_METATYPE(KorvexMachineState)

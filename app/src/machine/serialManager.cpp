@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSet>
 
 #include <cmath>
@@ -156,22 +157,41 @@ bool SerialManager::connectPort(const QString &description)
     QSet<QString> listed;
     for (const SerialPortEntry &port : ports)
         listed.insert(locationOf(port));
-    unopenedPorts.intersect(listed);
+    for (auto it = unopenedPorts.begin(); it != unopenedPorts.end();) {
+        if (listed.contains(it.key()))
+            ++it;
+        else
+            it = unopenedPorts.erase(it);
+    }
 
+    QString failedLocation;
+    int failedError = QSerialPort::NoError;
     for (const SerialPortEntry &port : ports) {
-        if (port.description != description)
+        if (!isMachinePortCandidate(port, description))
             continue;
         if (isAborted())
             break;
         const QString location = locationOf(port);
         if (!openPort(port)) {
             // A busy or vanished port must not hide the machine on the next one.
-            // The search runs every few milliseconds: say so once until it opens.
-            if (!unopenedPorts.contains(location)) {
-                unopenedPorts.insert(location);
-                qDebug() << QStringLiteral("Serial port cannot be opened: ") + location
-                                + QStringLiteral(" (") + (device ? device->errorString() : QString())
-                                + QStringLiteral(")");
+            // The search runs every few milliseconds: say so once until the
+            // outcome changes. A port that exists yet refuses us (no access,
+            // another program has it) is the person's to mend, so it is a warning.
+            const int error = device ? int(device->error()) : int(QSerialPort::UnknownError);
+            const QString reason = device ? device->errorString() : QString();
+            const bool exists = error != QSerialPort::DeviceNotFoundError;
+            if (!unopenedPorts.contains(location) || unopenedPorts.value(location) != reason) {
+                unopenedPorts.insert(location, reason);
+                const QString line = QStringLiteral("Serial port cannot be opened: ") + location
+                                     + QStringLiteral(" (") + reason + QStringLiteral(")");
+                if (exists)
+                    qWarning() << line;
+                else
+                    qDebug() << line;
+            }
+            if (exists && failedLocation.isEmpty()) {
+                failedLocation = location;
+                failedError = error;
             }
             closePort();
             continue;
@@ -186,12 +206,16 @@ bool SerialManager::connectPort(const QString &description)
         for (const QString &model : models) {
             if (greeting.contains(model)) {
                 serialStatus.modelName = model;
+                unopenedLocation.clear();
+                unopenedError = QSerialPort::NoError;
                 return true;
             }
         }
         closePort();
     }
     portInfo = SerialPortEntry();
+    unopenedLocation = failedLocation;
+    unopenedError = failedError;
     return false;
 }
 

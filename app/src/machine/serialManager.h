@@ -4,8 +4,8 @@
 #include "machine/korvexMachineState.h"
 #include "machine/serialPortProvider.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +60,11 @@ public:
     bool isPortOpen();
     bool communicationCheck();
     SerialPortEntry getPortInfo() const { return portInfo; }
+    // The first candidate port of the last search that exists but could not
+    // be opened, and its QSerialPort::SerialPortError; empty (and 0) when
+    // the last search admitted a port or opened every candidate it tried.
+    QString unopenedPort() const { return unopenedLocation; }
+    int unopenedPortError() const { return unopenedError; }
     void resetStatus();
 
     // Send queue
@@ -137,7 +142,9 @@ private:
     qint64 allAnsweredMs = 0;      // when no reply was last outstanding
     bool firmwareStopped = false;
 
-    QSet<QString> unopenedPorts; // listed ports whose failed opening was logged
+    QHash<QString, QString> unopenedPorts; // listed ports whose failed opening was logged, with the reason
+    QString unopenedLocation;
+    int unopenedError = 0;
 
     std::shared_ptr<const SerialPortProvider> portProvider;
     ST_SERIAL_TIMING timing;

@@ -1,6 +1,9 @@
 #include "machine/serialPortProvider.h"
 
+#include <QRegularExpression>
 #include <QSerialPortInfo>
+
+const char *const MACHINE_PORT_MANUFACTURER = "STMicroelectronics";
 
 SerialPortEntry SerialPortEntry::fromInfo(const QSerialPortInfo &info)
 {
@@ -8,7 +11,27 @@ SerialPortEntry SerialPortEntry::fromInfo(const QSerialPortInfo &info)
     entry.portName = info.portName();
     entry.systemLocation = info.systemLocation();
     entry.description = info.description();
+    entry.manufacturer = info.manufacturer();
+    entry.hasVendorIdentifier = info.hasVendorIdentifier();
+    entry.vendorIdentifier = info.vendorIdentifier();
+    entry.hasProductIdentifier = info.hasProductIdentifier();
+    entry.productIdentifier = info.productIdentifier();
     return entry;
+}
+
+bool isMachinePortCandidate(const SerialPortEntry &port, const QString &description)
+{
+    if (port.description == description)
+        return true;
+    if (port.hasVendorIdentifier && port.hasProductIdentifier && port.vendorIdentifier == MACHINE_PORT_VENDOR_ID
+        && port.productIdentifier == MACHINE_PORT_PRODUCT_ID)
+        return true;
+    // The controller's product string varies with its USB stack ("STM32
+    // Virtual ComPort", "Virtual COM Port"); udev may give blanks as "_".
+    static const QRegularExpression virtualComPort(QStringLiteral("virtual[\\s_]*com[\\s_]*port"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    return port.manufacturer.trimmed().compare(QLatin1String(MACHINE_PORT_MANUFACTURER), Qt::CaseInsensitive) == 0
+           && virtualComPort.match(port.description).hasMatch();
 }
 
 SerialPortProvider::~SerialPortProvider() = default;

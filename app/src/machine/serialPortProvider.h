@@ -10,10 +10,27 @@ class QSerialPortInfo;
 struct SerialPortEntry {
     QString portName;
     QString systemLocation; // what the port is opened by; the name when empty
-    QString description;
+    QString description;    // Windows: the driver's text; Linux: the USB product string
+    QString manufacturer;   // the USB maker string, where the platform reports it
+    bool hasVendorIdentifier = false;
+    quint16 vendorIdentifier = 0;
+    bool hasProductIdentifier = false;
+    quint16 productIdentifier = 0;
 
     static SerialPortEntry fromInfo(const QSerialPortInfo &info);
 };
+
+// USB identifiers of the virtual COM port of the machine's controller.
+constexpr quint16 MACHINE_PORT_VENDOR_ID = 0x0483;
+constexpr quint16 MACHINE_PORT_PRODUCT_ID = 0x5740;
+extern const char *const MACHINE_PORT_MANUFACTURER; // "STMicroelectronics"
+
+// Whether a listed port may be the machine's. Windows reports the driver's
+// description, which must equal the given one; Linux reports the USB product
+// string and the maker separately, so a port with the controller's vendor
+// and product identifiers, or with that maker and a product string naming a
+// virtual COM port, is a candidate too. The greeting decides what it is.
+bool isMachinePortCandidate(const SerialPortEntry &port, const QString &description);
 
 // Where the link learns which serial ports exist. The machine thread calls it,
 // so implementations must be safe to call from there.

@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QKeySequence>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSysInfo>
 #include <QCoreApplication>
 #include <QGraphicsEllipseItem>
@@ -95,6 +96,7 @@ MainDialog::MainDialog(const MachineLinkOptions &linkOptions, QWidget *parent)
     , m_loadMenu(nullptr)
     , m_deleteMenu(nullptr)
     , m_connectionIndicator(nullptr)
+    , m_disconnectedPage(nullptr)
     , m_doorLabel(nullptr)
     , m_chillerLabel(nullptr)
     , m_limitLabel(nullptr)
@@ -270,7 +272,8 @@ void MainDialog::statusBarInit()
     m_connectionIndicator->setObjectName(QStringLiteral("ConnectionIndicator"));
     QLabel *connectedPage = new QLabel(tr("Connected."));
     connectedPage->setStyleSheet(QStringLiteral("background-color:green; color:white"));
-    QLabel *disconnectedPage = new QLabel(tr("Disconnected."));
+    QLabel *disconnectedPage = new QLabel(disconnectedText());
+    m_disconnectedPage = disconnectedPage;
     disconnectedPage->setStyleSheet(QStringLiteral("background-color:red; color:white"));
     for (QLabel *page : {connectedPage, disconnectedPage}) {
         page->setAlignment(Qt::AlignCenter);
@@ -397,6 +400,7 @@ void MainDialog::connectionInit()
 void MainDialog::loadStartupProject()
 {
     const QString path = SysParam::instance()->getCurrentProject();
+    qInfo() << QStringLiteral("Start-up project: %1").arg(path);
     if (path.isEmpty()) {
         clearProject();
         applyProject(RESULT_OK);
@@ -1021,12 +1025,33 @@ void MainDialog::onUpdateMachineState()
         m_doorLabel->hide();
         m_chillerLabel->hide();
     }
+    // A refused port is told on the page itself, which grows to hold it.
+    const QString disconnected = state.isConnected()
+                                     ? disconnectedText()
+                                     : disconnectedText(state.getUnopenedPort(), state.getUnopenedPortError());
+    if (m_disconnectedPage->text() != disconnected) {
+        m_disconnectedPage->setText(disconnected);
+        m_connectionIndicator->setFixedWidth(
+            disconnected == disconnectedText() ? 100 : qMax(100, m_disconnectedPage->sizeHint().width() + 16));
+    }
     if (state.hasCommunicationError()) {
         if (!m_commErrorBox->isVisible())
             m_commErrorBox->show();
     } else {
         m_commErrorBox->hide();
     }
+}
+
+QString MainDialog::disconnectedText(const QString &unopenedPort, int error)
+{
+    if (unopenedPort.isEmpty())
+        return tr("Disconnected.");
+    // Linux reports both a port without access and one that another program
+    // holds as a permission error.
+    const QString reason = error == QSerialPort::PermissionError
+                               ? tr("%1 could not be opened: no access, or another program is using it.")
+                               : tr("%1 could not be opened.");
+    return tr("Disconnected.") + QLatin1Char(' ') + reason.arg(unopenedPort);
 }
 
 QStringList MainDialog::createParameterGCode()

@@ -71,6 +71,10 @@ public:
     // The window title for a project name: "KORVEXDesktop _ " and the name,
     // or the translated "Undefined" when the name is empty and fallback is set.
     static QString windowTitleFor(const QString &projectName, bool fallback = true);
+    // What the status bar's "Disconnected." page reads: that text alone, or
+    // followed by why the machine's port (its location) could not be opened,
+    // for a QSerialPort::SerialPortError.
+    static QString disconnectedText(const QString &unopenedPort = QString(), int error = 0);
 
 public slots:
     // Settings, web pages, copy, companion notice
@@ -222,6 +226,7 @@ private:
     QMenu *m_loadMenu;
     QMenu *m_deleteMenu;
     QStackedWidget *m_connectionIndicator;
+    QLabel *m_disconnectedPage;
     QLabel *m_doorLabel;
     QLabel *m_chillerLabel;
     QLabel *m_limitLabel;
