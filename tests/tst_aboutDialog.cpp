@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(d.objectName(), QStringLiteral("VersionInfoDialog"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Version Info"));
         QCOMPARE(d.findChild<QLabel *>("currentVersionInfo")->text(), QStringLiteral("version: 1.5.1"));
-        QVERIFY(!d.findChild<QLabel *>("logo")->pixmap()->isNull());
+        QVERIFY(!d.findChild<QLabel *>("logo")->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(button(d, "CheckForUpdates")->text(), QStringLiteral("Check for Updates"));
         QCOMPARE(m_stub.requests().size(), 0); // no check before the button
         QSignalSpy accepted(&d, SIGNAL(accepted()));

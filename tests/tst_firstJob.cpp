@@ -151,7 +151,8 @@ void pickFromMenu(QPushButton *button, const QString &text)
         // The menu runs its own loop from inside the button's press; the click
         // lands once it is on screen.
         QTimer::singleShot(0, menu, [menu, wanted] {
-            QTest::qWaitForWindowExposed(menu);
+            if (!QTest::qWaitForWindowExposed(menu))
+                qWarning("the menu was not shown in time");
             click(menu, menu->actionGeometry(wanted).center());
         });
     });
