@@ -11,6 +11,7 @@
 
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
+#include "documentTestSupport.h"
 #include "testSupport.h"
 #include "virtualDisplay.h"
 
@@ -71,22 +72,6 @@ const char *const kSvg =
     "<rect x=\"2\" y=\"2\" width=\"56\" height=\"36\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"0.5\"/>"
     "<circle cx=\"30\" cy=\"20\" r=\"12\" fill=\"#0000ff\" stroke=\"none\"/>"
     "</svg>";
-
-// A right triangle of three lines, 30 x 20 mm.
-QByteArray dxfText()
-{
-    QByteArray text = "  0\nSECTION\n  2\nENTITIES\n";
-    const double pts[4][2] = {{0, 0}, {30, 0}, {30, 20}, {0, 0}};
-    for (int i = 0; i < 3; ++i) {
-        text += QStringLiteral("  0\nLINE\n  8\n0\n 62\n1\n 10\n%1\n 20\n%2\n 30\n0.0\n 11\n%3\n 21\n%4\n 31\n0.0\n")
-                    .arg(pts[i][0], 0, 'f', 1)
-                    .arg(pts[i][1], 0, 'f', 1)
-                    .arg(pts[i + 1][0], 0, 'f', 1)
-                    .arg(pts[i + 1][1], 0, 'f', 1)
-                    .toLatin1();
-    }
-    return text + "  0\nENDSEC\n  0\nEOF\n";
-}
 
 // A small photo: a sky, a sun and hills.
 QImage photo()
@@ -234,7 +219,7 @@ private slots:
         MainDialog::setPresetSource(TestSupport::presetDir(), QLocale::English);
         QFile::remove(s->getIniFilePath());
         QVERIFY(writeFile(dir.filePath("plate.svg"), kSvg));
-        QVERIFY(writeFile(dir.filePath("triangle.dxf"), dxfText()));
+        QVERIFY(writeFile(dir.filePath("triangle.dxf"), TestSupport::triangleDxf()));
         QVERIFY(photo().save(dir.filePath("hills.jpg"), "JPG", 90));
         projectPath = dir.filePath("first job.kds");
     }

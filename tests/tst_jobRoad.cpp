@@ -2,6 +2,7 @@
 // the work-area scene, project save and reload, the job text with the main
 // window's parameter lines, its time estimate, and streaming to the firmware
 // simulator over a real pseudo-terminal on the machine thread.
+#include "documentTestSupport.h"
 #include "firmwareSimulator.h"
 #include "simulatedPorts.h"
 
@@ -42,22 +43,6 @@ const char *const kSvg =
     "<rect x=\"5\" y=\"5\" width=\"20\" height=\"12\" fill=\"#ff0000\" stroke=\"none\"/>"
     "<path d=\"M 30 5 L 55 5 L 55 30 L 30 30 Z\" fill=\"none\" stroke=\"#0000ff\" stroke-width=\"0.5\"/>"
     "</svg>";
-
-// A right triangle of three lines in colour 1.
-QByteArray dxfText()
-{
-    QByteArray text = "  0\nSECTION\n  2\nENTITIES\n";
-    const double pts[4][2] = {{0, 0}, {30, 0}, {30, 20}, {0, 0}};
-    for (int i = 0; i < 3; ++i) {
-        text += QStringLiteral("  0\nLINE\n  8\n0\n 62\n1\n 10\n%1\n 20\n%2\n 30\n0.0\n 11\n%3\n 21\n%4\n 31\n0.0\n")
-                    .arg(pts[i][0], 0, 'f', 1)
-                    .arg(pts[i][1], 0, 'f', 1)
-                    .arg(pts[i + 1][0], 0, 'f', 1)
-                    .arg(pts[i + 1][1], 0, 'f', 1)
-                    .toLatin1();
-    }
-    return text + "  0\nENDSEC\n  0\nEOF\n";
-}
 
 // A grey ramp with a black bar, so dithering and blank runs both occur; wider
 // than the 59 pixels one row line holds.
@@ -156,7 +141,7 @@ private slots:
         const QString dxf = m_dir.filePath(QStringLiteral("bracket.dxf"));
         const QString png = m_dir.filePath(QStringLiteral("photo.png"));
         QVERIFY(writeFile(svg, kSvg));
-        QVERIFY(writeFile(dxf, dxfText()));
+        QVERIFY(writeFile(dxf, TestSupport::triangleDxf()));
         QVERIFY(rasterImage().save(png, "PNG"));
         m_files = QStringList() << svg << dxf << png;
 

@@ -29,6 +29,21 @@ QString writePng(const QString &dir, const QString &fileName, int w, int h, cons
     return path;
 }
 
+QByteArray triangleDxf()
+{
+    QByteArray text = "  0\nSECTION\n  2\nENTITIES\n";
+    const double pts[4][2] = {{0, 0}, {30, 0}, {30, 20}, {0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        text += QStringLiteral("  0\nLINE\n  8\n0\n 62\n1\n 10\n%1\n 20\n%2\n 30\n0.0\n 11\n%3\n 21\n%4\n 31\n0.0\n")
+                    .arg(pts[i][0], 0, 'f', 1)
+                    .arg(pts[i][1], 0, 'f', 1)
+                    .arg(pts[i + 1][0], 0, 'f', 1)
+                    .arg(pts[i + 1][1], 0, 'f', 1)
+                    .toLatin1();
+    }
+    return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
 QJsonObject rasterItemObject(const QString &name, const QRectF &geometry, double angle, int w,
                              int h)
 {

@@ -44,6 +44,9 @@ private:
 QString writePng(const QString &dir, const QString &fileName, int w, int h,
                  const QColor &color = QColor(Qt::black));
 
+// A DXF file of a right triangle, 30 x 20 mm, three lines in colour 1.
+QByteArray triangleDxf();
+
 // The project object of a raster item of w x h black px placed at geometry.
 QJsonObject rasterItemObject(const QString &name, const QRectF &geometry, double angle = 0,
                              int w = 30, int h = 20);
