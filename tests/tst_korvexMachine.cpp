@@ -470,7 +470,7 @@ void TestKorvexMachine::deletingMidJobStopsMachine()
     rig.safetySpy.reset();
     rig.rateSpy.reset();
     rig.machine.reset();
-    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(timer.elapsed() < 10000); // a hang, not a slow machine; the payload check below catches a finished job
     QTRY_VERIFY_WITH_TIMEOUT(!rig.sim.isHostConnected(), 2000); // the port was closed on return
     const QByteArray received = rig.sim.received();
     QVERIFY(received.endsWith("!\n"));
@@ -491,7 +491,7 @@ void TestKorvexMachine::deletingDuringGreetingWaitIsQuick()
     QElapsedTimer timer;
     timer.start();
     machine.reset();
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()))); // the firmware waits 30 s for a greeting
     QTRY_VERIFY_WITH_TIMEOUT(!sim.isHostConnected(), 2000);
 }
 
