@@ -215,32 +215,201 @@ void KdTree::consume(KdTreeNode *node)
         refreshLive(n);
 }
 
+namespace {
+
+// The tree of nearestEndOrder, flat: the ends sit in one array, and the
+// subtree of the range [lo, hi) has its root at the middle position, its
+// halves left and right of it, so that no node needs pointers. Each node keeps
+// the box and the count of its subtree's ends still waiting. An end's number
+// is its position in the input, 2 i or 2 i + 1 (the insertion order of a
+// KdTree built the same way): of equally near ends the lower number wins, as
+// there.
+struct FlatEnd {
+    double x;
+    double y;
+    double live[4]; // box of the waiting ends of the subtree (when count > 0)
+    int number;
+    int count;      // waiting ends in the subtree
+    bool waiting;
+};
+
+class FlatEndTree
+{
+public:
+    FlatEndTree(const QPointF *ends, size_t size) : m_nodes(size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            FlatEnd &e = m_nodes[i];
+            e.x = ends[i].x();
+            e.y = ends[i].y();
+            e.number = int(i);
+            e.count = 1;
+            e.waiting = true;
+        }
+        m_where.resize(size);
+        build(0, int(m_nodes.size()), 0);
+        for (size_t i = 0; i < m_nodes.size(); ++i)
+            m_where[size_t(m_nodes[i].number)] = int(i);
+    }
+
+    // The number of the waiting end nearest to q (lowest number of equals), or -1.
+    int nearest(const QPointF &q) const
+    {
+        Found best;
+        if (!m_nodes.empty())
+            search(0, int(m_nodes.size()), 0, q, best);
+        return best.at < 0 ? -1 : m_nodes[size_t(best.at)].number;
+    }
+
+    void remove(int number)
+    {
+        const int at = m_where[size_t(number)];
+        m_nodes[size_t(at)].waiting = false;
+        removeBelow(0, int(m_nodes.size()), at);
+    }
+
+private:
+    struct Found {
+        int at = -1;
+        double distance = std::numeric_limits<double>::infinity();
+    };
+
+    static double coordinate(const FlatEnd &e, int axis) { return axis == 0 ? e.x : e.y; }
+
+    void build(int lo, int hi, int depth)
+    {
+        if (lo >= hi)
+            return;
+        const int axis = depth % 2;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(m_nodes.begin() + lo, m_nodes.begin() + mid, m_nodes.begin() + hi,
+                         [axis](const FlatEnd &a, const FlatEnd &b) {
+                             const double ca = coordinate(a, axis);
+                             const double cb = coordinate(b, axis);
+                             if (std::isnan(ca) != std::isnan(cb))
+                                 return std::isnan(cb);
+                             if (ca < cb)
+                                 return true;
+                             if (cb < ca)
+                                 return false;
+                             return a.number < b.number;
+                         });
+        build(lo, mid, depth + 1);
+        build(mid + 1, hi, depth + 1);
+        refresh(lo, hi, mid);
+    }
+
+    // The box and count of [lo, hi) from its root and its halves' roots.
+    void refresh(int lo, int hi, int mid)
+    {
+        FlatEnd &n = m_nodes[size_t(mid)];
+        int count = 0;
+        if (n.waiting) {
+            n.live[KD_BOUNDS_MIN_X] = n.live[KD_BOUNDS_MAX_X] = n.x;
+            n.live[KD_BOUNDS_MIN_Y] = n.live[KD_BOUNDS_MAX_Y] = n.y;
+            count = 1;
+        }
+        const int halves[2][2] = {{lo, mid}, {mid + 1, hi}};
+        for (const auto &h : halves) {
+            if (h[0] >= h[1])
+                continue;
+            const FlatEnd &child = m_nodes[size_t(h[0] + (h[1] - h[0]) / 2)];
+            if (child.count == 0)
+                continue;
+            if (count == 0)
+                std::copy(child.live, child.live + 4, n.live);
+            else
+                widenBox(n.live, child.live);
+            count += child.count;
+        }
+        n.count = count;
+    }
+
+    void removeBelow(int lo, int hi, int at)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (at < mid)
+            removeBelow(lo, mid, at);
+        else if (at > mid)
+            removeBelow(mid + 1, hi, at);
+        refresh(lo, hi, mid);
+    }
+
+    void search(int lo, int hi, int depth, const QPointF &q, Found &best) const
+    {
+        const int mid = lo + (hi - lo) / 2;
+        const FlatEnd &n = m_nodes[size_t(mid)];
+        if (n.count == 0)
+            return;
+        if (best.at >= 0 && boxDistance(q, n.live) > best.distance)
+            return;
+        if (n.waiting) {
+            const double dx = n.x - q.x();
+            const double dy = n.y - q.y();
+            const double d = dx * dx + dy * dy;
+            if (isBetter(d, n.number, best))
+                best = Found{mid, d};
+        }
+        const int axis = depth % 2;
+        const double b = (axis == 0 ? q.x() : q.y()) - coordinate(n, axis);
+        if (b <= 0) {
+            if (lo < mid)
+                search(lo, mid, depth + 1, q, best);
+            if (mid + 1 < hi)
+                search(mid + 1, hi, depth + 1, q, best);
+        } else {
+            if (mid + 1 < hi)
+                search(mid + 1, hi, depth + 1, q, best);
+            if (lo < mid)
+                search(lo, mid, depth + 1, q, best);
+        }
+    }
+
+    // As isBetter above, on numbers in place of nodes.
+    bool isBetter(double d, int number, const Found &best) const
+    {
+        if (best.at < 0)
+            return true;
+        const int bestNumber = m_nodes[size_t(best.at)].number;
+        const bool dNan = std::isnan(d);
+        const bool bestNan = std::isnan(best.distance);
+        if (dNan || bestNan) {
+            if (dNan && bestNan)
+                return number < bestNumber;
+            return bestNan;
+        }
+        return d < best.distance || (d == best.distance && number < bestNumber);
+    }
+
+    std::vector<FlatEnd> m_nodes;
+    std::vector<int> m_where; // number -> position in m_nodes
+};
+
+} // namespace
+
+// Each step takes the waiting end nearest to the head, the lowest number of
+// equally near ones, and retires both ends of its polyline: the choice a
+// KdTree over the same ends makes when it skips the ends of drawn polylines.
 std::vector<ST_POLYLINE_END> nearestEndOrder(const std::vector<QPointF> &ends)
 {
     const int n = int(ends.size() / 2);
     std::vector<ST_POLYLINE_END> order;
     if (n == 0)
         return order;
-    KdTree tree;
-    for (int i = 0; i < n; ++i) {
-        tree.insert(ends[size_t(2 * i)], new ST_POLYLINE_END{i, false});
-        tree.insert(ends[size_t(2 * i + 1)], new ST_POLYLINE_END{i, true});
-    }
+    FlatEndTree tree(ends.data(), size_t(2 * n));
     order.reserve(size_t(n));
-    std::vector<char> placed(size_t(n), 0);
     QPointF position(0.0, 0.0);
-    for (int q = 0; q < 2 * n; ++q) {
-        KdTreeNode *node = tree.nearest(position, true).first;
-        if (!node)
+    for (int k = 0; k < n; ++k) {
+        const int number = tree.nearest(position);
+        if (number < 0)
             break;
-        const ST_POLYLINE_END entry = *node->payload;
-        tree.consume(node);
-        if (placed[size_t(entry.index)])
-            continue; // the other end of a polyline already drawn
-        placed[size_t(entry.index)] = 1;
-        order.push_back(entry);
+        const int index = number / 2;
+        const bool isEnd = (number % 2) != 0;
+        tree.remove(2 * index);
+        tree.remove(2 * index + 1);
+        order.push_back(ST_POLYLINE_END{index, isEnd});
         // The head ends up at the far end: the first point of a reversed polyline.
-        position = ends[size_t(2 * entry.index + (entry.isEnd ? 0 : 1))];
+        position = ends[size_t(2 * index + (isEnd ? 0 : 1))];
     }
     return order;
 }
