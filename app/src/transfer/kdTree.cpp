@@ -236,20 +236,25 @@ struct FlatEnd {
 class FlatEndTree
 {
 public:
-    FlatEndTree(const QPointF *ends, size_t size) : m_nodes(size)
+    FlatEndTree(const QPointF *ends, size_t size)
     {
+        // Split on small keys; the nodes take their places afterwards.
+        std::vector<Key> keys(size);
+        for (size_t i = 0; i < size; ++i)
+            keys[i] = Key{ends[i].x(), ends[i].y(), int(i)};
+        split(keys, 0, int(size), 0);
+        m_nodes.resize(size);
+        m_where.resize(size);
         for (size_t i = 0; i < size; ++i) {
             FlatEnd &e = m_nodes[i];
-            e.x = ends[i].x();
-            e.y = ends[i].y();
-            e.number = int(i);
+            e.x = keys[i].x;
+            e.y = keys[i].y;
+            e.number = keys[i].number;
             e.count = 1;
             e.waiting = true;
+            m_where[size_t(e.number)] = int(i);
         }
-        m_where.resize(size);
-        build(0, int(m_nodes.size()), 0);
-        for (size_t i = 0; i < m_nodes.size(); ++i)
-            m_where[size_t(m_nodes[i].number)] = int(i);
+        refreshAll(0, int(size));
     }
 
     // The number of the waiting end nearest to q (lowest number of equals), or -1.
@@ -265,7 +270,40 @@ public:
     {
         const int at = m_where[size_t(number)];
         m_nodes[size_t(at)].waiting = false;
-        removeBelow(0, int(m_nodes.size()), at);
+        // The ranges from the root down to the end's own.
+        int los[64];
+        int his[64];
+        int depth = 0;
+        int lo = 0;
+        int hi = int(m_nodes.size());
+        for (;;) {
+            los[depth] = lo;
+            his[depth] = hi;
+            const int mid = lo + (hi - lo) / 2;
+            if (at == mid)
+                break;
+            if (at < mid)
+                hi = mid;
+            else
+                lo = mid + 1;
+            ++depth;
+        }
+        // Back up: a range whose box stays as it was leaves the boxes above
+        // as they are, and they only count one end fewer.
+        bool changed = true;
+        for (; depth >= 0; --depth) {
+            const int mid = los[depth] + (his[depth] - los[depth]) / 2;
+            FlatEnd &n = m_nodes[size_t(mid)];
+            if (!changed) {
+                --n.count;
+                continue;
+            }
+            const double before[4] = {n.live[0], n.live[1], n.live[2], n.live[3]};
+            refresh(los[depth], his[depth], mid);
+            changed = n.count == 0
+                || !(before[0] == n.live[0] && before[1] == n.live[1] && before[2] == n.live[2]
+                     && before[3] == n.live[3]);
+        }
     }
 
 private:
@@ -276,16 +314,27 @@ private:
 
     static double coordinate(const FlatEnd &e, int axis) { return axis == 0 ? e.x : e.y; }
 
-    void build(int lo, int hi, int depth)
+    struct Key {
+        double x;
+        double y;
+        int number;
+    };
+
+    static double keyCoordinate(const Key &k, int axis) { return axis == 0 ? k.x : k.y; }
+
+    static void split(std::vector<Key> &keys, int lo, int hi, int depth)
     {
         if (lo >= hi)
             return;
         const int axis = depth % 2;
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(m_nodes.begin() + lo, m_nodes.begin() + mid, m_nodes.begin() + hi,
-                         [axis](const FlatEnd &a, const FlatEnd &b) {
-                             const double ca = coordinate(a, axis);
-                             const double cb = coordinate(b, axis);
+        // Median split on (coordinate, number): a total order, so equal points
+        // still halve the range. A coordinate that is not a number sorts after
+        // every other one.
+        std::nth_element(keys.begin() + lo, keys.begin() + mid, keys.begin() + hi,
+                         [axis](const Key &a, const Key &b) {
+                             const double ca = keyCoordinate(a, axis);
+                             const double cb = keyCoordinate(b, axis);
                              if (std::isnan(ca) != std::isnan(cb))
                                  return std::isnan(cb);
                              if (ca < cb)
@@ -294,8 +343,17 @@ private:
                                  return false;
                              return a.number < b.number;
                          });
-        build(lo, mid, depth + 1);
-        build(mid + 1, hi, depth + 1);
+        split(keys, lo, mid, depth + 1);
+        split(keys, mid + 1, hi, depth + 1);
+    }
+
+    void refreshAll(int lo, int hi)
+    {
+        if (lo >= hi)
+            return;
+        const int mid = lo + (hi - lo) / 2;
+        refreshAll(lo, mid);
+        refreshAll(mid + 1, hi);
         refresh(lo, hi, mid);
     }
 
@@ -325,24 +383,29 @@ private:
         n.count = count;
     }
 
-    void removeBelow(int lo, int hi, int at)
+    // Whether [lo, hi) may hold an end nearer than the best so far.
+    bool worthVisiting(int lo, int hi, const QPointF &q, const Found &best) const
     {
-        const int mid = lo + (hi - lo) / 2;
-        if (at < mid)
-            removeBelow(lo, mid, at);
-        else if (at > mid)
-            removeBelow(mid + 1, hi, at);
-        refresh(lo, hi, mid);
+        if (lo >= hi)
+            return false;
+        const FlatEnd &n = m_nodes[size_t(lo + (hi - lo) / 2)];
+        if (n.count == 0)
+            return false;
+        return best.at < 0 || !(boxDistance(q, n.live) > best.distance);
     }
 
     void search(int lo, int hi, int depth, const QPointF &q, Found &best) const
     {
+        if (!worthVisiting(lo, hi, q, best))
+            return;
+        visit(lo, hi, depth, q, best);
+    }
+
+    // Searches [lo, hi), which worthVisiting let through.
+    void visit(int lo, int hi, int depth, const QPointF &q, Found &best) const
+    {
         const int mid = lo + (hi - lo) / 2;
         const FlatEnd &n = m_nodes[size_t(mid)];
-        if (n.count == 0)
-            return;
-        if (best.at >= 0 && boxDistance(q, n.live) > best.distance)
-            return;
         if (n.waiting) {
             const double dx = n.x - q.x();
             const double dy = n.y - q.y();
@@ -352,17 +415,14 @@ private:
         }
         const int axis = depth % 2;
         const double b = (axis == 0 ? q.x() : q.y()) - coordinate(n, axis);
-        if (b <= 0) {
-            if (lo < mid)
-                search(lo, mid, depth + 1, q, best);
-            if (mid + 1 < hi)
-                search(mid + 1, hi, depth + 1, q, best);
-        } else {
-            if (mid + 1 < hi)
-                search(mid + 1, hi, depth + 1, q, best);
-            if (lo < mid)
-                search(lo, mid, depth + 1, q, best);
-        }
+        const int nearLo = b <= 0 ? lo : mid + 1;
+        const int nearHi = b <= 0 ? mid : hi;
+        const int farLo = b <= 0 ? mid + 1 : lo;
+        const int farHi = b <= 0 ? hi : mid;
+        if (worthVisiting(nearLo, nearHi, q, best))
+            visit(nearLo, nearHi, depth + 1, q, best);
+        if (worthVisiting(farLo, farHi, q, best))
+            visit(farLo, farHi, depth + 1, q, best);
     }
 
     // As isBetter above, on numbers in place of nodes.
