@@ -412,6 +412,7 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
         roads.insert(name, ColorRoad());
     SimplifyScratch scratch;
     ST_POLYLINE_STORE store;
+    ST_POLYLINE_STORE hatch;
     ST_TOOLPATH_BUDGET dashBudget(DASH_MAX_PIECES);
     ST_TOOLPATH_BUDGET fillBudget(FILL_MAX_LINES);
     auto addAll = [&](ColorRoad *road, const SvgPolylineList &lines) {
@@ -448,7 +449,11 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
         if (fill) {
             const auto it = roads.find(path.getFillColor().getColor().name());
             ColorRoad *fillRoad = it == roads.end() ? nullptr : &it.value();
-            addAll(fillRoad, SvgPath::createFillLines(store.toLists(), &fillBudget));
+            SvgPath::createFillLines(store, hatch, &fillBudget);
+            if (fillRoad) {
+                for (int i = 0; i < hatch.count(); ++i)
+                    fillRoad->add(hatch.data(i), hatch.length(i), t, scratch);
+            }
         }
     }
     if (dashBudget.exceeded)
@@ -456,6 +461,7 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
     if (fillBudget.exceeded)
         qWarning() << QStringLiteral("Too many hatch lines; filled paths left unhatched.");
     store = ST_POLYLINE_STORE();
+    hatch = ST_POLYLINE_STORE();
 
     for (auto it = roads.begin(); it != roads.end(); ++it)
         it.value().finish(scratch);
