@@ -169,10 +169,13 @@ int formatFixed2(double v, char *out)
     if (!(std::abs(v) < 1e6))
         return -1;
     const double scaled = v * 100.0;
-    const double fraction = std::abs(scaled - std::trunc(scaled));
+    // |scaled| < 1e8: the conversions truncate exactly, and away from a near
+    // tie adding a half before truncating rounds as llround does (the sum's
+    // rounding error is far below the distance to the next integer).
+    const double fraction = std::abs(scaled - double(static_cast<long long>(scaled)));
     if (std::abs(fraction - 0.5) < 1e-6)
         return -1;
-    long long n = static_cast<long long>(std::llround(scaled));
+    long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     if (n == 0 && std::signbit(v))
         return -1;
     char digits[24];
