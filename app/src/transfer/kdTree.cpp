@@ -220,14 +220,14 @@ namespace {
 // The tree of nearestEndOrder, flat: the ends sit in one array, and the
 // subtree of the range [lo, hi) has its root at the middle position, its
 // halves left and right of it, so that no node needs pointers. Each node keeps
-// the box and the count of its subtree's ends still waiting. An end's number
+// the box of its subtree's ends and the count of those still waiting. An end's number
 // is its position in the input, 2 i or 2 i + 1 (the insertion order of a
 // KdTree built the same way): of equally near ends the lower number wins, as
 // there.
 struct FlatEnd {
     double x;
     double y;
-    double live[4]; // box of the waiting ends of the subtree (when count > 0)
+    double box[4];  // box of all the subtree's ends
     int number;
     int count;      // waiting ends in the subtree
     bool waiting;
@@ -266,43 +266,24 @@ public:
         return best.at < 0 ? -1 : m_nodes[size_t(best.at)].number;
     }
 
+    // Retires an end: the counts on its way from the root drop by one. The
+    // boxes stay those of all the subtree's ends, a bound that holds as well
+    // and costs nothing to keep; an emptied subtree is skipped by its count.
     void remove(int number)
     {
         const int at = m_where[size_t(number)];
         m_nodes[size_t(at)].waiting = false;
-        // The ranges from the root down to the end's own.
-        int los[64];
-        int his[64];
-        int depth = 0;
         int lo = 0;
         int hi = int(m_nodes.size());
         for (;;) {
-            los[depth] = lo;
-            his[depth] = hi;
             const int mid = lo + (hi - lo) / 2;
+            --m_nodes[size_t(mid)].count;
             if (at == mid)
                 break;
             if (at < mid)
                 hi = mid;
             else
                 lo = mid + 1;
-            ++depth;
-        }
-        // Back up: a range whose box stays as it was leaves the boxes above
-        // as they are, and they only count one end fewer.
-        bool changed = true;
-        for (; depth >= 0; --depth) {
-            const int mid = los[depth] + (his[depth] - los[depth]) / 2;
-            FlatEnd &n = m_nodes[size_t(mid)];
-            if (!changed) {
-                --n.count;
-                continue;
-            }
-            const double before[4] = {n.live[0], n.live[1], n.live[2], n.live[3]};
-            refresh(los[depth], his[depth], mid);
-            changed = n.count == 0
-                || !(before[0] == n.live[0] && before[1] == n.live[1] && before[2] == n.live[2]
-                     && before[3] == n.live[3]);
         }
     }
 
@@ -363,8 +344,8 @@ private:
         FlatEnd &n = m_nodes[size_t(mid)];
         int count = 0;
         if (n.waiting) {
-            n.live[KD_BOUNDS_MIN_X] = n.live[KD_BOUNDS_MAX_X] = n.x;
-            n.live[KD_BOUNDS_MIN_Y] = n.live[KD_BOUNDS_MAX_Y] = n.y;
+            n.box[KD_BOUNDS_MIN_X] = n.box[KD_BOUNDS_MAX_X] = n.x;
+            n.box[KD_BOUNDS_MIN_Y] = n.box[KD_BOUNDS_MAX_Y] = n.y;
             count = 1;
         }
         const int halves[2][2] = {{lo, mid}, {mid + 1, hi}};
@@ -375,9 +356,9 @@ private:
             if (child.count == 0)
                 continue;
             if (count == 0)
-                std::copy(child.live, child.live + 4, n.live);
+                std::copy(child.box, child.box + 4, n.box);
             else
-                widenBox(n.live, child.live);
+                widenBox(n.box, child.box);
             count += child.count;
         }
         n.count = count;
@@ -391,7 +372,7 @@ private:
         const FlatEnd &n = m_nodes[size_t(lo + (hi - lo) / 2)];
         if (n.count == 0)
             return false;
-        return best.at < 0 || !(boxDistance(q, n.live) > best.distance);
+        return best.at < 0 || !(boxDistance(q, n.box) > best.distance);
     }
 
     void search(int lo, int hi, int depth, const QPointF &q, Found &best) const
