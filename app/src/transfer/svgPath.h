@@ -201,6 +201,9 @@ public:
                                                   ST_TOOLPATH_BUDGET *budget = nullptr);
     static QList<QList<QPointF>> createFillLines(const QList<QList<QPointF>> &polylines,
                                                  ST_TOOLPATH_BUDGET *budget = nullptr);
+    // The same hatch lines into lines, one after another (the G-code road's form).
+    static void createFillLines(const ST_POLYLINE_STORE &polylines, ST_POLYLINE_STORE &lines,
+                                ST_TOOLPATH_BUDGET *budget);
     static QList<QPointF> crossScanLine(const QLineF &scanLine, QList<QLineF> &edges);
 
 private:

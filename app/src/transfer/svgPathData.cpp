@@ -159,22 +159,51 @@ bool SvgPathTokens::scan(const QChar *s, int n, int *pos, int *arcNumber, Token 
             *pos = i + 1;
             return true;
         }
+        // The number is read while it is scanned, where quickNumber would
+        // take it; any other form is left to convert().
         int j = i;
-        if (s[j] == QLatin1Char('-'))
+        const bool negative = s[j] == QLatin1Char('-');
+        if (negative)
             ++j;
-        while (isDigitAt(s, n, j))
+        quint64 mantissa = 0;
+        int digits = 0;
+        int intDigits = 0;
+        while (isDigitAt(s, n, j)) {
+            mantissa = mantissa * 10 + (s[j].unicode() - '0');
+            ++intDigits;
             ++j;
-        if (j < n && s[j] == QLatin1Char('.'))
+        }
+        bool point = false;
+        int fractionDigits = 0;
+        if (j < n && s[j] == QLatin1Char('.')) {
+            point = true;
             ++j;
-        while (isDigitAt(s, n, j))
+        }
+        while (isDigitAt(s, n, j)) {
+            mantissa = mantissa * 10 + (s[j].unicode() - '0');
+            ++fractionDigits;
             ++j;
+        }
+        digits = intDigits + fractionDigits;
+        int exponent = 0;
+        bool exponentQuick = true;
         if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
             int k = j + 1;
-            if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+            bool negativeExponent = false;
+            if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) {
+                negativeExponent = s[k] == QLatin1Char('-');
                 ++k;
+            }
             if (isDigitAt(s, n, k)) {
-                while (isDigitAt(s, n, k))
+                int expDigits = 0;
+                while (isDigitAt(s, n, k)) {
+                    if (++expDigits <= 3)
+                        exponent = exponent * 10 + (s[k].unicode() - '0');
                     ++k;
+                }
+                exponentQuick = expDigits <= 3;
+                if (negativeExponent)
+                    exponent = -exponent;
                 j = k;
             }
         }
@@ -188,6 +217,17 @@ bool SvgPathTokens::scan(const QChar *s, int n, int *pos, int *arcNumber, Token 
         token->start = i;
         token->length = j - i;
         *pos = j;
+        exponent -= fractionDigits;
+        if (exponentQuick && (intDigits > 0 || point) && !(point && fractionDigits == 0)
+            && digits <= 18 && mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
+            const double m = double(mantissa);
+            double v = exponent < 0 ? m / kExactPowers[-exponent] : m * kExactPowers[exponent];
+            if (negative)
+                v = -v;
+            token->converted = true;
+            token->ok = true;
+            token->value = v;
+        }
         return true;
     }
     *pos = n;

@@ -264,94 +264,16 @@ QList<QList<QPointF>> SvgPath::applyDashPattern(const QList<QList<QPointF>> &pol
     return result;
 }
 
-QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &polylines,
-                                               ST_TOOLPATH_BUDGET *budget)
+namespace {
+
+// crossScanLine over plain arrays: the crossings in edge order (unsorted) and
+// the edges that stay in the test, in place of edges.
+void crossScanLineInto(const QLineF &scanLine, std::vector<QLineF> &edges,
+                       std::vector<QLineF> &remaining, std::vector<QPointF> &crossings)
 {
-    QList<QList<QPointF>> lines;
-    double pitch = SysParam::instance()->getFillPitch();
-    if (!(pitch > 0)) {
-        qDebug() << QStringLiteral("Fill pitch is not positive; nothing is hatched.");
-        return lines;
-    }
-    if (pitch < FILL_MIN_PITCH)
-        pitch = FILL_MIN_PITCH;
-
-    std::vector<QLineF> edges;
-    QRectF box;
-    for (const QList<QPointF> &polyline : polylines) {
-        if (polyline.size() <= 2)
-            continue;
-        const QPolygonF polygon(polyline.toVector());
-        const QList<QLineF> own = polygonToEdges(polygon);
-        edges.insert(edges.end(), own.cbegin(), own.cend());
-        // A fill closes an open outline, as SVG fills it.
-        if (polyline.first() != polyline.last())
-            edges.emplace_back(polyline.last(), polyline.first());
-        box = box.united(polygon.boundingRect());
-    }
-    if (edges.empty())
-        return lines;
-
-    const double top = box.top();
-    const double bottom = box.top() + box.height();
-    if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(box.left())
-        || !std::isfinite(box.right()) || (bottom - top) / pitch > FILL_MAX_SCAN_LINES) {
-        qDebug() << QStringLiteral("Fill area cannot be hatched.");
-        return lines;
-    }
-
-    // Edges enter the test when a scan line reaches their top and leave it
-    // when the scan lines have passed their bottom; the others cannot cross.
-    std::stable_sort(edges.begin(), edges.end(), [](const QLineF &a, const QLineF &b) {
-        return qMin(a.y1(), a.y2()) < qMin(b.y1(), b.y2());
-    });
-    size_t nextEdge = 0;
-    QList<QLineF> active;
-    const qint64 limit = budget ? qMin<qint64>(FILL_MAX_LINES_PER_PATH, budget->remaining)
-                                : FILL_MAX_LINES_PER_PATH;
-    const double left = box.left() - 1;
-    const double right = box.right() + 1;
-
-    for (double y = top + pitch; y < bottom;) {
-        while (nextEdge < edges.size()
-               && qMin(edges[nextEdge].y1(), edges[nextEdge].y2()) <= y + SCAN_EPSILON) {
-            active.append(edges[nextEdge]);
-            ++nextEdge;
-        }
-        for (int i = active.size() - 1; i >= 0; --i) {
-            const QLineF &e = active.at(i);
-            if (qMax(e.y1(), e.y2()) < y - SCAN_EPSILON)
-                active.removeAt(i);
-        }
-
-        const QList<QPointF> crossings = crossScanLine(QLineF(left, y, right, y), active);
-        const int n = crossings.size();
-        if (n >= 2 && n % 2 == 0) {
-            if (lines.size() + n / 2 > limit) {
-                if (budget)
-                    budget->exceeded = true;
-                return QList<QList<QPointF>>();
-            }
-            for (int i = 0; i < n; i += 2)
-                lines.append(QList<QPointF>{crossings.at(i), crossings.at(i + 1)});
-        }
-
-        const double next = y + pitch;
-        if (!(next > y))
-            break;
-        y = next;
-    }
-    if (budget)
-        budget->remaining -= lines.size();
-    return lines;
-}
-
-QList<QPointF> SvgPath::crossScanLine(const QLineF &scanLine, QList<QLineF> &edges)
-{
-    QList<QLineF> remaining;
-    remaining.reserve(edges.size());
-    QList<QPointF> crossings;
-    for (const QLineF &edge : qAsConst(edges)) {
+    remaining.clear();
+    crossings.clear();
+    for (const QLineF &edge : edges) {
         QPointF p1 = edge.p1();
         QPointF p2 = edge.p2();
         // Each end can be nudged once; a nudge that does not move the point
@@ -360,7 +282,7 @@ QList<QPointF> SvgPath::crossScanLine(const QLineF &scanLine, QList<QLineF> &edg
             const QLineF e(p1, p2);
             QPointF h;
             if (attempt > 2 || e.intersects(scanLine, &h) != QLineF::BoundedIntersection) {
-                remaining.append(e);
+                remaining.push_back(e);
                 break;
             }
             if (std::abs(h.x() - p1.x()) <= ON_POINT && std::abs(h.y() - p1.y()) <= ON_POINT) {
@@ -371,12 +293,136 @@ QList<QPointF> SvgPath::crossScanLine(const QLineF &scanLine, QList<QLineF> &edg
                 p2.setY(p2.y() - CORNER_NUDGE);
                 continue;
             }
-            crossings.append(h);
-            remaining.append(QLineF(h, p1.y() < p2.y() ? p2 : p1));
+            crossings.push_back(h);
+            remaining.push_back(QLineF(h, p1.y() < p2.y() ? p2 : p1));
             break;
         }
     }
-    edges = remaining;
+    edges.swap(remaining);
+}
+
+} // namespace
+
+QList<QList<QPointF>> SvgPath::createFillLines(const QList<QList<QPointF>> &polylines,
+                                               ST_TOOLPATH_BUDGET *budget)
+{
+    ST_POLYLINE_STORE in;
+    for (const QList<QPointF> &polyline : polylines) {
+        in.points.insert(in.points.end(), polyline.cbegin(), polyline.cend());
+        in.ends.push_back(int(in.points.size()));
+    }
+    ST_POLYLINE_STORE out;
+    createFillLines(in, out, budget);
+    return out.toLists();
+}
+
+void SvgPath::createFillLines(const ST_POLYLINE_STORE &polylines, ST_POLYLINE_STORE &lines,
+                              ST_TOOLPATH_BUDGET *budget)
+{
+    lines.clear();
+    double pitch = SysParam::instance()->getFillPitch();
+    if (!(pitch > 0)) {
+        qDebug() << QStringLiteral("Fill pitch is not positive; nothing is hatched.");
+        return;
+    }
+    if (pitch < FILL_MIN_PITCH)
+        pitch = FILL_MIN_PITCH;
+
+    std::vector<QLineF> edges;
+    QRectF box;
+    for (int i = 0; i < polylines.count(); ++i) {
+        const int n = polylines.length(i);
+        if (n <= 2)
+            continue;
+        const QPointF *p = polylines.data(i);
+        for (int j = 0; j + 1 < n; ++j)
+            edges.emplace_back(p[j], p[j + 1]);
+        // A fill closes an open outline, as SVG fills it.
+        if (p[0] != p[n - 1])
+            edges.emplace_back(p[n - 1], p[0]);
+        QPolygonF polygon;
+        polygon.reserve(n);
+        for (int j = 0; j < n; ++j)
+            polygon.append(p[j]);
+        box = box.united(polygon.boundingRect());
+    }
+    if (edges.empty())
+        return;
+
+    const double top = box.top();
+    const double bottom = box.top() + box.height();
+    if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(box.left())
+        || !std::isfinite(box.right()) || (bottom - top) / pitch > FILL_MAX_SCAN_LINES) {
+        qDebug() << QStringLiteral("Fill area cannot be hatched.");
+        return;
+    }
+
+    // Edges enter the test when a scan line reaches their top and leave it
+    // when the scan lines have passed their bottom; the others cannot cross.
+    std::stable_sort(edges.begin(), edges.end(), [](const QLineF &a, const QLineF &b) {
+        return qMin(a.y1(), a.y2()) < qMin(b.y1(), b.y2());
+    });
+    size_t nextEdge = 0;
+    std::vector<QLineF> active;
+    std::vector<QLineF> remaining;
+    std::vector<QPointF> crossings;
+    const qint64 limit = budget ? qMin<qint64>(FILL_MAX_LINES_PER_PATH, budget->remaining)
+                                : FILL_MAX_LINES_PER_PATH;
+    const double left = box.left() - 1;
+    const double right = box.right() + 1;
+
+    for (double y = top + pitch; y < bottom;) {
+        while (nextEdge < edges.size()
+               && qMin(edges[nextEdge].y1(), edges[nextEdge].y2()) <= y + SCAN_EPSILON) {
+            active.push_back(edges[nextEdge]);
+            ++nextEdge;
+        }
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [y](const QLineF &e) {
+                                        return qMax(e.y1(), e.y2()) < y - SCAN_EPSILON;
+                                    }),
+                     active.end());
+
+        crossScanLineInto(QLineF(left, y, right, y), active, remaining, crossings);
+        std::sort(crossings.begin(), crossings.end(), pointXLessThan);
+        const int n = int(crossings.size());
+        if (n >= 2 && n % 2 == 0) {
+            if (lines.count() + n / 2 > limit) {
+                if (budget)
+                    budget->exceeded = true;
+                lines.clear();
+                return;
+            }
+            for (int i = 0; i < n; i += 2) {
+                lines.points.push_back(crossings[size_t(i)]);
+                lines.points.push_back(crossings[size_t(i) + 1]);
+                lines.ends.push_back(int(lines.points.size()));
+            }
+        }
+
+        const double next = y + pitch;
+        if (!(next > y))
+            break;
+        y = next;
+    }
+    if (budget)
+        budget->remaining -= lines.count();
+}
+
+QList<QPointF> SvgPath::crossScanLine(const QLineF &scanLine, QList<QLineF> &edges)
+{
+    std::vector<QLineF> current(edges.cbegin(), edges.cend());
+    std::vector<QLineF> remaining;
+    std::vector<QPointF> found;
+    crossScanLineInto(scanLine, current, remaining, found);
+    QList<QPointF> crossings;
+    crossings.reserve(int(found.size()));
+    for (const QPointF &p : found)
+        crossings.append(p);
     std::sort(crossings.begin(), crossings.end(), pointXLessThan);
+    edges.clear();
+    edges.reserve(int(current.size()));
+    for (const QLineF &e : current)
+        edges.append(e);
     return crossings;
 }

@@ -169,10 +169,13 @@ int formatFixed2(double v, char *out)
     if (!(std::abs(v) < 1e6))
         return -1;
     const double scaled = v * 100.0;
-    const double fraction = std::abs(scaled - std::trunc(scaled));
+    // |scaled| < 1e8: the conversions truncate exactly, and away from a near
+    // tie adding a half before truncating rounds as llround does (the sum's
+    // rounding error is far below the distance to the next integer).
+    const double fraction = std::abs(scaled - double(static_cast<long long>(scaled)));
     if (std::abs(fraction - 0.5) < 1e-6)
         return -1;
-    long long n = static_cast<long long>(std::llround(scaled));
+    long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     if (n == 0 && std::signbit(v))
         return -1;
     char digits[24];
@@ -412,6 +415,7 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
         roads.insert(name, ColorRoad());
     SimplifyScratch scratch;
     ST_POLYLINE_STORE store;
+    ST_POLYLINE_STORE hatch;
     ST_TOOLPATH_BUDGET dashBudget(DASH_MAX_PIECES);
     ST_TOOLPATH_BUDGET fillBudget(FILL_MAX_LINES);
     auto addAll = [&](ColorRoad *road, const SvgPolylineList &lines) {
@@ -448,7 +452,11 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
         if (fill) {
             const auto it = roads.find(path.getFillColor().getColor().name());
             ColorRoad *fillRoad = it == roads.end() ? nullptr : &it.value();
-            addAll(fillRoad, SvgPath::createFillLines(store.toLists(), &fillBudget));
+            SvgPath::createFillLines(store, hatch, &fillBudget);
+            if (fillRoad) {
+                for (int i = 0; i < hatch.count(); ++i)
+                    fillRoad->add(hatch.data(i), hatch.length(i), t, scratch);
+            }
         }
     }
     if (dashBudget.exceeded)
@@ -456,6 +464,7 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
     if (fillBudget.exceeded)
         qWarning() << QStringLiteral("Too many hatch lines; filled paths left unhatched.");
     store = ST_POLYLINE_STORE();
+    hatch = ST_POLYLINE_STORE();
 
     for (auto it = roads.begin(); it != roads.end(); ++it)
         it.value().finish(scratch);
