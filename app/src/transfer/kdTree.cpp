@@ -13,6 +13,21 @@ inline double coordinate(const QPointF &p, int axis)
     return axis == 0 ? p.x() : p.y();
 }
 
+// The median split's order on (coordinate, insertion order): a total order, so
+// equal points still halve the range. A coordinate that is not a number sorts
+// after every other one; a comparison that is no order could make the
+// selection run past the range.
+inline bool splitsBefore(double ca, int orderA, double cb, int orderB)
+{
+    if (std::isnan(ca) != std::isnan(cb))
+        return std::isnan(cb);
+    if (ca < cb)
+        return true;
+    if (cb < ca)
+        return false;
+    return orderA < orderB;
+}
+
 inline void setBox(double box[4], const QPointF &p)
 {
     box[KD_BOUNDS_MIN_X] = box[KD_BOUNDS_MAX_X] = p.x();
@@ -143,21 +158,10 @@ KdTreeNode *KdTree::buildRange(int lo, int hi, int depth, KdTreeNode *parent)
         return nullptr;
     const int axis = depth % 2;
     const int mid = lo + (hi - lo) / 2;
-    // Median split on (coordinate, insertion order): a total order, so equal
-    // points still halve the range. A coordinate that is not a number sorts
-    // after every other one; a comparison that is no order could make the
-    // selection run past the range.
     std::nth_element(m_scratch.begin() + lo, m_scratch.begin() + mid, m_scratch.begin() + hi,
                      [axis](const KdTreeNode *a, const KdTreeNode *b) {
-                         const double ca = coordinate(a->point, axis);
-                         const double cb = coordinate(b->point, axis);
-                         if (std::isnan(ca) != std::isnan(cb))
-                             return std::isnan(cb);
-                         if (ca < cb)
-                             return true;
-                         if (cb < ca)
-                             return false;
-                         return a->order < b->order;
+                         return splitsBefore(coordinate(a->point, axis), a->order,
+                                             coordinate(b->point, axis), b->order);
                      });
     KdTreeNode *node = m_scratch[mid];
     node->axis = axis;
@@ -309,20 +313,10 @@ private:
             return;
         const int axis = depth % 2;
         const int mid = lo + (hi - lo) / 2;
-        // Median split on (coordinate, number): a total order, so equal points
-        // still halve the range. A coordinate that is not a number sorts after
-        // every other one.
         std::nth_element(keys.begin() + lo, keys.begin() + mid, keys.begin() + hi,
                          [axis](const Key &a, const Key &b) {
-                             const double ca = keyCoordinate(a, axis);
-                             const double cb = keyCoordinate(b, axis);
-                             if (std::isnan(ca) != std::isnan(cb))
-                                 return std::isnan(cb);
-                             if (ca < cb)
-                                 return true;
-                             if (cb < ca)
-                                 return false;
-                             return a.number < b.number;
+                             return splitsBefore(keyCoordinate(a, axis), a.number,
+                                                 keyCoordinate(b, axis), b.number);
                          });
         split(keys, lo, mid, depth + 1);
         split(keys, mid + 1, hi, depth + 1);
