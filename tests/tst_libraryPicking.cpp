@@ -101,14 +101,6 @@ private:
     DataManager *d = DataManager::instance();
     QTemporaryDir dir;
 
-    // Closes without saving.
-    void closeWindow(MainDialog &window)
-    {
-        ScriptedSeam seam;
-        seam.answer(QMessageBox::No);
-        window.close();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -160,7 +152,7 @@ private slots:
         QCOMPARE(names(window.getMaterialModel()), names(&materials));
         QCOMPARE(pickerList(window.getLibraryDialog())->model(), window.getLibraryModel());
         QCOMPARE(pickerList(window.getMaterialDialog())->model(), window.getMaterialModel());
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     void missingPresetsLeaveEmptyPickers()
@@ -179,7 +171,7 @@ private slots:
         window.selectLibrary();
         QVERIFY(d->getItemList().isEmpty());
         QVERIFY(d->isSaved());
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     void libraryImageLandsOnWorkArea()
@@ -237,7 +229,7 @@ private slots:
         QApplication::sendEvent(&window, &close);
         QVERIFY(!close.isAccepted());
         QCOMPARE(seam.lastTitle(), QStringLiteral("close process"));
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     void materialOverwritesParameters_data()
@@ -295,7 +287,7 @@ private slots:
                 QCOMPARE(int(p->getProcessTimes()), 7);
             }
             QVERIFY(d->isSaved());
-            closeWindow(window);
+            ScriptedSeam::closeWithoutSaving(window);
             return;
         }
         QVERIFY(likeTheButton);
@@ -312,7 +304,7 @@ private slots:
         QCOMPARE(params[1]->getProcessTimes(), engrave.getProcessTimes());
         QCOMPARE(d->getEngraveTemplate().getSpeed(), engrave.getSpeed());
         QVERIFY(!d->isSaved());
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     // Saving the settings with another machine model reloads the materials
@@ -363,7 +355,7 @@ private slots:
                      ->getParam(false)
                      .getSpeed());
         s->setLaserType(1);
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 };
 

@@ -665,9 +665,7 @@ private slots:
         window.getScene()->clearFrameSelection();
         QVERIFY(!editor->selectedFrame());
 
-        ScriptedSeam seam;
-        seam.answer(QMessageBox::No);
-        window.close();
+        ScriptedSeam::closeWithoutSaving(window);
         d->clear();
     }
 

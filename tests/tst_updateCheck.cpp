@@ -127,13 +127,6 @@ private:
 
     static bool windowOpen(MainDialog &window) { return window.getMachine() && window.getScene(); }
 
-    void closeWindow(MainDialog &window)
-    {
-        ScriptedSeam seam;
-        seam.answer(QMessageBox::No);
-        window.close();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -215,7 +208,7 @@ private slots:
         QVERIFY2(seam.lastText().startsWith(text), qPrintable(seam.lastText()));
         QVERIFY(seam.started.isEmpty());
         QVERIFY(windowOpen(window));
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     void updateStartsToolOnceClosed()
@@ -266,7 +259,7 @@ private slots:
         QVERIFY(seam.started.isEmpty());
         QVERIFY(windowOpen(window));
         QVERIFY(!endRequested(300));
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     // A modified, never saved project: Save As is cancelled, then the person
@@ -314,7 +307,7 @@ private slots:
         QCOMPARE(ended, started);
         if (!started) {
             QVERIFY(!endRequested(300));
-            closeWindow(window);
+            ScriptedSeam::closeWithoutSaving(window);
         }
     }
 
@@ -394,7 +387,7 @@ private slots:
         // The window was never shown and is not closed: nothing is torn down.
         QVERIFY(windowOpen(window));
         QVERIFY(!window.isVisible());
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 
     // At start-up a tool that cannot run is reported, and the window goes on.
@@ -414,7 +407,7 @@ private slots:
         QCOMPARE(seam.lastText(), FAILED_TO_START);
         QVERIFY(seam.started.isEmpty());
         QVERIFY(windowOpen(window));
-        closeWindow(window);
+        ScriptedSeam::closeWithoutSaving(window);
     }
 };
 

@@ -13,6 +13,13 @@ ScriptedSeam::~ScriptedSeam()
     UiSeam::install(nullptr);
 }
 
+void ScriptedSeam::closeWithoutSaving(QWidget &window)
+{
+    ScriptedSeam seam;
+    seam.answer(QMessageBox::No);
+    window.close();
+}
+
 void ScriptedSeam::clear()
 {
     messages.clear();

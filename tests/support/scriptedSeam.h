@@ -39,6 +39,9 @@ public:
     ScriptedSeam();
     ~ScriptedSeam() override;
 
+    // Closes a window, answering No to its save question.
+    static void closeWithoutSaving(QWidget &window);
+
     // Script
     void answer(QMessageBox::StandardButton button) { answers.enqueue(button); }
     void choose(const QString &path) { paths.enqueue(QStringList{path}); }
