@@ -1,5 +1,7 @@
 // The dormant developer console: its log collector and its window.
+#include "firmwareSimulator.h"
 #include "simulatedPorts.h"
+#include "svgLogCapture.h"
 
 #include "machine/debugWindow.h"
 #include "machine/korvexMachine.h"
@@ -32,6 +34,8 @@ private slots:
     void startSendsTheBox();
     void dropOfGcodeFile_data();
     void dropOfGcodeFile();
+    void buttonsDuringJob_data();
+    void buttonsDuringJob();
 
 private:
     static MachineLinkOptions noPorts()
@@ -231,6 +235,67 @@ void TestDeveloperConsole::dropOfGcodeFile()
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     QCOMPARE(box->toPlainText(), replaced ? QStringLiteral("G0X1Y1\nG1X2Y2\n") : before);
+}
+
+void TestDeveloperConsole::buttonsDuringJob_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Start twice") << "startButton" << false << "Job refused: a job is already running.";
+    QTest::newRow("Origin while paused") << "originButton" << true
+                                         << "Return to the origin refused: a job is running.";
+}
+
+void TestDeveloperConsole::buttonsDuringJob()
+{
+    // The firmware gets the job once, and nothing while the job is paused.
+    QFETCH(QString, button);
+    QFETCH(bool, paused);
+    QFETCH(QString, refusal);
+
+    FirmwareSimulator sim;
+    sim.setPacing(3000);
+    auto ports = std::make_shared<SimulatedPorts>();
+    ports->addSimulator(&sim);
+    MachineLinkOptions options;
+    options.portProvider = ports;
+    options.timing.greetingWaitMs = 3000;
+    options.timing.checkFirstWaitMs = 50;
+    options.timing.checkReplyWaitMs = 1000;
+    KorvexMachine machine(options);
+    QTRY_VERIFY_WITH_TIMEOUT(machine.machineState().isConnected(), 15000);
+    QSignalSpy finished(&machine, SIGNAL(sendGCodeDidFinished()));
+    DebugWindow window(&machine);
+
+    QStringList job;
+    job << QStringLiteral("G90") << QStringLiteral("M80") << QStringLiteral("G1F3000");
+    for (int i = 1; i <= 150; ++i)
+        job << QStringLiteral("G1X%1Y%2").arg(i % 100).arg(i * 3 % 100);
+    job << QStringLiteral("M81");
+    window.findChild<QTextEdit *>(QStringLiteral("gcodeTextBox"))->setPlainText(job.join(QLatin1Char('\n')));
+
+    SvgLogCapture log;
+    sim.clearLog();
+    window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
+    QPushButton *second = window.findChild<QPushButton *>(button);
+    if (!paused) {
+        second->click();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(sim.lines().size() >= 20, 15000);
+        machine.pause(true);
+        QTest::qWait(150);
+        const int held = sim.received().size();
+        second->click();
+        QTest::qWait(600);
+        QCOMPARE(sim.received().size(), held);
+        machine.pause(false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(machine.machineState().getProcessMode(), int(PROCESS_MODE_IDLE), 20000);
+    QCOMPARE(FirmwareSimulator::payloadOf(sim.received()),
+             QByteArray("~\nS0\n~\nM96X400Y800\n") + job.join(QLatin1Char('\n')).toUtf8() + '\n');
+    QVERIFY2(log.contains(refusal), qPrintable(log.messages().join('\n')));
 }
 
 QTEST_MAIN(TestDeveloperConsole)

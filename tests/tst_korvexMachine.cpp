@@ -108,7 +108,10 @@ private slots:
     void unopenablePortIsLoggedOnceByTheTicks();
     void runSendsSetupAndJob();
     void maintenanceDuringJobAndAfterStop();
-    void goToOriginReleasesPause();
+    void operationDuringJob_data();
+    void operationDuringJob();
+    void multiByteCommentsReachTheEnd();
+    void silentFirmwareShowsCommunicationError();
     void maintenancePowerIsZero();
     void chillerOffStopsOncePerJob();
     void firmwareStopEndsJob();
@@ -125,21 +128,14 @@ void TestKorvexMachine::emissionOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString setup = QStringLiteral("maintenance ~\nM96X400Y%1");
-    QTest::newRow("run") << "run" << 800
-                         << (QStringList() << "pause 0" << setup.arg(800) << "pause 0" << "job G1X1\nG1X2"
-                                           << "rate 0 0");
+    // No pause release ahead of a text: the worker releases it for a text it takes.
+    QTest::newRow("run") << "run" << 800 << (QStringList() << setup.arg(800) << "job G1X1\nG1X2" << "rate 0 0");
     QTest::newRow("run, driver power 980") << "run" << 980
-                                           << (QStringList() << "pause 0" << setup.arg(980) << "pause 0"
-                                                             << "job G1X1\nG1X2" << "rate 0 0");
-    QTest::newRow("maintenance") << "maintenance" << 800
-                                 << (QStringList() << "pause 0" << setup.arg(800) << "pause 0"
-                                                   << "maintenance G0X1Y1");
+                                           << (QStringList() << setup.arg(980) << "job G1X1\nG1X2" << "rate 0 0");
+    QTest::newRow("maintenance") << "maintenance" << 800 << (QStringList() << setup.arg(800) << "maintenance G0X1Y1");
     QTest::newRow("maintenance of lines") << "maintenanceList" << 800
-                                          << (QStringList() << "pause 0" << setup.arg(800) << "pause 0"
-                                                            << "maintenance \nG90\n\nG0X1Y1\n");
-    QTest::newRow("goToOrigin") << "goToOrigin" << 800
-                                << (QStringList() << "pause 0" << "pause 0" << setup.arg(800) << "pause 0"
-                                                  << "maintenance ~\nG30\n");
+                                          << (QStringList() << setup.arg(800) << "maintenance \nG90\n\nG0X1Y1\n");
+    QTest::newRow("goToOrigin") << "goToOrigin" << 800 << (QStringList() << setup.arg(800) << "origin ~\nG30\n");
     QTest::newRow("stop") << "stop" << 800 << (QStringList() << "pause 0" << "job !\n");
     QTest::newRow("pause") << "pause" << 800 << (QStringList() << "pause 1");
     QTest::newRow("resume") << "resume" << 800 << (QStringList() << "pause 0");
@@ -160,6 +156,8 @@ void TestKorvexMachine::emissionOrder()
     connect(&m, &KorvexMachine::sendMaintenanceGCode, this,
             [&calls](const QString &t) { calls << QStringLiteral("maintenance ") + t; });
     connect(&m, &KorvexMachine::sendGCode, this, [&calls](const QString &t) { calls << QStringLiteral("job ") + t; });
+    connect(&m, &KorvexMachine::sendOriginGCode, this,
+            [&calls](const QString &t) { calls << QStringLiteral("origin ") + t; });
     connect(&m, &KorvexMachine::processRateUpdated, this,
             [&calls](qreal r, qreal s) { calls << QStringLiteral("rate %1 %2").arg(r).arg(s); });
 
@@ -336,27 +334,145 @@ void TestKorvexMachine::maintenanceDuringJobAndAfterStop()
     QCOMPARE(rig.safetySpy->count(), 0);
 }
 
-void TestKorvexMachine::goToOriginReleasesPause()
+void TestKorvexMachine::operationDuringJob_data()
 {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QString>("refusal"); // the log line; none for a maintenance text
+
+    const QString jobRefused = QStringLiteral("Job refused: a job is already running.");
+    const QString originRefused = QStringLiteral("Return to the origin refused: a job is running.");
+    QTest::newRow("second start at once") << "start" << false << jobRefused;
+    QTest::newRow("start while paused") << "start" << true << jobRefused;
+    QTest::newRow("origin") << "origin" << false << originRefused;
+    QTest::newRow("origin while paused") << "origin" << true << originRefused;
+    QTest::newRow("maintenance while paused") << "maintenance" << true << QString();
+}
+
+void TestKorvexMachine::operationDuringJob()
+{
+    // During a job, paused or not, these change nothing at the machine; a
+    // paused job stays paused. From idle they work as ever.
+    QFETCH(QString, operation);
+    QFETCH(bool, paused);
+    QFETCH(QString, refusal);
+
     Rig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     QStringList lines = jobLines(300);
     lines.removeAt(2); // no homing inside the job
+    const QString job = lines.join(QLatin1Char('\n'));
+    rig.machine->setGCode(lines);
+    const auto operate = [&rig, &operation] {
+        if (operation == QLatin1String("start"))
+            rig.machine->run();
+        else if (operation == QLatin1String("origin"))
+            rig.machine->goToOrigin();
+        else
+            rig.machine->maintenance(QStringLiteral("G0X55Y66"));
+    };
+
+    SvgLogCapture log;
+    rig.sim.clearLog();
+    rig.machine->run();
+    if (!paused) {
+        operate();
+    } else {
+        QVERIFY(rig.waitLines(20));
+        rig.machine->pause(true);
+        QTest::qWait(150);
+        const int held = rig.sim.received().size();
+        operate();
+        QTest::qWait(600);
+        QCOMPARE(rig.sim.received().size(), held); // not even credit requests or polls
+        rig.machine->pause(false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
+    QVERIFY(rig.waitIdle());
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), normalised(setupText()) + normalised(job));
+    if (!refusal.isEmpty())
+        QVERIFY2(log.contains(refusal), qPrintable(log.messages().join('\n')));
+
+    rig.sim.setPacing(0);
+    rig.sim.clearLog();
+    operate();
+    QByteArray expected = normalised(setupText());
+    if (operation == QLatin1String("start"))
+        expected += normalised(job);
+    else if (operation == QLatin1String("origin"))
+        expected += normalised(QStringLiteral("~\nS0\n") + GCODE_GO_TO_ORIGIN);
+    else
+        expected += normalised(QStringLiteral("~\nS0\nG0X55Y66"));
+    QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 2, 5000);
+    QCOMPARE(rig.safetySpy->count(), 0);
+}
+
+void TestKorvexMachine::multiByteCommentsReachTheEnd()
+{
+    // Comments with a character of three bytes, at every place a chunk can end.
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.clearLog();
+    QStringList lines;
+    lines << QStringLiteral("G90") << QStringLiteral("M80");
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("G1X%1Y%2 ; %3 cut").arg(i * 7 % 300).arg(i * 13 % 1000).arg(QString::fromUtf8("\xE2\x80\x94"));
+    lines << QStringLiteral("M81");
     rig.machine->setGCode(lines);
     rig.machine->run();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
+    QVERIFY(rig.waitIdle());
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()),
+             normalised(setupText()) + normalised(lines.join(QLatin1Char('\n'))));
+    const FirmwareSimulator::CreditAudit audit = FirmwareSimulator::auditCredit(rig.sim.events());
+    QVERIFY2(audit.maxBytesPerGrant <= 64, qPrintable(QString::number(audit.maxBytesPerGrant)));
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 1);
+    QCOMPARE(rig.safetySpy->count(), 0);
+}
+
+void TestKorvexMachine::silentFirmwareShowsCommunicationError()
+{
+    Rig rig;
+    QVERIFY(rig.waitConnected());
+    rig.sim.setPacing(3000);
+    const QStringList lines = jobLines(300);
+    rig.machine->setGCode(lines);
+    qint64 errorAtNs = 0;
+    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, this, [&rig, &errorAtNs] {
+        if (!errorAtNs && rig.machine->machineState().hasCommunicationError())
+            errorAtNs = FirmwareSimulator::nowNs();
+    });
+    rig.sim.clearLog();
+    rig.machine->run();
     QVERIFY(rig.waitLines(20));
+    rig.sim.setAnswering(false); // no more credit, no more replies
 
-    rig.machine->pause(true);
-    QTest::qWait(150);
-    const int held = rig.sim.received().size();
-    QTest::qWait(500);
-    QCOMPARE(rig.sim.received().size(), held); // paused: not even credit requests or polls
+    QTRY_VERIFY_WITH_TIMEOUT(errorAtNs != 0, 20000);
+    qint64 lastByteNs = 0;
+    for (const FirmwareSimulator::Event &e : rig.sim.events()) {
+        if (!e.fromHost)
+            lastByteNs = e.ns;
+    }
+    const qint64 silentMs = (errorAtNs - lastByteNs) / 1000000;
+    QVERIFY2(silentMs >= 10000 && silentMs <= 12000, qPrintable(QString::number(silentMs)));
+    const KorvexMachineState during = rig.machine->machineState();
+    QVERIFY(during.isConnected());
+    QCOMPARE(during.getProcessMode(), int(PROCESS_MODE_JOB));
+    QCOMPARE(rig.finishSpy->count(), 0);
 
-    rig.machine->goToOrigin();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.received().size() > held + 64, 10000); // the job goes on
-    QVERIFY(!rig.sim.lines().contains("G30")); // the move itself is dropped during the job
-    rig.machine->stop();
+    rig.sim.setPacing(0);
+    rig.sim.setAnswering(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.machine->machineState().hasCommunicationError(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
+    QVERIFY(rig.waitIdle());
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()),
+             normalised(setupText()) + normalised(lines.join(QLatin1Char('\n'))));
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 1);
+    QCOMPARE(rig.safetySpy->count(), 0);
 }
 
 void TestKorvexMachine::maintenancePowerIsZero()

@@ -103,6 +103,9 @@ private slots:
     void pauseHoldsWriting();
     void firmwareStopClearsPause();
     void lowCreditCountsAsNone();
+    void characterAtCreditEnd_data();
+    void characterAtCreditEnd();
+    void silentFirmwareStallsSending();
     void lostReplyTimesOut();
     void lostReplyDuringJobStillEnds();
     void zeroByteInReadKeepsTheRest();
@@ -372,6 +375,95 @@ void TestSerialQueue::lowCreditCountsAsNone()
     QVERIFY(link.hostWrote((text + QLatin1Char('\n')).toUtf8() + QByteArray(1, 0x14)));
     QCOMPARE(link.manager.credit(), 1);
     QVERIFY(!link.manager.isJobActive());
+}
+
+void TestSerialQueue::characterAtCreditEnd_data()
+{
+    QTest::addColumn<int>("left");      // credit left when the character is next
+    QTest::addColumn<QString>("character");
+
+    const QString twoBytes = QString::fromUtf8("\xC3\xA9");
+    const QString threeBytes = QString::fromUtf8("\xE2\x80\x94");
+    const QString fourBytes = QString::fromUtf8("\xF0\x9F\x98\x80"); // a surrogate pair
+    for (int left = 1; left <= 3; ++left) {
+        QTest::addRow("%d left, 2-byte character", left) << left << twoBytes;
+        QTest::addRow("%d left, 3-byte character", left) << left << threeBytes;
+        QTest::addRow("%d left, 4-byte character", left) << left << fourBytes;
+    }
+}
+
+void TestSerialQueue::characterAtCreditEnd()
+{
+    // A character that does not fit the rest of the credit waits, whole, for
+    // the next grant, which is asked for at once; it never stalls the queue.
+    QFETCH(int, left);
+    QFETCH(QString, character);
+
+    Link link;
+    QVERIFY(link.open());
+    const QByteArray ones(64 - left, '1');
+    const QByteArray bytes = character.toUtf8();
+    link.manager.queue_gcode_line(QString::fromLatin1(ones) + character);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+
+    for (int step = 0; step < 4 && !link.manager.isQueueEmpty(); ++step) {
+        const int requests = link.sim.creditRequests();
+        link.manager.serviceQueue();
+        if (link.manager.credit() < 2 && link.manager.lastCreditRequestSecs() != 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(link.sim.creditRequests() > requests, 5000);
+            QVERIFY(link.push(QByteArray(1, 0x12)));
+        }
+    }
+    QVERIFY2(link.manager.isQueueEmpty(), qPrintable(link.manager.queuedText()));
+
+    QByteArray window = ones;
+    if (bytes.size() <= left)
+        window += bytes;
+    if (bytes.size() < left)
+        window += '\n';
+    const QByteArray whole = ones + bytes + '\n';
+    const QByteArray rest = whole.mid(window.size());
+    QVERIFY(link.hostWrote(rest.isEmpty() ? window : window + char(0x14) + rest));
+    QVERIFY(FirmwareSimulator::auditCredit(link.sim.events()).maxBytesPerGrant <= 64);
+    if (!rest.isEmpty())
+        QCOMPARE(link.manager.credit(), 64 - rest.size());
+}
+
+void TestSerialQueue::silentFirmwareStallsSending()
+{
+    Link link;
+    QVERIFY(link.open());
+    link.manager.serviceQueue();
+    link.now += 20000;
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.isSendingStalled()); // nothing waits to go out
+
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\n"));
+    link.now += 10000;
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.isSendingStalled());
+    link.now += 1;
+    QVERIFY(link.manager.isSendingStalled());
+
+    // A pause is not the firmware's silence, and the count starts afresh after it.
+    QVERIFY(link.manager.setPause(true));
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.isSendingStalled());
+    link.now += 20000;
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.isSendingStalled());
+    link.manager.setPause(false);
+    link.now += 5000;
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.isSendingStalled());
+    link.now += 6000;
+    QVERIFY(link.manager.isSendingStalled());
+
+    // Any byte from the firmware ends it; here the grant also lets the text go.
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.isSendingStalled());
+    QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(link.sim.received()), QByteArray("G1X1\n"), 5000);
 }
 
 void TestSerialQueue::lostReplyTimesOut()

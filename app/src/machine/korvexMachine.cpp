@@ -35,6 +35,7 @@ void KorvexMachine::construct(const MachineLinkOptions &options)
     connect(this, SIGNAL(setPauseMode(bool)), behavior, SLOT(setPauseMode(bool)));
     connect(this, SIGNAL(sendGCode(QString)), behavior, SLOT(executeGCode(QString)));
     connect(this, SIGNAL(sendMaintenanceGCode(QString)), behavior, SLOT(executeMaintenance(QString)));
+    connect(this, SIGNAL(sendOriginGCode(QString)), behavior, SLOT(executeOrigin(QString)));
 
     thread->start(QThread::InheritPriority);
 }
@@ -65,9 +66,11 @@ QString KorvexMachine::setupText() const
     return QStringLiteral("~") + QLatin1Char('\n') + QStringLiteral("M96X%1Y%2").arg(m96X).arg(m96Y);
 }
 
+// No pause release goes ahead of a text: the worker releases the pause only
+// for a text it takes, so a text refused during a job leaves a paused laser
+// paused.
 void KorvexMachine::sendSetupText()
 {
-    emit setPauseMode(false);
     emit sendMaintenanceGCode(setupText());
 }
 
@@ -76,7 +79,6 @@ void KorvexMachine::run()
     MachineDebug::addConsoleLog(QStringLiteral("KorvexMachine::run()"));
     safetyStopRaised = false;
     sendSetupText();
-    emit setPauseMode(false);
     emit sendGCode(gcode);
     emit processRateUpdated(0, 0);
 }
@@ -85,7 +87,6 @@ void KorvexMachine::maintenance(const QString &text)
 {
     MachineDebug::addConsoleLog(QStringLiteral("KorvexMachine::maintenance()"));
     sendSetupText();
-    emit setPauseMode(false);
     emit sendMaintenanceGCode(text);
 }
 
@@ -97,8 +98,8 @@ void KorvexMachine::maintenance(const QStringList &lines)
 void KorvexMachine::goToOrigin()
 {
     MachineDebug::addConsoleLog(QStringLiteral("KorvexMachine::goToOrigin()"));
-    emit setPauseMode(false);
-    maintenance(GCODE_GO_TO_ORIGIN);
+    sendSetupText();
+    emit sendOriginGCode(GCODE_GO_TO_ORIGIN);
 }
 
 void KorvexMachine::stop()

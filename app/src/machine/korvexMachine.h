@@ -35,6 +35,7 @@ public:
 signals:
     void sendGCode(QString gcode);
     void sendMaintenanceGCode(QString gcode);
+    void sendOriginGCode(QString gcode);
     void processRateUpdated(qreal receiveRate, qreal sendRate);
     void sendGCodeDidFinished();
     void setPauseMode(bool value);

@@ -60,9 +60,12 @@ void KorvexMachineBehavior::run_with_callback()
         serialManager->serviceQueue();
         if (serialManager->takeFirmwareStop())
             endProcess(QStringLiteral("The machine stopped the process by itself."));
+        watchForStall();
     } else {
         serialManager->cancelQueue();
         state.resetLinkState();
+        linkCheckFailed = false;
+        sendingStalled = false;
         endProcess(QStringLiteral("The machine was disconnected during the process."));
         if (connectedState) {
             connectedState = false;
@@ -76,8 +79,10 @@ void KorvexMachineBehavior::run_with_callback()
             updateMachineState();
             // A failed check still counts as connected; the snapshot carries the error.
             const bool answered = serialManager->communicationCheck();
-            if (!answered)
+            if (!answered) {
+                linkCheckFailed = true;
                 state.setCommunicationError(true);
+            }
             connectedState = true; // it was cleared above
             emit connected();
             if (!answered)
@@ -109,6 +114,23 @@ void KorvexMachineBehavior::endProcess(const QString &reason)
         qWarning() << reason;
         emit processAborted();
     }
+}
+
+void KorvexMachineBehavior::watchForStall()
+{
+    // A firmware that stops granting credit would freeze the job without a
+    // word; the window shows the communication error until it answers again.
+    const bool stalled = state.getProcessMode() == PROCESS_MODE_JOB && serialManager->isSendingStalled();
+    if (stalled == sendingStalled)
+        return;
+    sendingStalled = stalled;
+    if (stalled)
+        qWarning() << QStringLiteral("The machine sends neither credit nor replies; the job is waiting.");
+    else
+        qInfo() << QStringLiteral("The job no longer waits for the machine.");
+    state.setCommunicationError(linkCheckFailed || stalled);
+    stateStamp.restart();
+    updateMachineState();
 }
 
 void KorvexMachineBehavior::updateProcessRate()
@@ -147,6 +169,11 @@ void KorvexMachineBehavior::executeGCode(QString gcode)
         }
         return;
     }
+    if (!isStop && state.getProcessMode() == PROCESS_MODE_JOB && gcodePending) {
+        // Appending would send the job a second time.
+        qWarning() << QStringLiteral("Job refused: a job is already running.");
+        return;
+    }
     const int queuedBefore = serialManager->queuedSize();
     serialManager->setPause(false);
     serialManager->queue_gcode_line(gcode);
@@ -173,6 +200,15 @@ void KorvexMachineBehavior::executeMaintenance(QString gcode)
     serialManager->queue_gcode_line(text);
     gcodePending = true;
     state.setProcessMode(PROCESS_MODE_MAINTENANCE);
+}
+
+void KorvexMachineBehavior::executeOrigin(QString gcode)
+{
+    if (state.getProcessMode() == PROCESS_MODE_JOB) {
+        qWarning() << QStringLiteral("Return to the origin refused: a job is running.");
+        return;
+    }
+    executeMaintenance(gcode);
 }
 
 void KorvexMachineBehavior::setPauseMode(bool value)

@@ -48,16 +48,21 @@ public slots:
     void run_with_callback();
     void executeGCode(QString gcode);
     void executeMaintenance(QString gcode);
+    // The return to the origin: a maintenance text that a job refuses aloud.
+    void executeOrigin(QString gcode);
     void setPauseMode(bool value);
 
 private:
     void updateProcessRate();
     void updateMachineState();
     void endProcess(const QString &reason);
+    void watchForStall();
 
     SerialManager *serialManager = nullptr;
     bool gcodePending = false;
     bool connectedState = false;
+    bool linkCheckFailed = false; // until the port is lost
+    bool sendingStalled = false;  // a job waits on a silent firmware
     KorvexMachineState state;
     QTimer *tickTimer = nullptr;
     QElapsedTimer rateStamp;

@@ -33,6 +33,12 @@ QString locationOf(const SerialPortEntry &port)
     return port.systemLocation.isEmpty() ? port.portName : port.systemLocation;
 }
 
+// QChars of the character at i: a surrogate pair goes as one.
+int characterWidth(const QString &text, int i, int end)
+{
+    return (text.at(i).isHighSurrogate() && i + 1 < end && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+}
+
 QByteArray withoutZeros(QByteArray bytes)
 {
     bytes.replace(QByteArray(1, '\0'), QByteArray());
@@ -147,6 +153,7 @@ void SerialManager::resetLink()
     forceReadSinceMs = 0;
     lastLineWrittenMs = 0;
     allAnsweredMs = 0;
+    silentSinceMs = nowMs();
     firmwareStopped = false;
 }
 
@@ -324,6 +331,8 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     }
     if (text != QLatin1String("?"))
         serialStatus.ready = false;
+    if (txBuffer.isEmpty())
+        silentSinceMs = nowMs(); // the firmware's silence counts from here
     txBuffer += text;
     txBuffer += QLatin1Char('\n');
     jobSize += text.length() + 1;
@@ -398,20 +407,53 @@ void SerialManager::requestCredit(qint64 nowSecs)
 
 void SerialManager::writeChunk(qint64 now)
 {
-    QString chunk = txBuffer.left(nRequested);
-    QByteArray data = chunk.toUtf8();
-    while (data.size() > nRequested && !chunk.isEmpty()) { // never more bytes than granted
-        chunk.chop(1);
-        data = chunk.toUtf8();
+    // The longest run of whole characters (a surrogate pair is one) whose
+    // UTF-8 bytes fit the credit; the credit counts bytes, not characters.
+    QByteArray data;
+    int length = 0;
+    while (length < txBuffer.size()) {
+        const QChar c = txBuffer.at(length);
+        if (c.unicode() < 0x80) {
+            if (data.size() + 1 > nRequested)
+                break;
+            data += char(c.unicode());
+            ++length;
+            continue;
+        }
+        const int width = characterWidth(txBuffer, length, txBuffer.size());
+        const QByteArray bytes = txBuffer.mid(length, width).toUtf8();
+        if (data.size() + bytes.size() > nRequested)
+            break;
+        data += bytes;
+        length += width;
     }
+    if (length == 0) {
+        // The next character does not fit what is left: leave that unused and
+        // ask at once, so the character goes whole with the next grant.
+        nRequested = 0;
+        lastRequestReadySecs = 0;
+        requestCredit(now / 1000);
+        return;
+    }
+
     const qint64 written = writeAndWait(data.constData());
     if (written == -1)
         return;
-    int n = int(qMin<qint64>(written, data.size()));
-    if (n < data.size()) // count whole characters only
-        n = QString::fromUtf8(data.left(n)).length();
-    else
-        n = chunk.length();
+    int n = length;
+    int bytesOut = data.size();
+    if (written < data.size()) { // count whole characters only
+        bytesOut = int(qMax<qint64>(0, written));
+        int fitted = 0;
+        n = 0;
+        while (n < length) {
+            const int width = characterWidth(txBuffer, n, length);
+            const int size = txBuffer.mid(n, width).toUtf8().size();
+            if (fitted + size > bytesOut)
+                break;
+            fitted += size;
+            n += width;
+        }
+    }
     const QString sent = txBuffer.left(n);
     MachineDebug::addWriteLog(sent);
 
@@ -426,7 +468,7 @@ void SerialManager::writeChunk(qint64 now)
     }
     sentLines += sent.count(QLatin1Char('\n'));
     txBuffer.remove(0, n);
-    nRequested -= n;
+    nRequested -= bytesOut;
     if (nRequested < 2) // one byte cannot carry a line or a poll: ask at once
         lastRequestReadySecs = 0;
 }
@@ -443,12 +485,16 @@ void SerialManager::serviceQueue()
     if (shouldWaitForData(now))
         waitForData(timing.readWaitMs);
     QByteArray bytes = device->readBytes(readChunkSize);
+    const bool heard = !bytes.isEmpty();
     if (bytes.contains(creditByte)) {
         nRequested = creditSize;
         bytes.replace(QByteArray(1, creditByte), QByteArray());
     }
     bytes = withoutZeros(bytes);
     now = nowMs();
+    // Silence matters only while text waits to go out.
+    if (heard || txBuffer.isEmpty() || serialStatus.paused)
+        silentSinceMs = now;
 
     if (forceReadMode && bytes.isEmpty()) {
         if (now - forceReadSinceMs <= timing.replyTimeoutMs)
@@ -622,6 +668,11 @@ qreal SerialManager::receiveRate()
     if (r >= 1.0)
         return 1.0;
     return r > 0.0 ? r : 0.0;
+}
+
+bool SerialManager::isSendingStalled() const
+{
+    return !txBuffer.isEmpty() && !serialStatus.paused && nowMs() - silentSinceMs > timing.stallTimeoutMs;
 }
 
 bool SerialManager::takeFirmwareStop()

@@ -33,6 +33,7 @@ struct ST_SERIAL_TIMING {
     int readWaitMs = 10;         // incoming data in one service step
     int writeWaitMs = 100;       // each write
     int replyTimeoutMs = 5000;   // a reply that has not come by then is lost
+    int stallTimeoutMs = 10000;  // queued text with neither credit nor a reply for this long
 };
 
 // Protocol layer of the machine's serial link: port search, link check, the
@@ -84,6 +85,9 @@ public:
     qreal receiveRate();
     // True once after the firmware reported a stop of its own.
     bool takeFirmwareStop();
+    // Text waits to go out, unpaused, and the firmware has sent nothing at
+    // all (no credit, no reply) for longer than the stall timeout.
+    bool isSendingStalled() const;
 
     // Platform seams; the defaults are the system's ports and clock.
     void setPortProvider(std::shared_ptr<const SerialPortProvider> provider);
@@ -140,6 +144,7 @@ private:
     qint64 forceReadSinceMs = 0;   // when the current reply wait began
     qint64 lastLineWrittenMs = 0;  // when a line of a queued text last went out
     qint64 allAnsweredMs = 0;      // when no reply was last outstanding
+    qint64 silentSinceMs = 0;      // when the firmware last sent a byte, or text began to wait
     bool firmwareStopped = false;
 
     QHash<QString, QString> unopenedPorts; // listed ports whose failed opening was logged, with the reason
