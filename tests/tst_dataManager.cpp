@@ -101,6 +101,43 @@ private slots:
         delete copy;
     }
 
+    // An item that enters the list under a name taken since it was named (an
+    // undone delete, a redone import or paste) is renamed by the rule; it keeps
+    // its place and its parameters.
+    void itemEnteringUnderATakenName_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("an item of a file") << false;
+        QTest::newRow("a copy") << true;
+    }
+    void itemEnteringUnderATakenName()
+    {
+        QFETCH(bool, copy);
+        ItemInfo *a = add("a.png");
+        int state = -1;
+        ItemInfo *incoming = copy ? doc->createItemCopy(a, &state) : doc->createItem(m_dir.filePath("a.png"), &state);
+        QCOMPARE(incoming->getName(), QStringLiteral("a_1"));
+        incoming->getColorParams().first()->setSpeed(1234);
+        const double x = incoming->getPosX();
+        const int copyIndex = incoming->getCopyIndex();
+        ItemInfo *taker = add("a.png");
+        QCOMPARE(taker->getName(), QStringLiteral("a_1"));
+
+        doc->addItems({incoming});
+        // The rule starts from the name the item has.
+        QCOMPARE(doc->getItemNames(), QStringList({"a.png", "a_1.png", "a_1_1.png"}));
+        QCOMPARE(doc->findItem("a_1_1.png"), incoming);
+        QCOMPARE(incoming->getPosX(), x);
+        QCOMPARE(incoming->getCopyIndex(), copyIndex);
+        QCOMPARE(incoming->getColorParams().first()->getSpeed(), qint16(1234));
+
+        // Two of one name in one call, and an item that is in the list already.
+        ItemInfo *b1 = doc->createItem(writePng(m_dir.path(), "b.png", 8, 8), &state);
+        ItemInfo *b2 = doc->createItem(m_dir.filePath("b.png"), &state);
+        doc->addItems({b1, b2, a});
+        QCOMPARE(doc->getItemNames(), QStringList({"a.png", "a_1.png", "a_1_1.png", "b.png", "b_1.png"}));
+    }
+
     void importBatch()
     {
         QDir(m_dir.path()).mkpath("one");

@@ -3,6 +3,7 @@
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "graphics/sizeGrip.h"
 #include "testSupport.h"
 #include "ui/customPushButton.h"
 #include "ui/graphicArea/mainScene.h"
@@ -10,6 +11,7 @@
 
 #include <QDoubleSpinBox>
 #include <QGraphicsRectItem>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -52,6 +54,36 @@ void type(QAbstractSpinBox *box, const QString &text)
 bool same(double a, double b)
 {
     return (std::isnan(a) && std::isnan(b)) || a == b || qAbs(a - b) < 1e-9;
+}
+
+QString shapeText(const ST_ITEM_SHAPE &s)
+{
+    return QStringLiteral("(%1, %2, %3 x %4, %5 deg)").arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.angle);
+}
+
+bool sameShape(const ST_ITEM_SHAPE &a, const ST_ITEM_SHAPE &b)
+{
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.width, b.width) && same(a.height, b.height)
+           && same(a.angle, b.angle);
+}
+
+#define COMPARE_SHAPE(frame, expected)                                                                   \
+    QVERIFY2(sameShape((frame)->getShape(), (expected)),                                                  \
+             qPrintable(shapeText((frame)->getShape()) + QStringLiteral(", not ") + shapeText(expected)))
+
+SizeGrip *grip(GraphicsFlexibleFrame *f, int code)
+{
+    for (QGraphicsItem *c : f->childItems()) {
+        if (c->type() == ITEM_TYPE_SIZE_GRIP && static_cast<SizeGrip *>(c)->getCode() == code)
+            return static_cast<SizeGrip *>(c);
+    }
+    return nullptr;
+}
+
+void pressRightArrow(QGraphicsScene *scene)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(scene, &key);
 }
 } // namespace
 
@@ -406,8 +438,13 @@ private slots:
         QTest::newRow("zero width") << QSizeF(0, 40) << "widthEdit" << "50" << QSizeF(50, 40);
         QTest::newRow("width not a number") << QSizeF(NaN, 40) << "widthEdit" << "50" << QSizeF(50, 40);
         QTest::newRow("infinite height") << QSizeF(100, Inf) << "heightEdit" << "20" << QSizeF(100, 20);
-        QTest::newRow("height below the minimum") << QSizeF(100, 40) << "widthEdit" << "0.01" << QSizeF(0.01, 0.01);
-        QTest::newRow("width beyond the maximum") << QSizeF(100, 10) << "heightEdit" << "2000" << QSizeF(3000, 2000);
+        // Where the other side would leave its range, both stop and the ratio holds.
+        QTest::newRow("height below the minimum") << QSizeF(100, 40) << "widthEdit" << "0.01" << QSizeF(0.025, 0.01);
+        QTest::newRow("width beyond the maximum") << QSizeF(100, 10) << "heightEdit" << "2000" << QSizeF(3000, 300);
+        QTest::newRow("2.5 : 1 at the width's limit") << QSizeF(1000, 400) << "heightEdit" << "1500"
+                                                      << QSizeF(3000, 1200);
+        QTest::newRow("2.5 : 1 at the height's limit") << QSizeF(1000, 400) << "widthEdit" << "0.02"
+                                                       << QSizeF(0.025, 0.01);
     }
     void lockedCommitOnBrokenSizes()
     {
@@ -420,6 +457,121 @@ private slots:
         type(anyField(name), text);
         QVERIFY(std::isfinite(f->getWidth()) && std::isfinite(f->getHeight()));
         QCOMPARE(QSizeF(f->getWidth(), f->getHeight()), end);
+        // The fields show the sizes really used.
+        const QSizeF shown(QString::number(end.width(), 'f', 2).toDouble(),
+                           QString::number(end.height(), 'f', 2).toDouble());
+        QTRY_COMPARE(QSizeF(field("widthEdit")->value(), field("heightEdit")->value()), shown);
+    }
+
+    // With two frames selected, an undo or redo never changes the frame that
+    // its step did not change, however the step was made. The frames of one
+    // import keep the previous geometry of their making; a drag undone leaves
+    // that of the drag.
+    void undoLeavesOtherFrames_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("dragsUndoneFirst");
+        QTest::addColumn<bool>("arrowAfterStep"); // moves both frames, no step
+        QTest::newRow("Y typed, two frames of one import") << "y" << false << false;
+        QTest::newRow("Y typed after each frame's drag was undone") << "y" << true << false;
+        QTest::newRow("rotation typed after the drags were undone") << "rotation" << true << false;
+        QTest::newRow("width typed after the drags were undone") << "width" << true << false;
+        QTest::newRow("actual size after the drags were undone") << "actual size" << true << false;
+        QTest::newRow("Y typed, then an arrow key") << "y" << false << true;
+        QTest::newRow("grip dragged, then an arrow key") << "grip" << true << true;
+        QTest::newRow("rotation handle dragged, then an arrow key") << "rotation handle" << true << true;
+    }
+    void undoLeavesOtherFrames()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, dragsUndoneFirst);
+        QFETCH(bool, arrowAfterStep);
+        const QString star = TestSupport::dataDir() + "/document/star.svg";
+        m_cm->importCommnad(QStringList{star, star});
+        QCOMPARE(doc->getItemList().size(), 2);
+        GraphicsFlexibleFrame *first = doc->getItemList().at(0)->getFrame();
+        GraphicsFlexibleFrame *second = doc->getItemList().at(1)->getFrame();
+        QCOMPARE(m_scene->selectedFrames().size(), 2);
+        SceneMouse mouse(m_scene);
+        if (dragsUndoneFirst) {
+            place(first, 20, 20, 100, 40);
+            place(second, 200, 150, 100, 40);
+            selectOnly(first);
+            mouse.drag(QPointF(70, 40), QPointF(100, 60), 4);
+            selectOnly(second);
+            mouse.drag(QPointF(250, 170), QPointF(270, 190), 4);
+            m_cm->undo();
+            m_cm->undo();
+            QCOMPARE(first->getGeometryRect().topLeft(), QPointF(20, 20));
+            QCOMPARE(second->getGeometryRect().topLeft(), QPointF(200, 150));
+            first->setSelected(true);
+        }
+        GraphicsFlexibleFrame *edited = m_editor->selectedFrame();
+        QVERIFY(edited == first || edited == second);
+        GraphicsFlexibleFrame *other = edited == first ? second : first;
+        QVERIFY(other->isSelected());
+
+        const ST_ITEM_SHAPE editedBefore = edited->getShape();
+        const ST_ITEM_SHAPE otherBefore = other->getShape();
+        const int done = m_cm->getUndoStack()->index();
+        if (step == "y") {
+            type(field("posYEdit"), "77");
+        } else if (step == "rotation") {
+            type(rotation(), "30");
+        } else if (step == "width") {
+            type(field("widthEdit"), "50");
+        } else if (step == "actual size") {
+            QTest::mouseClick(button("actualFitButton"), Qt::LeftButton);
+        } else {
+            const QPointF from = grip(edited, step == "grip" ? GRIP_RIGHT : GRIP_ROTATE)->scenePos();
+            mouse.drag(from, from + QPointF(20, 0), 5);
+        }
+        QCOMPARE(m_cm->getUndoStack()->index(), done + 1);
+        QCOMPARE(steps(), done + 1);
+        const ST_ITEM_SHAPE editedAfter = edited->getShape();
+        QVERIFY(!sameShape(editedAfter, editedBefore));
+        COMPARE_SHAPE(other, otherBefore);
+        if (arrowAfterStep)
+            pressRightArrow(m_scene);
+        const ST_ITEM_SHAPE otherNow = other->getShape();
+
+        m_cm->undo();
+        COMPARE_SHAPE(edited, editedBefore);
+        COMPARE_SHAPE(other, otherNow);
+        m_cm->redo();
+        COMPARE_SHAPE(edited, editedAfter);
+        COMPARE_SHAPE(other, otherNow);
+    }
+
+    // A drag of several frames is one step that takes all of them back and
+    // forth, and no other frame.
+    void dragOfSeveralFrames()
+    {
+        GraphicsFlexibleFrame *a = editedFrame(20, 20, 100, 40);
+        GraphicsFlexibleFrame *b = editedFrame(200, 150, 100, 40);
+        GraphicsFlexibleFrame *idle = editedFrame(400, 300, 100, 40);
+        m_scene->clearFrameSelection();
+        a->setSelected(true);
+        b->setSelected(true);
+        pressRightArrow(m_scene); // no step: the stored previous geometry must not count
+        const ST_ITEM_SHAPE idleShape = idle->getShape();
+        const int before = steps();
+        SceneMouse mouse(m_scene);
+        mouse.drag(QPointF(75, 40), QPointF(105, 60), 6);
+        QCOMPARE(steps(), before + 1);
+        QCOMPARE(a->getGeometryRect().topLeft(), QPointF(55, 40));
+        QCOMPARE(b->getGeometryRect().topLeft(), QPointF(235, 170));
+
+        m_cm->undo();
+        QCOMPARE(a->getGeometryRect().topLeft(), QPointF(25, 20));
+        QCOMPARE(b->getGeometryRect().topLeft(), QPointF(205, 150));
+        QVERIFY(same(a->transformDx(), 25) && same(b->transformDy(), 150)); // drawn there too
+        COMPARE_SHAPE(idle, idleShape);
+        m_cm->redo();
+        QCOMPARE(a->getGeometryRect().topLeft(), QPointF(55, 40));
+        QCOMPARE(b->getGeometryRect().topLeft(), QPointF(235, 170));
+        QVERIFY(same(a->transformDx(), 55) && same(b->transformDy(), 170));
+        COMPARE_SHAPE(idle, idleShape);
     }
 
     void fieldsNeverHoldZeroSize()

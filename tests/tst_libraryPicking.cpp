@@ -1,4 +1,5 @@
 #include "common/colorParam.h"
+#include "common/commandManager.h"
 #include "common/dataManager.h"
 #include "common/sysParam.h"
 #include "graphics/graphicsFlexibleFrame.h"
@@ -229,6 +230,43 @@ private slots:
         QApplication::sendEvent(&window, &close);
         QVERIFY(!close.isAccepted());
         QCOMPARE(seam.lastTitle(), QStringLiteral("close process"));
+        ScriptedSeam::closeWithoutSaving(window);
+    }
+
+    // Picked, deleted, picked again, the delete undone: the item that comes
+    // back is renamed and keeps its parameters, and every item has one panel
+    // however often the panels are refreshed.
+    void pickAfterADeleteThenUndo()
+    {
+        MainDialog window;
+        SelectListDialog *picker = window.getLibraryDialog();
+        CommandManager *commands = window.getCommandManager();
+        window.openLibrary();
+        pick(picker, 3);
+        QCOMPARE(d->getItemList().size(), 1);
+        ItemInfo *first = d->getItemList().first();
+        const QString name = first->getDisplayName();
+        QVERIFY(name.endsWith(QLatin1String(".Library")));
+        first->getColorParams().first()->setSpeed(1234);
+        QCOMPARE(window.getScene()->selectedFrames(), QList<GraphicsFlexibleFrame *>({first->getFrame()}));
+        commands->deleteCommand();
+        QVERIFY(d->getItemList().isEmpty());
+        window.openLibrary();
+        pick(picker, 3);
+        QCOMPARE(d->getItemNames(), QStringList({name}));
+
+        commands->undo();
+        QCOMPARE(d->getItemList().size(), 2);
+        QCOMPARE(d->getItemList().at(1), first);
+        const QString base = name.chopped(QStringLiteral(".Library").size());
+        QCOMPARE(first->getDisplayName(), base + QStringLiteral("_1.Library"));
+        QCOMPARE(first->getColorParams().first()->getSpeed(), qint16(1234));
+        for (int refresh = 0; refresh < 4; ++refresh) {
+            commands->undo(); // nothing left to undo; the panels are refreshed all the same
+            const QList<ParamWidget *> panels = window.findChildren<ParamWidget *>();
+            QCOMPARE(panels.size(), 2);
+            QVERIFY(panels.at(0)->getItem() != panels.at(1)->getItem());
+        }
         ScriptedSeam::closeWithoutSaving(window);
     }
 

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -684,6 +685,43 @@ private slots:
         doc->clear();
         panels.sync();
         QVERIFY(panels.panels().isEmpty());
+    }
+
+    // A project file with two items of one name: the second is renamed on
+    // loading and keeps its parameters; each item has one panel however often
+    // the list is refreshed.
+    void repeatedNameInProject()
+    {
+        QJsonArray images;
+        for (int speed : {1500, 2500}) {
+            QJsonObject obj = rasterItemObject("b", QRectF(10, 10, 30, 20));
+            QJsonObject param;
+            ColorParam(QColor(Qt::black), qint16(speed), 100, USE_TYPE_ENGRAVE, 1).writeJson(param);
+            obj.insert(QStringLiteral("DetailPAth"), QJsonArray{param});
+            images.append(obj);
+        }
+        QJsonObject project;
+        project.insert(QStringLiteral("ProjectName"), QStringLiteral("twice"));
+        project.insert(QStringLiteral("Image"), images);
+        const QString path = m_dir.filePath("twice.kds");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(project).toJson());
+        f.close();
+
+        QCOMPARE(doc->loadProject(path), 0);
+        const QStringList names = doc->getItemNames();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names.at(1), names.at(0).section('.', 0, 0) + "_1." + names.at(0).section('.', 1));
+        QCOMPARE(doc->getItemList().at(1)->getColorParams().first()->getSpeed(), qint16(2500));
+        PanelList panels;
+        for (int refresh = 0; refresh < 4; ++refresh) {
+            panels.sync();
+            QCOMPARE(panels.panels().size(), 2);
+            QCOMPARE(panels.panels()[0]->getItem(), doc->getItemList().at(0));
+            QCOMPARE(panels.panels()[1]->getItem(), doc->getItemList().at(1));
+        }
+        QCOMPARE(spinAt(panels.panels()[1], 0, 2)->value(), 2500);
     }
 
     // A loaded project gets its panels without counting as modified.

@@ -8,6 +8,7 @@
 #include "common/dataManager.h"
 #include "common/sysParam.h"
 #include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
 #include "machine/korvexMachine.h"
 #include "transfer/processTime.h"
@@ -241,6 +242,59 @@ private slots:
         QVERIFY(!rig.window->getScene()->hasGroup());
         QCOMPARE(rig.window->getCommandManager()->getUndoStack()->count(), steps + 1);
         QVERIFY(!d->isSaved());
+    }
+
+    // The estimate is made for the job the start sends: with a group current,
+    // where the group shows its members. The group stays, and so do what the
+    // window shows and the undo history.
+    void estimateOfACurrentGroup()
+    {
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        const QString star = TestSupport::dataDir() + QStringLiteral("/document/star.svg");
+        rig.window->importFiles(QStringList{star, star});
+        QCOMPARE(d->getItemList().size(), 2);
+        placeFrame(d->getItemList().at(1)->getFrame(), 40, 30);
+        for (ItemInfo *info : d->getItemList())
+            info->getFrame()->setSelected(true);
+        CommandManager *commands = rig.window->getCommandManager();
+        commands->groupCommand();
+        QVERIFY(rig.window->getScene()->hasGroup());
+        // Widened 1.5 times and moved 10 mm, as the shape editor does it.
+        GraphicsFlexibleFrame *group = rig.window->getScene()->getGroup()->getGroupFrame();
+        group->savePrevAngle();
+        group->savePrevRect();
+        group->setWidth(group->getWidth() * 1.5);
+        group->setPosX(group->getPosX() + 10);
+        commands->shapeChangeCommand(true);
+
+        ProcessTimeCalculator *estimator = rig.window->getTimeCalculator();
+        QVERIFY(MainWindowRig::waitFor([&] { return !estimator->isCalculating(); }));
+        d->createGCode();
+        const QString whereTheyWere = (rig.window->createParameterGCode() + d->getGCodeList()).join('\n');
+        const int steps = commands->getUndoStack()->count();
+        const ST_ITEM_SHAPE groupShape = group->getShape();
+        QSignalSpy starts(estimator, SIGNAL(calcurateStart(QString)));
+        rig.window->wrapperEstimationTime();
+        QVERIFY(MainWindowRig::waitFor([&] { return starts.count() == 1 && !estimator->isCalculating(); }));
+        const QString estimated = starts.first().first().toString();
+        QVERIFY(estimated != whereTheyWere);
+        QVERIFY(rig.window->getScene()->hasGroup());
+        QCOMPARE(commands->getUndoStack()->count(), steps);
+        QVERIFY(group->isVisible() && group->isSelected());
+        QCOMPARE(group->getGeometryRect(), QRectF(groupShape.x, groupShape.y, groupShape.width, groupShape.height));
+        for (ItemInfo *info : d->getItemList())
+            QVERIFY(!info->getFrame()->isVisible());
+        // The members are back where the group keeps them: the next estimate is the same.
+        d->createGCode();
+        QCOMPARE((rig.window->createParameterGCode() + d->getGCodeList()).join('\n'), whereTheyWere);
+
+        rig.sim.clearLog();
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes);
+        rig.window->onClickProcess();
+        QCOMPARE(rig.window->getMachine()->getGCode(), estimated);
+        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
     }
 
     void chillerOffDuringJob()

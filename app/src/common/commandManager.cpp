@@ -47,6 +47,7 @@ void CommandManager::pushCommand(QUndoCommand *command)
 void CommandManager::pushShapeChange(ShapeChangeCommand *command)
 {
     const bool head = command->isHead();
+    command->dropUnchanged();
     m_stack->push(command); // a later request merges into the session's head and is deleted
     if (head)
         m_shapeSession = command;

@@ -62,19 +62,38 @@ bool DataManager::nameTaken(const QString &displayName, const ItemInfo *self,
     return false;
 }
 
+QString DataManager::uniqueName(const ItemInfo *item, const QList<ItemInfo *> &pending, int *n) const
+{
+    const QString base = item->getName();
+    const QString suffix = QLatin1Char('.') + item->getExtension();
+    *n = 0;
+    QString candidate = base;
+    while (nameTaken(candidate + suffix, item, pending)) {
+        ++*n;
+        candidate = base + QStringLiteral("_%1").arg(*n);
+    }
+    return candidate;
+}
+
 void DataManager::makeUniqueName(ItemInfo *item, const QList<ItemInfo *> &pending)
 {
     if (!item)
         return;
-    const QString base = item->getName();
-    const QString suffix = QLatin1Char('.') + item->getExtension();
     int n = 0;
-    QString candidate = base;
-    while (nameTaken(candidate + suffix, item, pending)) {
-        ++n;
-        candidate = base + QStringLiteral("_%1").arg(n);
+    const QString name = uniqueName(item, pending, &n);
+    item->setName(name, n);
+}
+
+void DataManager::admit(ItemInfo *item)
+{
+    // The document tells items apart by name. One that comes back (an undone
+    // delete, a redone import or paste) or is loaded may find its name taken
+    // since; it keeps its place and its parameters.
+    if (findItem(item->getDisplayName())) {
+        int n = 0;
+        item->rename(uniqueName(item, QList<ItemInfo *>(), &n));
     }
-    item->setName(candidate, n);
+    m_items.append(item);
 }
 
 ItemInfo *DataManager::finishCreated(ItemInfo *item, int result, int *state,
@@ -170,8 +189,8 @@ QList<ItemInfo *> DataManager::pasteItems(GraphicsGroup *group, const QPointF &o
 void DataManager::addItems(const QList<ItemInfo *> &items)
 {
     for (ItemInfo *item : items) {
-        if (item)
-            m_items.append(item);
+        if (item && !m_items.contains(item))
+            admit(item);
     }
 }
 
@@ -282,7 +301,7 @@ bool DataManager::readData(const QJsonObject &object)
             delete item;
             return false;
         }
-        m_items.append(item);
+        admit(item);
     }
     return true;
 }

@@ -87,6 +87,10 @@ private:
 
     bool nameTaken(const QString &displayName, const ItemInfo *self,
                    const QList<ItemInfo *> &pending) const;
+    // The first free name of the unique-name rule, and its number.
+    QString uniqueName(const ItemInfo *item, const QList<ItemInfo *> &pending, int *n) const;
+    // Appends an item to the list, renamed (not moved) when its name is taken.
+    void admit(ItemInfo *item);
     ItemInfo *finishCreated(ItemInfo *item, int result, int *state,
                             const QList<ItemInfo *> &pending);
     // After a failed load, or one whose save target is taken: the main window

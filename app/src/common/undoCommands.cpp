@@ -7,6 +7,8 @@
 
 #include <QGraphicsItemGroup>
 
+#include <algorithm>
+
 namespace {
 // Shapes closer than this count as equal: folding a drag recomputes the
 // position from the bounding rect, which may differ in the last bits.
@@ -188,8 +190,8 @@ ShapeChangeCommand::ShapeChangeCommand(MainScene *scene, bool isHead, QUndoComma
     , m_scene(scene)
     , m_isHead(isHead)
 {
-    const QList<GraphicsFlexibleFrame *> frames = scene->selectedFrames();
-    for (GraphicsFlexibleFrame *frame : frames) {
+    m_selected = scene->selectedFrames();
+    for (GraphicsFlexibleFrame *frame : qAsConst(m_selected)) {
         m_before.insert(frame, frame->getPrevShape());
         m_after.insert(frame, frame->getShape());
     }
@@ -207,6 +209,9 @@ void ShapeChangeCommand::apply(const QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE
         if (recentre)
             f->updateCenter();
         f->applyTransform();
+        // What the step left is the frame's previous geometry for the next request.
+        f->savePrevAngle();
+        f->savePrevRect();
     }
 }
 
@@ -227,8 +232,31 @@ bool ShapeChangeCommand::mergeWith(const QUndoCommand *other)
     const ShapeChangeCommand *next = static_cast<const ShapeChangeCommand *>(other);
     if (next->m_isHead)
         return false;
-    m_after = next->m_after;
+    // Frame by frame: a frame that this step has not changed joins it only
+    // when the later request changes it, with its shape from before that.
+    for (auto it = next->m_after.constBegin(); it != next->m_after.constEnd(); ++it) {
+        GraphicsFlexibleFrame *f = it.key();
+        if (m_before.contains(f)) {
+            m_after.insert(f, it.value());
+        } else if (!sameShape(next->m_before.value(f), it.value())) {
+            m_before.insert(f, next->m_before.value(f));
+            m_after.insert(f, it.value());
+        }
+    }
     return true;
+}
+
+void ShapeChangeCommand::dropUnchanged()
+{
+    for (auto it = m_after.begin(); it != m_after.end();) {
+        const auto before = m_before.constFind(it.key());
+        if (before != m_before.constEnd() && sameShape(before.value(), it.value())) {
+            m_before.remove(it.key());
+            it = m_after.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool ShapeChangeCommand::changesShape() const
@@ -243,7 +271,11 @@ bool ShapeChangeCommand::changesShape() const
 
 bool ShapeChangeCommand::sameFrames(const ShapeChangeCommand &other) const
 {
-    return m_after.keys() == other.m_after.keys();
+    QList<GraphicsFlexibleFrame *> mine = m_selected;
+    QList<GraphicsFlexibleFrame *> theirs = other.m_selected;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return mine == theirs;
 }
 
 bool ShapeChangeCommand::sameAfter(const ShapeChangeCommand &other) const
@@ -251,7 +283,8 @@ bool ShapeChangeCommand::sameAfter(const ShapeChangeCommand &other) const
     if (!sameFrames(other))
         return false;
     for (auto it = m_after.constBegin(); it != m_after.constEnd(); ++it) {
-        if (!sameShape(it.value(), other.m_after.value(it.key())))
+        const auto theirs = other.m_after.constFind(it.key());
+        if (theirs == other.m_after.constEnd() || !sameShape(it.value(), theirs.value()))
             return false;
     }
     return true;

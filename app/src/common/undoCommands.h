@@ -80,8 +80,8 @@ private:
     bool m_ownsItems;
 };
 
-// The shapes of the selected frames before and after an edit. Later requests
-// of one drag merge into the first one, so a drag is one step.
+// The shapes of the frames an edit changed, before and after it. Later
+// requests of one drag merge into the first one, so a drag is one step.
 class ShapeChangeCommand : public QUndoCommand
 {
 public:
@@ -96,8 +96,11 @@ public:
     void setHead(bool isHead) { m_isHead = isHead; }
     // Whether any frame's shape after differs from the one before.
     bool changesShape() const;
-    // Whether the other command is about the same frames as this one.
+    // Whether the other command was asked for with the same frames selected.
     bool sameFrames(const ShapeChangeCommand &other) const;
+    // Leaves out the frames whose shape the step does not change, so that its
+    // undo and redo never touch them.
+    void dropUnchanged();
     // Whether the other command's after shapes equal this one's.
     bool sameAfter(const ShapeChangeCommand &other) const;
     void takeAfter(const ShapeChangeCommand &other) { m_after = other.m_after; }
@@ -110,6 +113,7 @@ private:
     MainScene *m_scene;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_before;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_after;
+    QList<GraphicsFlexibleFrame *> m_selected; // the frames selected when asked for
     bool m_isHead;
 };
 

@@ -29,15 +29,20 @@ void GraphicsGroup::build()
     if (isNew)
         m_itemGroup = new QGraphicsItemGroup();
     for (GraphicsFlexibleFrame *m : m_members) {
-        m->setShape(m_memberShapes.value(m));
-        m->updateScale();
-        m->updateCenter();
-        m->applyTransform();
+        restoreMember(m);
         if (isNew)
             m_itemGroup->addToGroup(cloneSvgItem(m));
     }
     if (isNew)
         m_groupFrame->setItem(m_itemGroup);
+}
+
+void GraphicsGroup::restoreMember(GraphicsFlexibleFrame *member)
+{
+    member->setShape(m_memberShapes.value(member));
+    member->updateScale();
+    member->updateCenter();
+    member->applyTransform();
 }
 
 void GraphicsGroup::showGroup()
@@ -79,4 +84,20 @@ void GraphicsGroup::placeAsMember(GraphicsFlexibleFrame *member, GraphicsFlexibl
     if (!member || !copy || !m_memberShapes.contains(member))
         return;
     placeByGroupFrame(member, copy);
+}
+
+GraphicsGroup::MembersAsShown::MembersAsShown(GraphicsGroup *group)
+    : m_group(group)
+{
+    if (m_group)
+        m_group->applyToMembers();
+}
+
+GraphicsGroup::MembersAsShown::~MembersAsShown()
+{
+    // Back to the shapes of the grouping, as the group keeps its hidden members.
+    if (!m_group)
+        return;
+    for (GraphicsFlexibleFrame *m : qAsConst(m_group->m_members))
+        m_group->restoreMember(m);
 }

@@ -27,6 +27,21 @@ public:
     void applyToMembers();
     void placeAsMember(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *copy);
 
+    // For its lifetime, the hidden members stand where the group frame shows
+    // them, as an ungroup would leave them; the group stays as it is. A null
+    // group does nothing.
+    class MembersAsShown
+    {
+    public:
+        explicit MembersAsShown(GraphicsGroup *group);
+        ~MembersAsShown();
+        MembersAsShown(const MembersAsShown &) = delete;
+        MembersAsShown &operator=(const MembersAsShown &) = delete;
+
+    private:
+        GraphicsGroup *m_group;
+    };
+
     GraphicsFlexibleFrame *getGroupFrame() const { return m_groupFrame; }
     QGraphicsItemGroup *getItemGroup() const { return m_itemGroup; }
     QList<GraphicsFlexibleFrame *> getMembers() const { return m_members; }
@@ -34,6 +49,7 @@ public:
     void raisePasteCounter() { ++m_pasteCounter; }
 
 private:
+    void restoreMember(GraphicsFlexibleFrame *member);
     void placeByGroupFrame(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *target);
 
     GraphicsFlexibleFrame *m_groupFrame;

@@ -48,6 +48,8 @@ public:
     void initColorParams(const ColorParam &colorTemplate);
     void writeData(QJsonObject &itemObject) const;
     void setName(const QString &name, int n);
+    // The name alone: the place and the copy index stay.
+    void rename(const QString &name) { m_name = name; }
     void shiftPosition(int n);
     void moveDetail(int from, int to);
     bool isRotationDisabled() const;

@@ -4,6 +4,7 @@
 #include "graphics/graphicsFlexibleFrame.h"
 
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QString>
 
 #include <cmath>
@@ -129,10 +130,22 @@ void ItemShapeWidget::updateEdit()
     connectEdits();
 }
 
+// The step is taken for every selected frame: each must hold its own shape as
+// its previous one, or the step would carry it back to an older shape.
 void ItemShapeWidget::commitStarted(GraphicsFlexibleFrame *frame)
 {
     frame->savePrevAngle();
     frame->savePrevRect();
+    if (!frame->scene())
+        return;
+    const QList<QGraphicsItem *> selected = frame->scene()->selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (item != frame && item->type() == ITEM_TYPE_FLEXIBLE_FRAME) {
+            GraphicsFlexibleFrame *other = static_cast<GraphicsFlexibleFrame *>(item);
+            other->savePrevAngle();
+            other->savePrevRect();
+        }
+    }
 }
 
 // Writes only the field that was edited, and only when it differs from what
@@ -186,15 +199,22 @@ void ItemShapeWidget::commitSize(bool widthEdited)
     disconnectEdits();
     QDoubleSpinBox *field = widthEdited ? ui->widthEdit : ui->heightEdit;
     const double current = widthEdited ? frame->getWidth() : frame->getHeight();
-    const double value = field->value();
+    double value = field->value();
     if (value != shownValue(field, current)) {
         // The other side keeps the frame's exact value, scaled when locked.
         const double otherCurrent = widthEdited ? frame->getHeight() : frame->getWidth();
         double other = otherCurrent;
         if (ui->aspectLockButton->isChecked()) {
+            const QDoubleSpinBox *otherField = widthEdited ? ui->heightEdit : ui->widthEdit;
             const double scaled = otherCurrent * aspectRatio(value, current);
-            if (std::isfinite(scaled) && scaled != otherCurrent)
-                other = qBound(field->minimum(), scaled, field->maximum());
+            if (std::isfinite(scaled) && scaled != otherCurrent) {
+                other = qBound(otherField->minimum(), scaled, otherField->maximum());
+                // Where the other side leaves its range both sides stop
+                // together, so that the ratio holds.
+                const double held = value * other / scaled;
+                if (other != scaled && std::isfinite(held) && held >= field->minimum() && held <= field->maximum())
+                    value = held;
+            }
         }
         commitStarted(frame);
         frame->setWidth(widthEdited ? value : other);

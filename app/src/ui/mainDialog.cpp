@@ -7,6 +7,7 @@
 #include "common/sysParam.h"
 #include "machine/korvexMachine.h"
 #include "transfer/processTime.h"
+#include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
 #include "common/webPages.h"
 #include "common/versionInfo.h"
@@ -1112,7 +1113,12 @@ void MainDialog::wrapperEstimationTime()
     }
     m_timeCalculator->setCalculating(true);
     ui->NeedTime->setText(tr("Calculating Required Times...  "));
-    m_estimateGCode = createProcessGCode().join(QLatin1Char('\n'));
+    {
+        // The job the start would send: a current group's members stand where
+        // the group shows them, while the group itself stays.
+        const GraphicsGroup::MembersAsShown shown(m_scene->getGroup().data());
+        m_estimateGCode = createProcessGCode().join(QLatin1Char('\n'));
+    }
     m_estimateTask = QtConcurrent::run(QThreadPool::globalInstance(), this, &MainDialog::recalculateEstimationTime);
 }
 
