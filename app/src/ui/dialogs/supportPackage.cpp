@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -29,6 +30,29 @@ QString failure(QString *error, const char *text, const QString &argument = QStr
     if (error)
         *error = fill(SupportPackage::tr(text));
     return QString();
+}
+// Copies source to target through a file beside the target that takes the
+// target's name only when all of it is written.
+bool copyComplete(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 16)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 } // namespace
 
@@ -98,17 +122,17 @@ QString SupportPackage::make(const QString &folder, const QDate &date, QString *
     }
     const QString tempZip = temp.filePath(name);
     const bool packed = JlCompress::compressDir(tempZip, logDir, true);
-    const bool textRemoved = QFile::remove(textPath);
+    // A text left behind costs nothing but a stale file the next package
+    // overwrites; the package is still good.
+    if (!QFile::remove(textPath))
+        failure(nullptr, REMOVE_TEXT_FAILED, textPath);
     if (!packed)
         return failure(error, ZIP_FAILED, logDir);
-    if (!textRemoved)
-        return failure(error, REMOVE_TEXT_FAILED, textPath);
 
-    // A package of the same day replaces the earlier one.
+    // A package of the same day replaces the earlier one, but only once the
+    // new one is complete beside it.
     const QString target = QDir(folder).filePath(name);
-    if (QFile::exists(target) && !QFile::remove(target))
-        return failure(error, MOVE_FAILED, target);
-    if (!QFile::rename(tempZip, target))
+    if (!copyComplete(tempZip, target))
         return failure(error, MOVE_FAILED, target);
     return target;
 }

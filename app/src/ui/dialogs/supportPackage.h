@@ -23,8 +23,9 @@ public:
     static QString systemInfoText();
 
     // Packs the log directory, with "systemInfo" at its top, into
-    // folder/zipFileName(uuid, date). The zip is made in a temporary folder and
-    // then moved, so it is never written into the directory being packed.
+    // folder/zipFileName(uuid, date). The zip is made in a temporary folder, so
+    // it is never written into the directory being packed, and takes the place
+    // of an earlier package only once it is complete in the folder.
     // Returns the zip's path, or an empty text with *error set (and logged).
     static QString make(const QString &folder, const QDate &date, QString *error);
 };
