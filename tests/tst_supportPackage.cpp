@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -201,8 +203,9 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(zipName())));
     }
 
-    // The earlier package of the day goes only when the new one is in its place.
-    void failedWriteKeepsOlderPackage()
+    // The earlier package of the day goes only when the new one is in its
+    // place: not when the folder refuses it, nor when its writing fails.
+    void olderPackageSurvivesFailedWrite()
     {
         QTemporaryDir dir;
         const QString older = dir.filePath(zipName());
@@ -222,6 +225,25 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("older package"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{zipName()});
+
+        // A new package cut short (the disk full, here the file size limit)
+        // leaves the older one whole, and nothing of itself.
+        const QString fresh = dir.filePath("fresh.zip");
+        writeFile(fresh, QByteArray(64 * 1024, 'n'));
+        rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool placed = SupportPackage::placeComplete(fresh, older);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!placed);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("older package"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"fresh.zip", zipName()}));
     }
 
     // A "systemInfo" that cannot be removed is logged; the package it went into stays.

@@ -31,29 +31,6 @@ QString failure(QString *error, const char *text, const QString &argument = QStr
         *error = fill(SupportPackage::tr(text));
     return QString();
 }
-// Copies source to target through a file beside the target that takes the
-// target's name only when all of it is written.
-bool copyComplete(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 16)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
-}
 } // namespace
 
 QString SupportPackage::lastFolder()
@@ -95,6 +72,28 @@ QString SupportPackage::systemInfoText()
     return text;
 }
 
+bool SupportPackage::placeComplete(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 16)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 QString SupportPackage::make(const QString &folder, const QDate &date, QString *error)
 {
     const SysParam *settings = SysParam::instance();
@@ -132,7 +131,7 @@ QString SupportPackage::make(const QString &folder, const QDate &date, QString *
     // A package of the same day replaces the earlier one, but only once the
     // new one is complete beside it.
     const QString target = QDir(folder).filePath(name);
-    if (!copyComplete(tempZip, target))
+    if (!placeComplete(tempZip, target))
         return failure(error, MOVE_FAILED, target);
     return target;
 }

@@ -28,6 +28,9 @@ public:
     // of an earlier package only once it is complete in the folder.
     // Returns the zip's path, or an empty text with *error set (and logged).
     static QString make(const QString &folder, const QDate &date, QString *error);
+    // make's last step: copies source to target through a file beside the
+    // target that takes the target's name only when all of it is written.
+    static bool placeComplete(const QString &source, const QString &target);
 };
 
 #endif // SUPPORTPACKAGE_H
