@@ -2,12 +2,16 @@
 // it as a person would: from a prefix the user can write, where it keeps its
 // files beside itself, and from one it cannot write (a system prefix), where
 // they go to the user's folders. Either way it finds its translations, presets
-// and sample project.
+// and sample project; from a system prefix the person works on a copy of the
+// sample of their own, which a save changes and the shipped file never.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,10 +25,15 @@ namespace {
 
 const char *const APP_DIR = "lib/korvex-desktop";
 
-QString readAll(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString readAll(const QString &path)
+{
+    return QString::fromUtf8(readBytes(path));
 }
 
 // The settings a person would have after the first run, quiet towards the web,
@@ -39,18 +48,23 @@ void writeSettings(const QString &path)
     ini.setValue("SETTING_INFO/NotifyKestrin", false);
 }
 
-// Starts the program, waits until its log says the event loop runs, stops it
-// and returns the log's text.
-QString runUntilStarted(const QStringList &command, const QMap<QString, QString> &extraEnv, const QString &logDir)
+QProcessEnvironment environment(const QMap<QString, QString> &extraEnv)
 {
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("LANG", "ja_JP.UTF-8");
     env.insert("LC_ALL", "ja_JP.UTF-8");
     for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
         env.insert(it.key(), it.value());
-    program.setProcessEnvironment(env);
+    return env;
+}
+
+// Starts the program, waits until its log says the event loop runs, stops it
+// and returns the log's text.
+QString runUntilStarted(const QStringList &command, const QMap<QString, QString> &extraEnv, const QString &logDir)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment(extraEnv));
     program.setWorkingDirectory(QDir::rootPath());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(command.first(), command.mid(1));
@@ -72,6 +86,30 @@ QString runUntilStarted(const QStringList &command, const QMap<QString, QString>
         program.waitForFinished();
     }
     return log;
+}
+
+// Runs a program to its end and returns what it printed.
+QString runToEnd(const QStringList &command, const QMap<QString, QString> &extraEnv)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment(extraEnv));
+    program.setWorkingDirectory(QDir::rootPath());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(command.first(), command.mid(1));
+    if (!program.waitForFinished(120000)) {
+        program.kill();
+        program.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(program.readAllStandardOutput());
+}
+
+QJsonObject firstItem(const QString &projectPath)
+{
+    QFile file(projectPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object().value("Image").toArray().first().toObject();
 }
 
 } // namespace
@@ -157,27 +195,50 @@ private slots:
             command << setpriv << "--bounding-set=-dac_override,-dac_read_search"
                     << "--inh-caps=-dac_override,-dac_read_search";
         }
-        command << prefix + "/bin/korvex-desktop";
         const QString ini = home.filePath("config/KORVEXDesktop/KORVEXDesktop.ini");
         writeSettings(ini);
         const QString logDir = home.filePath("data/KORVEXDesktop/log");
+        const QString shipped = appDir() + "/HelloWorld.kds";
+        const QString ownCopy = home.filePath("data/KORVEXDesktop/HelloWorld.kds");
+        const QByteArray shippedBytes = readBytes(shipped);
+        QVERIFY(!shippedBytes.isEmpty());
+        // The window, built by the same code, changes and saves from inside the
+        // program's folder; its settings are named after it.
+        const QString windowRun = appDir() + "/installedRun";
+        QVERIFY(QFile::copy(KORVEX_INSTALLED_RUN, windowRun));
+        writeSettings(home.filePath("config/KORVEXDesktop/installedRun.ini"));
+        const QMap<QString, QString> env{{"HOME", home.path()},
+                                         {"XDG_CONFIG_HOME", home.filePath("config")},
+                                         {"XDG_DATA_HOME", home.filePath("data")}};
         const QByteArray appDirBytes = QFile::encodeName(appDir());
         QCOMPARE(::chmod(appDirBytes.constData(), 0555), 0);
-        const QString log = runUntilStarted(command,
-                                            {{"HOME", home.path()},
-                                             {"XDG_CONFIG_HOME", home.filePath("config")},
-                                             {"XDG_DATA_HOME", home.filePath("data")}},
-                                            logDir);
+        const QString log = runUntilStarted(command + QStringList{prefix + "/bin/korvex-desktop"}, env, logDir);
+        const QByteArray copyAtStart = readBytes(ownCopy);
+        const QString windowOutput = runToEnd(command + QStringList{windowRun}, env);
         ::chmod(appDirBytes.constData(), 0755);
+        QFile::remove(windowRun);
 
         QVERIFY2(log.contains("\"Application in.\""), qPrintable(log));
         QVERIFY(log.contains("\"Settings file: " + ini + "\""));
         QVERIFY(log.contains("\"Translation catalogue: " + appDir() + "/translations/korvex_desktop_ja.qm\""));
-        QVERIFY(log.contains("\"Start-up project: " + appDir() + "/HelloWorld.kds\""));
+        // The first start made the person's own copy of the sample and opened it.
+        QVERIFY(log.contains("\"Start-up project: " + ownCopy + "\""));
+        QVERIFY(log.contains("\"Load done.\""));
+        QCOMPARE(copyAtStart, shippedBytes);
         QVERIFY(!log.contains("Preset file load failed"));
         QVERIFY(!log.contains("Failed to open project"));
         QVERIFY(!QFileInfo::exists(appDir() + "/KORVEXDesktop.ini"));
         QVERIFY(!QFileInfo::exists(appDir() + "/log"));
+
+        // Moved and saved with Ctrl+S, moved again and saved by the close: the
+        // copy holds both moves, the shipped sample is as installed.
+        const QStringList lines = windowOutput.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains("project " + ownCopy), qPrintable(windowOutput));
+        QVERIFY2(lines.contains("save saved"), qPrintable(windowOutput));
+        QVERIFY2(lines.contains("close saved"), qPrintable(windowOutput));
+        const double shippedX = firstItem(shipped).value("PosX").toDouble();
+        QCOMPARE(firstItem(ownCopy).value("PosX").toDouble(), shippedX + 20);
+        QCOMPARE(readBytes(shipped), shippedBytes);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "common/resultCode.h"
 #include "common/sysParam.h"
 #include "documentTestSupport.h"
+#include "fileModesEnforced.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
 #include "rasterFixtures.h"
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kUntitled = QStringLiteral("KORVEXDesktop _ Undefined");
@@ -508,6 +511,46 @@ private slots:
         seam.answer(QMessageBox::Yes);
         window.onClickNewProject();
         QCOMPARE(d->getItemList().size(), 1);
+    }
+
+    // A Save As that fails leaves the project the one it was: the next Save
+    // writes the loaded file, and the close stores its path.
+    void failedSaveAsKeepsProject()
+    {
+        const QString a = m_dir.filePath("A.kds");
+        QFile::remove(a);
+        QVERIFY(QFile::copy(m_project, a));
+        const QString locked = m_dir.filePath("locked");
+        QVERIFY(QDir().mkpath(locked));
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        ScriptedSeam seam;
+        MainDialog window;
+        load(window, seam, a);
+        spinOf(panelsOf(window).value(0), 0, 2)->setValue(1000);
+        {
+            FileModesEnforced modes;
+            QVERIFY2(modes.isActive(), "could not drop the capabilities that override file modes");
+            seam.choose(locked + "/B.kds");
+            QCOMPARE(window.onClickSaveAs(), int(RESULT_SAVE_OPEN_FAILED));
+        }
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        QCOMPARE(seam.lastText(), QStringLiteral("Failed to open project."));
+        QVERIFY(!QFile::exists(locked + "/B.kds"));
+        QCOMPARE(d->getProjectPath(), a);
+        QCOMPARE(d->getProjectName(), QStringLiteral("proj"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("KORVEXDesktop _ proj"));
+        QVERIFY(!d->isSaved());
+
+        const int chooserCount = seam.choosers.size();
+        QCOMPARE(window.onClickSave(), int(RESULT_OK));
+        QCOMPARE(seam.choosers.size(), chooserCount);
+        QVERIFY(d->isSaved());
+        QVERIFY(readAll(a).contains("\"Speed\": 1000"));
+
+        spinOf(panelsOf(window).value(0), 0, 2)->setValue(900);
+        ScriptedSeam::closeWithoutSaving(window);
+        QCOMPARE(s->getCurrentProject(), a);
+        s->setCurrentProject(QString());
     }
 
     void outsideWorkArea_data()

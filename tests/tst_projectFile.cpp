@@ -240,9 +240,14 @@ private slots:
         f.write("x");
         f.close();
         doc->setChanged();
+        doc->setProjectPath(m_dir.filePath("kept.kds"));
+        doc->setProjectName("kept");
         QCOMPARE(doc->saveProjectAs(blocker + "/box.kds"), int(RESULT_SAVE_OPEN_FAILED));
         QVERIFY(!doc->isSaved());
         QCOMPARE(readAll(blocker), QByteArray("x"));
+        // The project is still the one it was, for the next save and the next start.
+        QCOMPARE(doc->getProjectPath(), m_dir.filePath("kept.kds"));
+        QCOMPARE(doc->getProjectName(), QStringLiteral("kept"));
 
         QCOMPARE(doc->saveProjectAs(m_dir.filePath("nofolder/box.kds")), int(RESULT_SAVE_OPEN_FAILED));
         doc->setProjectPath(QString());

@@ -1,5 +1,6 @@
 #include "common/dataManager.h"
 #include "common/sysParam.h"
+#include "fileModesEnforced.h"
 #include "scriptedSeam.h"
 #include "svgLogCapture.h"
 #include "testSupport.h"
@@ -14,6 +15,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QDate DAY(2024, 6, 1);
@@ -196,6 +201,73 @@ private slots:
         QVERIFY(log.contains(text.arg(named)));
         QVERIFY(!QFile::exists(logDir() + "/systemInfo"));
         QVERIFY(!QFile::exists(dir.filePath(zipName())));
+    }
+
+    // The earlier package of the day goes only when the new one is in its
+    // place: not when the folder refuses it, nor when its writing fails.
+    void olderPackageSurvivesFailedWrite()
+    {
+        QTemporaryDir dir;
+        const QString older = dir.filePath(zipName());
+        writeFile(older, "older package");
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+        ScriptedSeam seam;
+        {
+            FileModesEnforced modes;
+            QVERIFY2(modes.isActive(), "could not drop the capabilities that override file modes");
+            runPackage(seam, dir.path());
+        }
+        ::chmod(folder.constData(), 0755);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.lastText(), QStringLiteral("Failed to write the support package %1.").arg(older));
+        QFile f(older);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("older package"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{zipName()});
+
+        // A new package cut short (the disk full, here the file size limit)
+        // leaves the older one whole, and nothing of itself.
+        const QString fresh = dir.filePath("fresh.zip");
+        writeFile(fresh, QByteArray(64 * 1024, 'n'));
+        rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool placed = SupportPackage::placeComplete(fresh, older);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!placed);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("older package"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"fresh.zip", zipName()}));
+    }
+
+    // A "systemInfo" that cannot be removed is logged; the package it went into stays.
+    void textLeftBehindKeepsPackage()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(zipName()), "older package");
+        writeFile(logDir() + "/systemInfo", "stale");
+        const QByteArray logFolder = QFile::encodeName(logDir());
+        QCOMPARE(::chmod(logFolder.constData(), 0555), 0);
+        ScriptedSeam seam;
+        SvgLogCapture log;
+        {
+            FileModesEnforced modes;
+            QVERIFY2(modes.isActive(), "could not drop the capabilities that override file modes");
+            runPackage(seam, dir.path());
+        }
+        ::chmod(logFolder.constData(), 0755);
+        QVERIFY(seam.messages.isEmpty());
+        const QString remove = QStringLiteral("Failed to remove the system information file %1.");
+        QVERIFY(log.contains(remove.arg(logDir() + "/systemInfo")));
+        const QString zip = dir.filePath(zipName());
+        QCOMPARE(entries(zip), (QStringList{"2024-05-31.log", "2024-06-01.log", "systemInfo"}));
+        QVERIFY(entry(zip, "systemInfo").startsWith("AcountName: "));
     }
 };
 

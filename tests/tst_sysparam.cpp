@@ -124,6 +124,98 @@ private slots:
         QFile::remove(sample);
     }
 
+    // Where the program's folder cannot be written, the default project is the
+    // user's own copy of the sample: made when missing, kept when present, and
+    // the shipped file is never written.
+    void defaultProject_data()
+    {
+        QTest::addColumn<bool>("sample");  // a sample beside the program
+        QTest::addColumn<bool>("beside");  // the program's folder can be written
+        QTest::addColumn<QString>("copy"); // the user's copy before, "-" for none
+        QTest::addColumn<bool>("dataDirUsable");
+        QTest::addColumn<QString>("expected"); // "sample", "copy" or ""
+        QTest::addColumn<QByteArray>("copyAfter");
+        QTest::newRow("writable folder") << true << true << "-" << true << "sample" << QByteArray();
+        QTest::newRow("writable folder, no sample") << false << true << "-" << true << "" << QByteArray();
+        QTest::newRow("first start: copied") << true << false << "-" << true << "copy" << QByteArray("shipped");
+        QTest::newRow("own copy kept") << true << false << "changed" << true << "copy" << QByteArray("changed");
+        QTest::newRow("no sample, nothing copied") << false << false << "-" << true << "" << QByteArray();
+        QTest::newRow("data folder unusable") << true << false << "-" << false << "" << QByteArray();
+    }
+    void defaultProject()
+    {
+        QFETCH(bool, sample);
+        QFETCH(bool, beside);
+        QFETCH(QString, copy);
+        QFETCH(bool, dataDirUsable);
+        QFETCH(QString, expected);
+        QFETCH(QByteArray, copyAfter);
+        QTemporaryDir root;
+        const QString appDir = root.filePath("lib/korvex-desktop");
+        QVERIFY(QDir().mkpath(appDir));
+        const QString shipped = appDir + "/HelloWorld.kds";
+        if (sample) {
+            QFile f(shipped);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("shipped");
+            f.close();
+            QVERIFY(QFile::setPermissions(shipped, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        // Below a regular file no folder can be made, even by root.
+        QString dataDir = root.filePath("home/.local/share/KORVEXDesktop");
+        if (!dataDirUsable) {
+            QFile blocker(root.filePath("home"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            dataDir = root.filePath("home/share");
+        }
+        const QString own = dataDir + "/HelloWorld.kds";
+        if (copy != "-") {
+            QVERIFY(QDir().mkpath(dataDir));
+            QFile f(own);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(copy.toUtf8());
+        }
+
+        const QString result = SysParam::defaultProjectFor(appDir, beside, dataDir);
+        QCOMPARE(result, expected == "sample" ? shipped : expected == "copy" ? own : QString());
+        if (sample) {
+            QFile f(shipped);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("shipped"));
+        }
+        if (copyAfter.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(own));
+            return;
+        }
+        QVERIFY(QFile::permissions(own) & QFile::WriteOwner); // the person's own: it can be saved to
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), copyAfter);
+    }
+
+    // A project stored in the settings is used as it is, the empty one included.
+    void storedProjectUsedAsItIs_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a path") << "/nowhere/left.kds";
+        QTest::newRow("empty") << "";
+    }
+    void storedProjectUsedAsItIs()
+    {
+        QFETCH(QString, stored);
+        const QString sample = s->getApplicationDirPath() + "/HelloWorld.kds";
+        QFile f(sample);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        {
+            QSettings ini(s->getIniFilePath(), QSettings::IniFormat);
+            ini.setValue("SETTING_INFO/CurrentProject", stored);
+        }
+        s->load();
+        QCOMPARE(s->getCurrentProject(), stored);
+        QFile::remove(sample);
+    }
+
     void workAreaClamp_data()
     {
         QTest::addColumn<int>("w");

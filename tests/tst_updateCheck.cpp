@@ -164,21 +164,25 @@ private slots:
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("checked"); // the file that must exist before the start
         const QStringList plain{"--updater", "--script ", "auto_update.qs"};
         const QStringList mac{"--updater", "--script ", "/Apps/auto_update.qs"};
         const QString bundle = "/Apps/maintenancetool/Contents/MacOS/maintenancetool";
-        QTest::newRow("windows") << "windows" << "/Apps/maintenancetool" << plain;
-        QTest::newRow("debian") << "debian" << "/Apps/maintenancetool" << plain;
-        QTest::newRow("macos") << "macos" << bundle << mac;
-        QTest::newRow("osx, capitals") << "OSX" << bundle << mac;
+        // Windows starts the path without a suffix and finds the ".exe" itself.
+        QTest::newRow("windows") << "windows" << "/Apps/maintenancetool" << plain << "/Apps/maintenancetool.exe";
+        QTest::newRow("debian") << "debian" << "/Apps/maintenancetool" << plain << "/Apps/maintenancetool";
+        QTest::newRow("macos") << "macos" << bundle << mac << bundle;
+        QTest::newRow("osx, capitals") << "OSX" << bundle << mac << bundle;
     }
     void toolCommand()
     {
         QFETCH(QString, product);
         QFETCH(QString, path);
         QFETCH(QStringList, arguments);
+        QFETCH(QString, checked);
         QCOMPARE(MainDialog::updateToolPath("/Apps", product), path);
         QCOMPARE(MainDialog::updateToolArguments("/Apps", product), arguments);
+        QCOMPARE(MainDialog::updateToolFileToCheck(path, product), checked);
     }
 
     // The about action's check, answered by the service.

@@ -328,12 +328,21 @@ int DataManager::saveProject()
 
 int DataManager::saveProjectAs(const QString &path)
 {
+    const QString previousPath = m_projectPath;
+    const QString previousName = m_projectName;
     m_projectPath = path;
     QString name = path.split(QLatin1Char('/')).last();
     if (name.size() >= 4)
         name.chop(4);
     m_projectName = name;
-    return saveProject();
+    const int result = saveProject();
+    if (result != RESULT_OK) {
+        // The project stays the one it was: a later Save writes the old file,
+        // and the close does not store a path that holds nothing.
+        m_projectPath = previousPath;
+        m_projectName = previousName;
+    }
+    return result;
 }
 
 int DataManager::loadProject(const QString &path)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -69,10 +70,13 @@ quint16 SysParam::load()
     }
     QSettings settings(path, QSettings::IniFormat);
 
-    const QString helloWorld = getApplicationDirPath() + QStringLiteral("/HelloWorld.kds");
-    const QString defaultProject = QFileInfo::exists(helloWorld) ? helloWorld : QString();
-
     settings.beginGroup(GROUP_SETTING);
+    // Only when none is stored, so that a stored project is used as it is and
+    // the sample is not copied again behind the person's back.
+    const QString defaultProject = settings.contains("CurrentProject")
+        ? QString()
+        : defaultProjectFor(getApplicationDirPath(), keepsFilesBesideExecutable(),
+                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     m_laserType = static_cast<quint16>(settings.value("LaserType", 1).toUInt());
     m_workArea = settings.value("WorkArea", QSize(300, 230)).toSize();
     m_driverPower = static_cast<quint16>(settings.value("DriverPower", 800).toUInt());
@@ -162,6 +166,27 @@ bool SysParam::isWritableDir(const QString &dir)
     // mounts and access lists; creating a file is the question itself.
     QTemporaryFile probe(dir + QStringLiteral("/.write-probe-XXXXXX"));
     return probe.open();
+}
+
+QString SysParam::defaultProjectFor(const QString &appDir, bool besideExecutable, const QString &dataDir)
+{
+    const QString sample = appDir + QStringLiteral("/HelloWorld.kds");
+    if (!QFileInfo::exists(sample))
+        return QString();
+    if (besideExecutable)
+        return sample;
+    // The shipped sample cannot be saved to; the person works on a copy of their own.
+    const QString copy = dataDir + QStringLiteral("/HelloWorld.kds");
+    if (QFileInfo::exists(copy))
+        return copy;
+    if (!dataDir.isEmpty() && QDir().mkpath(dataDir) && QFile::copy(sample, copy)) {
+        // The copy takes the shipped file's modes, which may be read-only.
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOwner | QFile::WriteOwner);
+        return copy;
+    }
+    // An empty project saves through Save As, where the shipped file would refuse.
+    qWarning() << QStringLiteral("Failed to copy the sample project to %1").arg(copy);
+    return QString();
 }
 
 bool SysParam::keepsFilesBesideExecutable() const

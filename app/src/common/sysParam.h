@@ -54,6 +54,10 @@ public:
     // whether its folder can be written, and the user's folders to use when not.
     static QString iniFilePathFor(const QString &executablePath, bool besideExecutable, const QString &configDir);
     static QString logDirPathFor(const QString &executableDir, bool besideExecutable, const QString &dataDir);
+    // The project opened when the settings name none: the sample beside the
+    // program, or, where that folder cannot be written, the user's own copy
+    // of it in dataDir, made when missing. Empty without a sample (or a copy).
+    static QString defaultProjectFor(const QString &appDir, bool besideExecutable, const QString &dataDir);
     // Whether a file can really be created in the folder (modes, mounts and
     // access lists included): tries it, leaving nothing behind.
     static bool isWritableDir(const QString &dir);

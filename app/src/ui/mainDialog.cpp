@@ -1378,6 +1378,14 @@ QStringList MainDialog::updateToolArguments(const QString &appDir, const QString
     return arguments;
 }
 
+QString MainDialog::updateToolFileToCheck(const QString &program, const QString &productType)
+{
+    // The start there adds the suffix itself; the file on disk has it.
+    if (productType.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+        return program + QStringLiteral(".exe");
+    return program;
+}
+
 void MainDialog::showUpdateToolFailure(QWidget *parent)
 {
     UiSeam::instance()->information(parent, tr("info"), tr("Failed to start maintenanceTool."), QMessageBox::Ok);
@@ -1398,9 +1406,9 @@ void MainDialog::onVersionUp()
     const QString program = updateToolPath(appDir, product);
     const QStringList arguments = updateToolArguments(appDir, product);
     // Checked before the window closes, so that a missing tool leaves it open.
-    const QFileInfo tool(program);
+    const QFileInfo tool(updateToolFileToCheck(program, product));
     if (!tool.isFile() || !tool.isExecutable()) {
-        qWarning() << QStringLiteral("Update tool missing or not executable: %1").arg(program);
+        qWarning() << QStringLiteral("Update tool missing or not executable: %1").arg(tool.filePath());
         showUpdateToolFailure(this);
         return;
     }

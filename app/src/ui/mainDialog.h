@@ -252,6 +252,8 @@ public:
     // system of this product type (QSysInfo::productType()).
     static QString updateToolPath(const QString &appDir, const QString &productType);
     static QStringList updateToolArguments(const QString &appDir, const QString &productType);
+    // The file whose presence is checked before the start: the one the platform starts.
+    static QString updateToolFileToCheck(const QString &program, const QString &productType);
 
 private:
     void showUpdateToolFailure(QWidget *parent);

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -71,6 +72,28 @@ QString SupportPackage::systemInfoText()
     return text;
 }
 
+bool SupportPackage::placeComplete(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 16)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 QString SupportPackage::make(const QString &folder, const QDate &date, QString *error)
 {
     const SysParam *settings = SysParam::instance();
@@ -98,17 +121,17 @@ QString SupportPackage::make(const QString &folder, const QDate &date, QString *
     }
     const QString tempZip = temp.filePath(name);
     const bool packed = JlCompress::compressDir(tempZip, logDir, true);
-    const bool textRemoved = QFile::remove(textPath);
+    // A text left behind costs nothing but a stale file the next package
+    // overwrites; the package is still good.
+    if (!QFile::remove(textPath))
+        failure(nullptr, REMOVE_TEXT_FAILED, textPath);
     if (!packed)
         return failure(error, ZIP_FAILED, logDir);
-    if (!textRemoved)
-        return failure(error, REMOVE_TEXT_FAILED, textPath);
 
-    // A package of the same day replaces the earlier one.
+    // A package of the same day replaces the earlier one, but only once the
+    // new one is complete beside it.
     const QString target = QDir(folder).filePath(name);
-    if (QFile::exists(target) && !QFile::remove(target))
-        return failure(error, MOVE_FAILED, target);
-    if (!QFile::rename(tempZip, target))
+    if (!placeComplete(tempZip, target))
         return failure(error, MOVE_FAILED, target);
     return target;
 }

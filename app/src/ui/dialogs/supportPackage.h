@@ -23,10 +23,14 @@ public:
     static QString systemInfoText();
 
     // Packs the log directory, with "systemInfo" at its top, into
-    // folder/zipFileName(uuid, date). The zip is made in a temporary folder and
-    // then moved, so it is never written into the directory being packed.
+    // folder/zipFileName(uuid, date). The zip is made in a temporary folder, so
+    // it is never written into the directory being packed, and takes the place
+    // of an earlier package only once it is complete in the folder.
     // Returns the zip's path, or an empty text with *error set (and logged).
     static QString make(const QString &folder, const QDate &date, QString *error);
+    // make's last step: copies source to target through a file beside the
+    // target that takes the target's name only when all of it is written.
+    static bool placeComplete(const QString &source, const QString &target);
 };
 
 #endif // SUPPORTPACKAGE_H
