@@ -22,6 +22,7 @@
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
 #include "machine/korvexMachine.h"
+#include "transfer/processTime.h"
 #include "ui/dialogs/progressDialog.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
@@ -528,6 +529,23 @@ private slots:
         QCOMPARE(rig->connectionText(), QStringLiteral("Connected."));
         QVERIFY(timeText().startsWith("Required Times :  "));
         shoot(QStringLiteral("job-done"), w());
+    }
+
+    // A change made without a mouse release over the work area asks for the
+    // time as well: Shift+Delete empties it, the undo button brings the items back.
+    void timeFollowsKeys()
+    {
+        const QString zero = MainDialog::estimationTimeText(QTime(0, 0));
+        WAIT_VERIFY(!w()->getTimeCalculator()->isCalculating());
+        const QString full = timeText();
+        QVERIFY2(full != zero && full.startsWith("Required Times :  "), qPrintable(full));
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_Delete, Qt::ShiftModifier);
+        WAIT_VERIFY(items().isEmpty());
+        WAIT_COMPARE(timeText(), zero);
+        click(child<QPushButton>("UndoButton"));
+        WAIT_COMPARE(items().size(), 3);
+        WAIT_COMPARE(timeText(), full);
     }
 };
 

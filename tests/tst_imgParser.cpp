@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <vector>
 
 typedef std::vector<int> Bytes;
@@ -48,6 +49,10 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void tallFileIsShrunkInBoundedTime();
+    void oversizedFileRefusedBeforeDecoding_data();
+    void oversizedFileRefusedBeforeDecoding();
+    void declaredTooLarge_data();
+    void declaredTooLarge();
     void grey_data();
     void grey();
     void transparentImageBurnsNothing();
@@ -167,6 +172,46 @@ void TestImgParser::tallFileIsShrunkInBoundedTime()
     QVERIFY(out.at(2).toInt() <= 2 + 5 + 3 * ImgParser::MAX_HEIGHT + 1);
     QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
     QVERIFY2(run.maxRssMb < 1200, qPrintable(QString::number(run.maxRssMb)));
+}
+
+void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("PNG declaring 20,000 x 20,000") << QStringLiteral("huge_declared.png");
+    // 211 bytes declaring 786,653 x -256 pixels: rows stored top-down.
+    QTest::newRow("top-down BMP") << QStringLiteral("topdown_786653x256.bmp");
+}
+
+void TestImgParser::oversizedFileRefusedBeforeDecoding()
+{
+    QFETCH(QString, file);
+    // Decoding either would take most of a gigabyte before any check after it.
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded(
+        {QStringLiteral("raster-load"), TestSupport::dataDir() + QStringLiteral("/raster/") + file}, 60, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    QCOMPARE(run.output.trimmed(), QByteArray("refused"));
+    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
+    QVERIFY2(run.maxRssMb < 300, qPrintable(QString::number(run.maxRssMb)));
+}
+
+void TestImgParser::declaredTooLarge_data()
+{
+    QTest::addColumn<QSize>("declared");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("unknown") << QSize() << false;
+    QTest::newRow("at the limit") << QSize(10000, 10000) << false;
+    QTest::newRow("one row over") << QSize(10000, 10001) << true;
+    QTest::newRow("negative height") << QSize(786653, -256) << true;
+    QTest::newRow("negative width") << QSize(-786653, 256) << true;
+    QTest::newRow("both sides the most negative int") << QSize(INT_MIN, INT_MIN) << true;
+    QTest::newRow("small top-down") << QSize(100, -100) << false;
+}
+
+void TestImgParser::declaredTooLarge()
+{
+    QFETCH(QSize, declared);
+    QFETCH(bool, tooLarge);
+    QCOMPARE(ImgParser::declaredTooLarge(declared), tooLarge);
 }
 
 void TestImgParser::grey_data()

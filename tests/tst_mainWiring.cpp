@@ -193,6 +193,13 @@ QList<Row> connectionRows()
                     emit c.rig.child<ItemShapeWidget>(QStringLiteral("shapeControlWidget"))->shapeChanged(true);
                     QCOMPARE(c.stack()->count(), before + 1);
                 }};
+    rows << Row{"17 shape editor shapeChanged -> wrapperEstimationTime", false, [](Ctx &c) {
+                    QVERIFY(MainWindowRig::waitFor([&c] { return !c.w()->getTimeCalculator()->isCalculating(); }));
+                    emit c.rig.child<ItemShapeWidget>(QStringLiteral("shapeControlWidget"))->shapeChanged(true);
+                    QVERIFY(c.w()->getTimeCalculator()->isCalculating());
+                    QCOMPARE(c.rig.child<QLabel>(QStringLiteral("NeedTime"))->text(),
+                             QStringLiteral("Calculating Required Times...  "));
+                }};
     rows << Row{"18 trace button -> onClickCheckProcessRange", true, [](Ctx &c) {
                     c.button("CheckProcessRange")->click();
                     QVERIFY(c.rig.waitLine("G0X0Y0", 5));
@@ -238,6 +245,13 @@ QList<Row> connectionRows()
                     qDeleteAll(list->findChildren<ParamWidget *>());
                     emit c.w()->getCommandManager()->update();
                     QCOMPARE(list->findChildren<ParamWidget *>().size(), 1);
+                }};
+    rows << Row{"26 commands update -> wrapperEstimationTime", false, [](Ctx &c) {
+                    QVERIFY(MainWindowRig::waitFor([&c] { return !c.w()->getTimeCalculator()->isCalculating(); }));
+                    emit c.w()->getCommandManager()->update();
+                    QVERIFY(c.w()->getTimeCalculator()->isCalculating());
+                    QCOMPARE(c.rig.child<QLabel>(QStringLiteral("NeedTime"))->text(),
+                             QStringLiteral("Calculating Required Times...  "));
                 }};
     rows << Row{"27 commands loadErr -> showErrStrings", false, [](Ctx &c) {
                     QMap<QString, QString> errors;

@@ -16,8 +16,11 @@
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
 #include "ui/maintenanceWidget.h"
+#include "ui/verticalOrderedWidget.h"
 
+#include <QDoubleSpinBox>
 #include <QGraphicsEllipseItem>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -28,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 const QString NOT_CONNECTED = QStringLiteral(
@@ -43,6 +48,26 @@ void placeFrame(GraphicsFlexibleFrame *frame, double x, double y)
     frame->updateCenter();
     frame->applyTransform();
 }
+
+// Runs a step of the test while the start question is open, as the machine
+// may change while the person reads it.
+class SeamChangingMachine : public ScriptedSeam
+{
+public:
+    std::function<void()> whileAsked;
+
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                        const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        if (text == QUESTION && whileAsked) {
+            const std::function<void()> step = whileAsked;
+            whileAsked = nullptr;
+            step();
+        }
+        return ScriptedSeam::message(icon, parent, title, text, buttons, defaultButton);
+    }
+};
 
 } // namespace
 
@@ -179,6 +204,55 @@ private slots:
             QTest::qWait(300);
             QVERIFY(rig.sim.received().isEmpty());
         }
+    }
+
+    // A Yes to the start question starts nothing on a machine that changed
+    // while it was open; the refusal is the one a start would have met.
+    void stateChangedDuringQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("flags"); // empty: the cable is pulled
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("door opened") << QByteArray("D") << "Safety Warning" << "Please check the status bar";
+        QTest::newRow("limit hit") << QByteArray("L") << "Safety Warning" << "Please check the status bar";
+        QTest::newRow("disconnected") << QByteArray() << "WARNING" << NOT_CONNECTED;
+    }
+    void stateChangedDuringQuestion()
+    {
+        QFETCH(QByteArray, flags);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        MainWindowRig rig;
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        rig.sim.clearLog();
+        SeamChangingMachine seam;
+        bool changed = false;
+        seam.whileAsked = [&] {
+            if (flags.isEmpty()) {
+                rig.sim.unplug();
+                changed = rig.waitDisconnected();
+            } else {
+                rig.sim.setStatusFlags(flags);
+                changed = MainWindowRig::waitFor([&] {
+                    const KorvexMachineState state = rig.window->getMachine()->machineState();
+                    return state.isDoorOpen() || state.isLimitHit();
+                });
+            }
+        };
+        seam.answer(QMessageBox::Yes);
+        rig.window->onClickProcess();
+
+        QVERIFY(changed);
+        QCOMPARE(seam.messages.size(), 2);
+        QCOMPARE(seam.messages.at(0).text, QUESTION);
+        QCOMPARE(seam.messages.at(1).title, title);
+        QCOMPARE(seam.messages.at(1).text, text);
+        QVERIFY(progress(rig)->isHidden());
+        QVERIFY(!progress(rig)->isModal());
+        QVERIFY(rig.window->getMachine()->getGCode().isEmpty());
+        QTest::qWait(300);
+        QVERIFY(!rig.payload().contains("G1X40.00Y20.00"));
     }
 
     // Items may reach 5 mm past the left and top edges, not past the others.
@@ -657,6 +731,95 @@ private slots:
         QVERIFY(job.startsWith(QLatin1String("\nM96X400Y800\n\n\nG0F5500\n\n~\nG30\n")));
         QVERIFY(job.endsWith(QLatin1String("M81\nS0\nG0X0Y0\n")));
         QCOMPARE(label->text(), MainDialog::estimationTimeText(results.last().first().toTime()));
+    }
+
+    // Every change of the job asks for an estimate, however it is made; the
+    // label then shows the job as it now stands, never the one before it.
+    void jobChangesAreEstimated_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"import", "paste", "delete key", "delete all", "undo", "redo", "new", "load",
+                                   "load of a damaged file", "shape editor", "arrow key", "panel order"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void jobChangesAreEstimated()
+    {
+        QFETCH(QString, action);
+        MainWindowRig rig(false);
+        ScriptedSeam seam;
+        ProcessTimeCalculator *estimator = rig.window->getTimeCalculator();
+        auto *label = rig.child<QLabel>(QStringLiteral("NeedTime"));
+        const auto settle = [&] {
+            return MainWindowRig::waitFor(
+                [&] { return !estimator->isCalculating() && !estimator->isRecalculateRequested(); });
+        };
+        const auto jobEstimate = [&] {
+            d->createGCode();
+            const QString job = (rig.window->createParameterGCode() + d->getGCodeList()).join(QLatin1Char('\n'));
+            const qint64 seconds = ProcessTimeEstimator(job).estimateSeconds();
+            return MainDialog::estimationTimeText(QTime(0, 0, 0, 0).addSecs(int(seconds)));
+        };
+        const auto frame = [&](int i) { return d->getItemList().at(i)->getFrame(); };
+        importDrawing(rig, 250, 200);
+        importDrawing(rig, 200, 150);
+        if (action == "redo")
+            button(rig, "UndoButton")->click();
+        QVERIFY(settle());
+        rig.window->getScene()->clearFrameSelection();
+        if (action == "paste" || action == "delete key" || action == "shape editor" || action == "arrow key")
+            frame(0)->setSelected(true);
+        const QString before = jobEstimate();
+        // What the label would keep if nothing asked again.
+        rig.window->updateEstimationTime(QTime(5, 0, 0));
+
+        if (action == "import") {
+            seam.chooseMany(QStringList{MainWindowRig::writeSvg(m_dir.path(), QStringLiteral("third.svg"), 280, 220)});
+            button(rig, "LoadImageButton")->click();
+        } else if (action == "paste") {
+            rig.window->getScene()->copySelection();
+            button(rig, "PasteButton")->click(); // Ctrl+V
+        } else if (action == "delete key") {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(rig.window->getScene(), &press);
+        } else if (action == "delete all") {
+            rig.window->getCommandManager()->deleteAllCommand(); // the menu's and Shift+Delete's command
+        } else if (action == "undo") {
+            button(rig, "UndoButton")->click(); // Ctrl+Z
+        } else if (action == "redo") {
+            button(rig, "RedoButton")->click(); // Ctrl+Y
+        } else if (action == "new") {
+            seam.answer(QMessageBox::No);
+            rig.window->onClickNewProject();
+        } else if (action == "load") {
+            seam.answer(QMessageBox::No);
+            seam.choose(QStringLiteral(KORVEX_SAMPLE_PROJECT));
+            rig.window->onClickLoad();
+        } else if (action == "load of a damaged file") {
+            QFile damaged(m_dir.filePath(QStringLiteral("damaged.kds")));
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{ not a project");
+            damaged.close();
+            seam.answer(QMessageBox::No);
+            seam.choose(damaged.fileName());
+            rig.window->onClickLoad();
+        } else if (action == "shape editor") {
+            auto *width = rig.child<QDoubleSpinBox>(QStringLiteral("widthEdit"));
+            width->setValue(40);
+            emit width->editingFinished();
+        } else if (action == "arrow key") {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(rig.window->getScene(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(rig.window->getScene(), &release);
+        } else if (action == "panel order") {
+            emit rig.child<VerticalOrderedWidget>(QStringLiteral("scrollAreaWidgetContents"))->changeOrder(0, 1);
+        }
+
+        QVERIFY(settle());
+        const QString now = jobEstimate();
+        if (action != "arrow key" && action != "panel order")
+            QVERIFY2(now != before, qPrintable(before)); // the row shows a stale estimate
+        QCOMPARE(label->text(), now);
     }
 
     // Closing during an estimate: the late result and its re-run find the

@@ -473,9 +473,11 @@ private slots:
             window.onClickLoad();
         QCOMPARE(seam.lastTitle(), QStringLiteral("INFO"));
         QCOMPARE(seam.lastText(), text);
-        // A failed load asks for no estimate: the label keeps the last one.
-        QVERIFY(!estimator->isCalculating());
-        QCOMPARE(label->text(), estimate);
+        // The failed load has emptied the document: the label shows that job,
+        // not the one before it.
+        QTRY_VERIFY_WITH_TIMEOUT(!estimator->isCalculating(), 15000);
+        QVERIFY(estimate != QLatin1String("Required Times :  0 min 0 sec"));
+        QCOMPARE(label->text(), QStringLiteral("Required Times :  0 min 0 sec"));
         QVERIFY(d->getItemList().isEmpty());
         QVERIFY(panelsOf(window).isEmpty());
         QCOMPARE(window.windowTitle(), kUntitled);

@@ -2,7 +2,8 @@
 // that its time and memory are its own (see tests/support/boundedRun.h).
 // Prints one result line; exits 0 when the work ran.
 //   boundedWork svg-gcode FILE      loads an SVG file, G-code at its own size: entry count
-//   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count
+//   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
+//                                   or "refused" when the file is not loaded
 #include "common/colorParam.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
@@ -33,8 +34,10 @@ int main(int argc, char **argv)
     }
     if (what == QLatin1String("raster-load")) {
         ImgParser parser(0);
-        if (!parser.loadFile(path))
-            return 1;
+        if (!parser.loadFile(path)) {
+            out << "refused\n";
+            return 0;
+        }
         const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);
         out << parser.getWidth() << ' ' << parser.getHeight() << ' ' << job.size() << '\n';
         return 0;

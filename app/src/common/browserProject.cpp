@@ -87,8 +87,7 @@ QString reduceBrowserImage(const QString &base64)
     if (!in.open(QIODevice::ReadOnly))
         return base64;
     QImageReader reader(&in, "PNG");
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > ImgParser::MAX_PIXELS)
+    if (ImgParser::declaredTooLarge(reader.size()))
         return QString();
     QImage image;
     if (!reader.read(&image) || image.isNull())

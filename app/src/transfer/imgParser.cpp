@@ -100,11 +100,16 @@ int ImgParser::getType() const
 // Loading
 // ---------------------------------------------------------------------------
 
+bool ImgParser::declaredTooLarge(const QSize &declared)
+{
+    // An unknown size is (-1, -1): one pixel, left to the check after decoding.
+    return qAbs(qint64(declared.width())) * qAbs(qint64(declared.height())) > MAX_PIXELS;
+}
+
 bool ImgParser::readImageFile(const QString &path, QImage &image)
 {
     QImageReader reader(path);
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > MAX_PIXELS)
+    if (declaredTooLarge(reader.size()))
         return false;
     QImage loaded;
     if (!reader.read(&loaded) || loaded.isNull())
@@ -291,10 +296,8 @@ int ImgParser::readData(const QJsonObject &obj)
     }
     QImageReader reader(&buffer, "PNG");
     reader.setAutoDetectImageFormat(false); // PNG only
-    const QSize declared = reader.size();
     QImage image;
-    const bool tooLarge =
-        declared.isValid() && qint64(declared.width()) * declared.height() > MAX_PIXELS;
+    const bool tooLarge = declaredTooLarge(reader.size());
     if (tooLarge || !reader.read(&image) || image.isNull()) {
         qCritical() << QStringLiteral("Failed to load Img");
         return RESULT_LOAD_INVALID_DATA;

@@ -20,6 +20,10 @@ public:
     static constexpr int MAX_HEIGHT = 10629;
     // Larger images are refused before decoding, so a tiny file cannot claim gigabytes.
     static constexpr qint64 MAX_PIXELS = 100000000;
+    // Whether a size a reader declares before decoding is over MAX_PIXELS. A
+    // negative side counts by its length: a BMP stored top-down declares a
+    // negative height.
+    static bool declaredTooLarge(const QSize &declared);
     // Pixel characters per "G8 D" line of the raster G-code.
     static constexpr int DOTS_PER_LINE = 59;
     // Machine values are kept in the parameter panel's range where the G-code is written.

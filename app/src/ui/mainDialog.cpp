@@ -368,6 +368,8 @@ void MainDialog::connectionInit()
     connect(ui->ActualSizeButton, SIGNAL(clicked()), m_mainView, SLOT(actualSize()));
     connect(ui->ShowGridButton, SIGNAL(toggled(bool)), this, SLOT(onClickGridOn(bool)));
     connect(ui->shapeControlWidget, SIGNAL(shapeChanged(bool)), m_commandManager, SLOT(shapeChangeCommand(bool)));
+    // Typed into the editor's fields: no mouse release asks for the estimate.
+    connect(ui->shapeControlWidget, SIGNAL(shapeChanged(bool)), this, SLOT(wrapperEstimationTime()));
     connect(ui->CheckProcessRange, SIGNAL(clicked()), this, SLOT(onClickCheckProcessRange()));
     connect(ui->ResetProcessing, SIGNAL(clicked()), this, SLOT(onClickResetProcess()));
     connect(ui->StartProcessing, SIGNAL(clicked()), this, SLOT(onClickProcess()));
@@ -377,6 +379,9 @@ void MainDialog::connectionInit()
     connect(m_timeCalculator, SIGNAL(calcurateFinished(QTime)), this, SLOT(updateEstimationTime(QTime)));
     connect(m_timeCalculator, SIGNAL(callRecalcurateRequest()), this, SLOT(wrapperEstimationTime()));
     connect(m_commandManager, SIGNAL(update()), this, SLOT(onUpdateParam()));
+    // Keys, menus and file choosers change the job without a mouse release
+    // over the window; requests during an estimate merge into one more.
+    connect(m_commandManager, SIGNAL(update()), this, SLOT(wrapperEstimationTime()));
     connect(m_commandManager, SIGNAL(loadErr(QMap<QString, QString>)), this,
             SLOT(showErrStrings(QMap<QString, QString>)));
     connect(m_machine, SIGNAL(processRateUpdated(qreal, qreal)), m_progressDialog,
@@ -464,6 +469,19 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scene) {
         if (event->type() == QEvent::GraphicsSceneMouseRelease)
             wrapperEstimationTime();
+        // The scene moves the selection on the press; the release comes after it.
+        if (event->type() == QEvent::KeyRelease) {
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                wrapperEstimationTime();
+                break;
+            default:
+                break;
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             const QKeyEvent *key = static_cast<QKeyEvent *>(event);
             // The keypad flag is no key the person holds; Qt's shortcuts ignore it too.
@@ -550,8 +568,9 @@ void MainDialog::applyProject(int result)
         showMessage(QtInfoMsg, tr("Existing invalid data."));
     } else {
         qInfo() << QStringLiteral("Load done.");
-        wrapperEstimationTime();
     }
+    // A failed load has emptied the document: its time is not the old one.
+    wrapperEstimationTime();
 }
 
 void MainDialog::onUpdateGraphics()
@@ -810,6 +829,23 @@ void MainDialog::startProcess()
     m_machine->run();
 }
 
+bool MainDialog::machineReadyToStart()
+{
+    const KorvexMachineState state = m_machine->machineState();
+    // The link cannot send a job to a missing machine, and a laser must not
+    // start with its enclosure open or its head on a limit switch.
+    if (!state.isConnected()) {
+        showMessage(QtWarningMsg, tr("The machine is not connected.\nPlease connect the machine with the USB cable "
+                                     "and check the status bar."));
+        return false;
+    }
+    if (state.isChillerOff() || state.isDoorOpen() || state.isLimitHit()) {
+        showSafetyWarningDialog();
+        return false;
+    }
+    return true;
+}
+
 void MainDialog::onClickProcess()
 {
     if (!m_machine)
@@ -817,22 +853,14 @@ void MainDialog::onClickProcess()
     ungroupSelection();
     if (checkWorkArea() != RESULT_OK)
         return;
-    const KorvexMachineState state = m_machine->machineState();
-    // The link cannot send a job to a missing machine, and a laser must not
-    // start with its enclosure open or its head on a limit switch.
-    if (!state.isConnected()) {
-        showMessage(QtWarningMsg, tr("The machine is not connected.\nPlease connect the machine with the USB cable "
-                                     "and check the status bar."));
+    if (!machineReadyToStart())
         return;
-    }
-    if (state.isChillerOff() || state.isDoorOpen() || state.isLimitHit()) {
-        showSafetyWarningDialog();
-        return;
-    }
     const int answer = UiSeam::instance()->warning(
         this, tr("Warning"), tr("Please don't be leave from machine during processing.\nWould you start processing?"),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::NoButton);
-    if (answer != QMessageBox::Yes)
+    // The question may stay open for long: the door or a limit switch may
+    // have changed meanwhile.
+    if (answer != QMessageBox::Yes || !m_machine || !machineReadyToStart())
         return;
     // A return to the origin still due from a reset would stop this job.
     m_returnOriginTimer.stop();
@@ -1089,6 +1117,8 @@ void MainDialog::onClickGridOn(bool on)
 void MainDialog::onChangeOrder(int prev, int curr)
 {
     m_dataManager->changeOrder(prev, curr);
+    // A dropped panel gives no mouse release; the order is the job's order.
+    wrapperEstimationTime();
 }
 
 // ---------------------------------------------------------------------------

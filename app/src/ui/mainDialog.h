@@ -193,6 +193,8 @@ private:
     int checkWorkArea();
     QStringList createProcessGCode();
     void startProcess();
+    // Shows why the machine cannot take a job now, if it cannot.
+    bool machineReadyToStart();
     void jogBy(const QPointF &delta);
     bool isJogPageOpen() const;
 
