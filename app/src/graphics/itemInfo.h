@@ -60,6 +60,10 @@ public:
 
     void createGCode();
     bool hasNoProcess() const;
+    // False for a raster item whose frame is too narrow to space its dots apart.
+    bool hasDotPitch() const;
+    // The raster G-code cannot turn or mirror its rows: such a reading is dropped.
+    void logDroppedRasterTurn() const;
 
     static QString loadStateText(int state);
     static bool isRasterSuffix(const QString &lowerSuffix);

@@ -190,7 +190,7 @@ private:
 
     // Processing
     void ungroupSelection();
-    int checkWorkArea();
+    int checkWorkArea(bool forJob = false);
     QStringList createProcessGCode();
     void startProcess();
     void jogBy(const QPointF &delta);
