@@ -161,20 +161,26 @@ QString DxfParser::decodeText(const QByteArray &bytes)
 
 QString DxfParser::headerCodePage(const QByteArray &bytes)
 {
-    // Header variables and their names are ASCII in every code page.
-    const QByteArray name("$DWGCODEPAGE");
-    int at = 0;
-    while ((at = bytes.indexOf(name, at)) >= 0) {
-        at += name.size();
-        QList<QByteArray> next;
-        int lineStart = bytes.indexOf('\n', at);
-        while (lineStart >= 0 && next.size() < 2) {
-            const int lineEnd = bytes.indexOf('\n', lineStart + 1);
-            next.append(bytes.mid(lineStart + 1, lineEnd < 0 ? -1 : lineEnd - lineStart - 1).trimmed());
-            lineStart = lineEnd;
+    // Header variables and their names are ASCII in every code page. One pass
+    // over the lines up to the end of the first section, the header.
+    int from = 0;
+    auto nextLine = [&]() {
+        int end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(from, end - from).trimmed();
+        from = end + 1;
+        return line;
+    };
+    while (from < bytes.size()) {
+        const QByteArray line = nextLine();
+        if (line == "ENDSEC")
+            break;
+        if (line == "$DWGCODEPAGE") {
+            const QByteArray code = nextLine();
+            const QByteArray value = nextLine();
+            return code == "3" ? QString::fromLatin1(value) : QString();
         }
-        if (next.size() == 2 && next.at(0) == "3")
-            return QString::fromLatin1(next.at(1));
     }
     return QString();
 }
