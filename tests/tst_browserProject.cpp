@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -191,8 +192,15 @@ private slots:
 
     void rotatedPlacement()
     {
+        // A vector object: a raster one is never turned.
+        const QJsonObject element{
+            {"path", QJsonArray{QJsonArray{"M", 0, 0}, QJsonArray{"L", 96, 0}, QJsonArray{"L", 96, 48}}},
+            {"visible", true}, {"fill", "none"}, {"stroke", "#ff0000"}, {"strokeWidth", 1},
+            {"transformMatrix", QJsonArray{1, 0, 0, 1, 0, 0}}};
+        QJsonObject object = canvas(QString(), 90);
+        object.insert("paths", QJsonArray{element});
         ItemInfo item;
-        QCOMPARE(item.setupBrowserData(params("a.png", {}, {}), canvas(dataUrl(blackImage()), 90)), 0);
+        QCOMPARE(item.setupBrowserData(params("a.svg", {}, {}), object), 0);
         GraphicsFlexibleFrame *f = item.getFrame();
         QCOMPARE(f->getAngle(), 90.0);
         QVERIFY(!near(f->getPosX(), 25.4));
@@ -202,6 +210,21 @@ private slots:
         // The frame's turned top-left corner lies at (left, top).
         const QPointF corner = f->transform().map(QPointF(0, 0));
         QVERIFY(near(corner.x(), 25.4) && near(corner.y(), 12.7));
+    }
+
+    // A feed above the panel's 8000 is burnt at 8000, with the run-up of 8000.
+    void feedAboveThePanel()
+    {
+        QGraphicsScene scene(0, 0, 300, 230); // outlives the item, which takes its frame back
+        ItemInfo item;
+        QCOMPARE(item.setupBrowserData(params("a.png", {"rgb(0,0,0)"}, {pass(20000, 100, 1, {{"#000000", true}})}),
+                                       canvas(dataUrl(blackImage()))),
+                 0);
+        item.addToScene(&scene);
+        item.createGCode();
+        const QStringList job = item.getGCodeList();
+        QCOMPARE(job.value(1), QStringLiteral("G1F8000\n"));
+        QCOMPARE(job.value(4), QStringLiteral("G08X5.00Z0\n"));
     }
 
     void badFiles_data()

@@ -1,15 +1,21 @@
 #include "svgLogCapture.h"
 #include "testSupport.h"
 #include "transfer/dxfParser.h"
+#include "transfer/pathElement.h"
+#include "transfer/svgParser.h"
+#include "transfer/svgPath.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -123,6 +129,9 @@ private slots:
     void closedPolylines();
     void splines();
     void splineFailures();
+    void fitPointSplines_data();
+    void fitPointSplines();
+    void fitPointSplineFile();
     void unusableGeometryIsSkipped_data();
     void unusableGeometryIsSkipped();
 
@@ -133,6 +142,9 @@ private slots:
     void convertFixture();
     void badFiles_data();
     void badFiles();
+    void codePages_data();
+    void codePages();
+    void farFromOrigin();
 
 private:
     std::unique_ptr<SvgLogCapture> m_log; // texts logged during one test function
@@ -487,15 +499,16 @@ void TestDxfParser::splines()
 void TestDxfParser::splineFailures()
 {
     DxfParser parser;
-    // No degree: order 1, every one of the 101 points fails the same check.
+    // No degree: order 1. The spline is refused as a whole, not as 101 dots
+    // at the origin each with its message.
     const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(QStringLiteral(
         "0 SPLINE 10 1 20 1 10 2 20 2 10 3 20 1")));
     QCOMPARE(doc.entities.first().controlPoints.size(), 3);
-    const DxfPointList points = parser.entityToPoints(doc.entities.first());
-    QCOMPARE(points.size(), 101);
-    QCOMPARE(points.count(QPointF(0, 0)), 101);
-    QCOMPARE(m_log->messages().count(QStringLiteral("order must be at least 2 (linear)")), 101);
-    QCOMPARE(m_log->messages().size(), 101);
+    bool rejected = false;
+    const DxfPointList points = parser.entityToPoints(doc.entities.first(), &rejected);
+    QVERIFY(points.isEmpty());
+    QVERIFY(rejected);
+    QVERIFY(m_log->messages().isEmpty());
 
     m_log->clear();
     const QList<QPointF> three{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0)};
@@ -503,6 +516,85 @@ void TestDxfParser::splineFailures()
     parser.bspline(0.5, 3, three, {0, 1});
     parser.bspline(1.5, 3, three, {});
     QCOMPARE(m_log->messages(), (QStringList{"order must be less than point count", "bad knot vector length", "out of bounds"}));
+}
+
+void TestDxfParser::fitPointSplines_data()
+{
+    QTest::addColumn<QString>("entity");
+    QTest::addColumn<QList<QPointF>>("through");
+    QTest::addColumn<bool>("closed");
+
+    const QList<QPointF> s{QPointF(0, 0), QPointF(5, 8), QPointF(12, -2), QPointF(20, 5)};
+    QTest::newRow("fit points only") << "0 SPLINE 70 8 71 3 74 4 11 0 21 0 11 5 21 8 11 12 21 -2 11 20 21 5" << s << false;
+    QTest::newRow("no degree either") << "0 SPLINE 11 0 21 0 11 5 21 8 11 12 21 -2 11 20 21 5" << s << false;
+    QTest::newRow("too few control points") << "0 SPLINE 71 3 10 9 20 9 11 0 21 0 11 5 21 8 11 12 21 -2 11 20 21 5"
+                                            << s << false;
+    QTest::newRow("two fit points") << "0 SPLINE 71 3 11 0 21 0 11 20 21 5"
+                                    << QList<QPointF>{QPointF(0, 0), QPointF(20, 5)} << false;
+    QTest::newRow("repeated fit point") << "0 SPLINE 71 3 11 0 21 0 11 5 21 8 11 5 21 8 11 12 21 -2 11 20 21 5"
+                                        << s << false;
+    QTest::newRow("closed") << "0 SPLINE 70 11 71 3 11 0 21 0 11 10 21 0 11 10 21 10 11 0 21 10"
+                            << QList<QPointF>{QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 10)}
+                            << true;
+}
+
+void TestDxfParser::fitPointSplines()
+{
+    QFETCH(QString, entity);
+    QFETCH(QList<QPointF>, through);
+    QFETCH(bool, closed);
+    DxfParser parser;
+    const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(entity));
+    QCOMPARE(doc.entities.size(), 1);
+    bool rejected = true;
+    const DxfPointList points = parser.entityToPoints(doc.entities.first(), &rejected);
+    QVERIFY(!rejected);
+    QVERIFY(m_log->messages().isEmpty());
+
+    // Starts at the first fit point, passes every one in order, ends where it should.
+    QCOMPARE(points.first(), through.first());
+    QCOMPARE(points.last(), closed ? through.first() : through.last());
+    int from = 0;
+    for (const QPointF &fit : through) {
+        const auto hit = std::find(points.begin() + from, points.end(), fit);
+        QVERIFY2(hit != points.end(), qPrintable(QStringLiteral("misses %1,%2").arg(fit.x()).arg(fit.y())));
+        from = int(hit - points.begin());
+    }
+    // Smooth, not the polygon of the fit points, and no wild loops.
+    if (through.size() > 2)
+        QVERIFY(points.size() > 2 * through.size());
+    const QRectF hull = QPolygonF(through.toVector()).boundingRect();
+    const QRectF box = QPolygonF(points).boundingRect();
+    QVERIFY(box.width() < 1.5 * hull.width() && box.height() < 1.5 * hull.height());
+}
+
+void TestDxfParser::fitPointSplineFile()
+{
+    // A 20 mm line and a spline given by fit points alone: the curve and the
+    // line, nothing at the origin.
+    DxfParser parser;
+    QByteArray text;
+    QVERIFY(parser.convertToSvg(TestSupport::dataDir() + QStringLiteral("/dxf/fit_spline.dxf"), text));
+    QVERIFY(m_log->messages().isEmpty());
+    QDomDocument dom;
+    QVERIFY(dom.setContent(text));
+    QList<QVector<QPointF>> paths;
+    const QDomElement root = dom.documentElement();
+    for (QDomElement e = root.firstChildElement("path"); !e.isNull(); e = e.nextSiblingElement("path"))
+        paths.append(pointsOfPath(e.attribute("d")));
+    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.at(0).size(), 2);
+    const double maxY = paths.at(0).first().y() + 100; // y is turned about the top
+    QCOMPARE(paths.at(0).last(), QPointF(120, maxY - 100));
+    const QVector<QPointF> fits{QPointF(100, 110), QPointF(105, 118), QPointF(112, 108), QPointF(120, 115)};
+    for (const QPointF &fit : fits)
+        QVERIFY(paths.at(1).contains(QPointF(fit.x(), maxY - fit.y())));
+    QCOMPARE(paths.at(1).first(), QPointF(100, maxY - 110));
+    QCOMPARE(paths.at(1).last(), QPointF(120, maxY - 115));
+    const QRectF curve = QPolygonF(paths.at(1)).boundingRect();
+    QVERIFY(curve.left() >= 100 && curve.right() <= 120);
+    QVERIFY(curve.top() >= maxY - 121 && curve.bottom() <= maxY - 100);
+    QVERIFY(root.attribute("viewBox").startsWith(QLatin1String("99 -1 22 ")));
 }
 
 void TestDxfParser::unusableGeometryIsSkipped_data()
@@ -518,6 +610,10 @@ void TestDxfParser::unusableGeometryIsSkipped_data()
     QTest::newRow("huge coordinate") << "0 LINE 10 0 20 0 11 1e300 21 0";
     QTest::newRow("nan ellipse ratio") << "0 ELLIPSE 11 1 21 0 40 nan 42 6.28";
     QTest::newRow("huge insert scale") << "0 INSERT 2 B 41 1e305 42 1";
+    QTest::newRow("spline without degree") << "0 SPLINE 10 1 20 1 10 2 20 2 10 3 20 1";
+    QTest::newRow("spline with too few control points") << "0 SPLINE 71 3 10 1 20 1 10 2 20 2";
+    QTest::newRow("spline with a bad knot count") << "0 SPLINE 71 1 10 1 20 1 10 2 20 2 40 0 40 1";
+    QTest::newRow("fit points in one place") << "0 SPLINE 71 3 74 3 11 4 21 4 11 4 21 4 11 4 21 4";
 }
 
 void TestDxfParser::unusableGeometryIsSkipped()
@@ -536,6 +632,8 @@ void TestDxfParser::unusableGeometryIsSkipped()
     QCOMPARE(svg.paths.at(1).d, QStringLiteral("M0,5L10,0"));
     QCOMPARE(svg.viewBox, QStringLiteral("-1 -1 12 7"));
     QVERIFY(m_log->messages().contains(QStringLiteral("Skipped 1 DXF entities whose geometry cannot be drawn.")));
+    QVERIFY(m_log->messages().filter(QStringLiteral("order must")).isEmpty());
+    QVERIFY(m_log->messages().filter(QStringLiteral("knot vector")).isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -549,7 +647,8 @@ void TestDxfParser::lineToSvg()
     QVERIFY(svg.text.startsWith("<!--Generator: KorvexDxfToSvg-->"));
     QCOMPARE(svg.paths.size(), 3);
     QCOMPARE(svg.paths.at(1).d, QString()); // a POINT draws nothing but keeps its path
-    QCOMPARE(svg.paths.at(2).d, QStringLiteral("M1.23457e+06,0L1.2345e-05,0"));
+    // Every digit kept: six would round 1234567 to 1234570.
+    QCOMPARE(svg.paths.at(2).d, QStringLiteral("M1234567,0L1.2345e-05,0"));
     QCOMPARE(svg.paths.at(2).stroke, QStringLiteral("#000000"));
 
     const SvgOut one = svgOf(documentOf(entitiesSection(QStringLiteral("0 LINE 8 NOWHERE 10 0 20 0 11 10 21 5"))));
@@ -694,6 +793,137 @@ void TestDxfParser::badFiles()
     QCOMPARE(parser.convertToSvg(path, svg), ok);
     if (ok)
         QVERIFY(svg.contains("M0,1L1,0"));
+}
+
+namespace {
+
+// Two lines on the layers named first and second, coloured 1 (red) and 5 (blue).
+QString twoLayerDrawing(const QString &first, const QString &second, const QString &codePage)
+{
+    QString header = QStringLiteral("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n");
+    if (!codePage.isEmpty())
+        header += QStringLiteral("9\n$DWGCODEPAGE\n3\n%1\n").arg(codePage);
+    return header + QStringLiteral(
+        "0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+        "0\nLAYER\n2\n%1\n62\n1\n0\nLAYER\n2\n%2\n62\n5\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n8\n%1\n10\n0\n20\n0\n11\n10\n21\n0\n"
+        "0\nLINE\n8\n%2\n10\n0\n20\n5\n11\n10\n21\n5\n"
+        "0\nENDSEC\n0\nEOF\n").arg(first, second);
+}
+
+QByteArray encoded(const QString &text, const char *codec, bool bom = false)
+{
+    QTextCodec *c = QTextCodec::codecForName(codec);
+    QTextEncoder encoder(c, bom ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+    return encoder.fromUnicode(text);
+}
+
+} // namespace
+
+void TestDxfParser::codePages_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("layers"); // of the red line, then the blue one
+
+    const QString o = QStringLiteral("B\u00f6gen"), a = QStringLiteral("B\u00e4gen");
+    QFile fixture(TestSupport::dataDir() + QStringLiteral("/dxf/codepage_1252.dxf"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QTest::newRow("code page 1252 from the header") << fixture.readAll() << QStringList{o, a};
+    QTest::newRow("no code page: Windows-1252") << encoded(twoLayerDrawing(o, a, QString()), "windows-1252")
+                                                << QStringList{o, a};
+    QTest::newRow("Windows-1252 only characters")
+        << encoded(twoLayerDrawing(QStringLiteral("\u20ac1"), QStringLiteral("\u20ac2"), QStringLiteral("ANSI_1252")),
+                   "windows-1252")
+        << QStringList{QStringLiteral("\u20ac1"), QStringLiteral("\u20ac2")};
+    const QString d1 = QStringLiteral("\u0414\u0443\u0433\u0438"), d2 = QStringLiteral("\u0414\u0443\u0433\u0430");
+    QTest::newRow("code page 1251 from the header")
+        << encoded(twoLayerDrawing(d1, d2, QStringLiteral("ANSI_1251")), "windows-1251") << QStringList{d1, d2};
+    QTest::newRow("unknown code page: Windows-1252")
+        << encoded(twoLayerDrawing(o, a, QStringLiteral("ANSI_77777")), "windows-1252") << QStringList{o, a};
+    // Valid UTF-8 stays UTF-8, whatever the header says.
+    QTest::newRow("UTF-8") << encoded(twoLayerDrawing(o, a, QStringLiteral("ANSI_1252")), "UTF-8")
+                           << QStringList{o, a};
+    QTest::newRow("UTF-8 with BOM") << encoded(twoLayerDrawing(d1, d2, QString()), "UTF-8", true)
+                                    << QStringList{d1, d2};
+    QTest::newRow("UTF-16LE with BOM") << encoded(twoLayerDrawing(o, a, QString()), "UTF-16LE", true)
+                                       << QStringList{o, a};
+    QTest::newRow("UTF-16BE with BOM, CRLF")
+        << encoded(twoLayerDrawing(d1, d2, QString()).replace(QLatin1Char('\n'), QLatin1String("\r\n")), "UTF-16BE",
+                   true)
+        << QStringList{d1, d2};
+}
+
+void TestDxfParser::codePages()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, layers);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layers.dxf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    DxfParser parser;
+    QStringList lines;
+    QVERIFY(parser.readLines(path, lines));
+    const ST_DXF_DOCUMENT doc = documentOf(lines);
+    QStringList names = doc.layers.keys();
+    QStringList expected = layers;
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(doc.layers.value(layers.at(0)).colorNumber, 1);
+    QCOMPARE(doc.layers.value(layers.at(1)).colorNumber, 5);
+
+    QByteArray text;
+    QVERIFY(parser.convertToSvg(path, text));
+    QDomDocument dom;
+    QVERIFY(dom.setContent(text));
+    QStringList strokes;
+    const QDomElement root = dom.documentElement();
+    for (QDomElement e = root.firstChildElement("path"); !e.isNull(); e = e.nextSiblingElement("path"))
+        strokes.append(e.attribute("stroke"));
+    QCOMPARE(strokes, (QStringList{"#ff0000", "#0000ff"}));
+}
+
+void TestDxfParser::farFromOrigin()
+{
+    // Radius 5 at x = 123456.7: every point of the text on the circle to 1 um.
+    const QString path = TestSupport::dataDir() + QStringLiteral("/dxf/far_circle.dxf");
+    DxfParser parser;
+    QByteArray text;
+    QVERIFY(parser.convertToSvg(path, text));
+    QDomDocument dom;
+    QVERIFY(dom.setContent(text));
+    const QDomElement root = dom.documentElement();
+    const QVector<QPointF> points = pointsOfPath(root.firstChildElement("path").attribute("d"));
+    QCOMPARE(points.size(), 73);
+    for (const QPointF &p : points)
+        QVERIFY2(std::fabs(std::hypot(p.x() - 123456.7, p.y() - 5) - 5) <= 0.001,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17)));
+    const QStringList box = root.attribute("viewBox").split(QLatin1Char(' '));
+    QCOMPARE(box.value(0).toDouble(), 123450.7);
+    QCOMPARE(box.value(2).toDouble(), 12.0);
+
+    // The loaded drawing keeps it: the path's points in mm (the loader reads
+    // the text at 100 dpi) lie on a circle of radius 5.
+    SvgParser svg;
+    QVERIFY(svg.loadFile(path));
+    QVector<QPointF> loaded;
+    std::function<void(const QList<SvgPath> &)> collect = [&](const QList<SvgPath> &list) {
+        for (const SvgPath &p : list) {
+            for (const PathElement &e : p.getElements())
+                loaded.append(e.getEndPoint() * 25.4 / 100.0);
+            collect(p.getChildren());
+        }
+    };
+    collect(svg.getPaths());
+    QVERIFY(loaded.size() >= 72);
+    const QPointF centre = QPolygonF(loaded).boundingRect().center();
+    for (const QPointF &p : qAsConst(loaded))
+        QVERIFY(std::fabs(std::hypot(p.x() - centre.x(), p.y() - centre.y()) - 5) <= 0.001);
 }
 
 QTEST_GUILESS_MAIN(TestDxfParser)

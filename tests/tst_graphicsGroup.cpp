@@ -3,9 +3,13 @@
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
+#include "transfer/svgParser.h"
 
 #include <QGraphicsItemGroup>
+#include <QFile>
 #include <QGraphicsScene>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -41,15 +45,35 @@ private:
     ItemInfo *item(const QRectF &geometry, double angle = 0, int w = 90, int h = 45)
     {
         ItemInfo *it = new ItemInfo();
-        if (it->setup(rasterItemObject(QStringLiteral("m%1").arg(m_items.size()), geometry, angle,
-                                       w, h))
-            != 0) {
+        QJsonObject obj = rasterItemObject(QStringLiteral("m%1").arg(m_items.size()), geometry, angle, w, h);
+        // A raster item is never turned, so a turned member is a drawing.
+        if (angle != 0) {
+            obj.insert(QStringLiteral("ImageType"), int(IMAGE_TYPE_VECTOR));
+            obj.insert(QStringLiteral("ImageExtention"), QStringLiteral("dxf"));
+            obj.insert(QStringLiteral("ImageData"), drawingData());
+        }
+        if (it->setup(obj) != 0) {
             delete it;
             return nullptr;
         }
         it->addToScene(m_scene);
         m_items.append(it);
         return it;
+    }
+
+    static QJsonObject drawingData()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("triangle.dxf")));
+        if (!file.open(QIODevice::WriteOnly))
+            return QJsonObject();
+        file.write(TestSupport::triangleDxf());
+        file.close();
+        SvgParser parser;
+        QJsonObject data;
+        if (parser.loadFile(file.fileName()))
+            parser.writeData(data);
+        return data;
     }
 
     QList<GraphicsFlexibleFrame *> frames() const

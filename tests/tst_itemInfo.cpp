@@ -2,6 +2,9 @@
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "graphics/vectorImageItem.h"
+#include "rasterFixtures.h"
+#include "svgLogCapture.h"
 #include "testSupport.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
@@ -127,8 +130,9 @@ private slots:
         QCOMPARE(back.getPosY(), 7.0);
         QCOMPARE(back.getWidth(), 40.0);
         QCOMPARE(back.getHeight(), 30.0);
-        // A raster item keeps a stored angle, only its rotation grip is missing.
-        QCOMPARE(back.getRotation(), 15.0);
+        // A raster item cannot be burnt turned: a stored angle is dropped.
+        QCOMPARE(obj.value("Rotation").toDouble(), 0.0);
+        QCOMPARE(back.getRotation(), 0.0);
         QVERIFY(back.isRotationDisabled());
         QCOMPARE(back.getColorParams().size(), 2);
         const ColorParam *red = back.getColorParams().at(1);
@@ -253,6 +257,84 @@ private slots:
                               "G08X5.00Z0\n", "G08N0\n", "S255\n", "G8 R0\n", "G8 D111\n",
                               "G8 N0\n", "G8 R1\n", "G8 D111\n", "G8 N0\n"}));
         QCOMPARE(lines.size(), 14);
+    }
+
+    // Whatever a raster item is read from, the preview, the frame and the job
+    // agree on an upright, unmirrored image.
+    void rasterNeverTurned_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("scaleX");
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<QString>("pitch");
+        // Browser objects: 192 x 96 px at 96 dpi, at (96, 48) px.
+        const QRectF browserFrame(25.4, 12.7, 50.8, 25.4);
+        QTest::newRow("browser angle 90") << true << 90.0 << 1.0 << browserFrame << "0.6350";
+        QTest::newRow("browser mirrored") << true << 0.0 << -1.0 << browserFrame << "0.6350";
+        QTest::newRow("browser angle 30") << true << 30.0 << 1.0 << browserFrame << "0.6350";
+        QTest::newRow("browser upright") << true << 0.0 << 1.0 << browserFrame << "0.6350";
+        QTest::newRow("project Rotation 180") << false << 180.0 << 1.0 << QRectF(10, 20, 40, 20) << "0.5000";
+    }
+
+    void rasterNeverTurned()
+    {
+        QFETCH(bool, browser);
+        QFETCH(double, angle);
+        QFETCH(double, scaleX);
+        QFETCH(QRectF, frame);
+        QFETCH(QString, pitch);
+        SvgLogCapture log;
+        QGraphicsScene scene(0, 0, 300, 230);
+        ItemInfo item;
+        if (browser) {
+            QImage image(80, 40, QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            const QString src = QStringLiteral("data:image/png;base64,")
+                                + QString::fromLatin1(TestSupport::pngBytes(image).toBase64());
+            const QJsonObject canvas{{"dpi", 96},          {"originLeft", 96},   {"originTop", 48},
+                                     {"width", 192},       {"height", 96},       {"originScaleX", scaleX},
+                                     {"originScaleY", 1},  {"angle", angle},
+                                     {"paths", QJsonArray{QJsonObject{{"src", src}}}}};
+            const QJsonObject params{{"fileName", "a.png"}, {"colors", QJsonArray{"rgb(0,0,0)"}},
+                                     {"passes", QJsonArray{QJsonObject{
+                                                    {"feedrate", 3000}, {"intensity", 100}, {"processTimes", 1},
+                                                    {"colors", QJsonArray{QJsonObject{{"hex", "#000000"},
+                                                                                      {"enabled", true}}}}}}}};
+            QCOMPARE(item.setupBrowserData(params, canvas), 0);
+        } else {
+            QCOMPARE(item.setup(rasterItemObject("a", frame, angle, 80, 40)), 0);
+        }
+        const bool dropped = angle != 0.0 || scaleX < 0;
+        QCOMPARE(log.messages()
+                     .filter(QStringLiteral("Raster item a.png cannot be rotated or mirrored; it is placed upright."))
+                     .size(),
+                 dropped ? 1 : 0);
+
+        item.addToScene(&scene);
+        QCOMPARE(item.getRotation(), 0.0);
+        QVERIFY(std::fabs(item.getPosX() - frame.x()) < 1e-9 && std::fabs(item.getPosY() - frame.y()) < 1e-9);
+        QVERIFY(std::fabs(item.getWidth() - frame.width()) < 1e-9);
+        QVERIFY(std::fabs(item.getHeight() - frame.height()) < 1e-9);
+        // The preview lies in the frame, upright.
+        QGraphicsItem *preview = nullptr;
+        for (QGraphicsItem *child : item.getFrame()->childItems()) {
+            if (dynamic_cast<VectorImageItem *>(child))
+                preview = child;
+        }
+        QVERIFY(preview);
+        const QRectF drawn = preview->sceneBoundingRect();
+        QVERIFY2(std::fabs(drawn.left() - frame.left()) < 1e-6 && std::fabs(drawn.top() - frame.top()) < 1e-6
+                     && std::fabs(drawn.width() - frame.width()) < 1e-6
+                     && std::fabs(drawn.height() - frame.height()) < 1e-6,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
+                                .arg(drawn.height())));
+        QVERIFY(item.isInside(QRectF(0, 0, 300, 230)));
+        // The head starts at the preview's top-left corner, dots a positive pitch apart.
+        item.createGCode();
+        const QStringList job = item.getGCodeList();
+        QCOMPARE(job.value(2), QStringLiteral("G00X%1Y%2\n").arg(frame.x(), 0, 'f', 2).arg(frame.y(), 0, 'f', 2));
+        QCOMPARE(job.value(3), "G08P" + pitch + "\n");
     }
 
     void vectorItems_data()

@@ -1,5 +1,6 @@
 // Starting, pausing, resetting, tracing and jogging from the main window, with
 // the machine link on the firmware simulator, and the processing-time label.
+#include "documentTestSupport.h"
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
@@ -296,6 +297,52 @@ private slots:
         seam.clear();
         rig.window->onClickCheckProcessRange();
         QCOMPARE(seam.dialogs.size(), inside ? 0 : 1);
+    }
+
+    // A raster frame so narrow that its dots would all burn on one spot is
+    // refused at the start like an item outside the work area; the trace and
+    // the save still take it.
+    void tinyRasterFrame_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("0.04 mm") << 0.04 << false;
+        QTest::newRow("0.5 mm") << 0.5 << true;
+    }
+    void tinyRasterFrame()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, starts);
+        MainWindowRig rig(false);
+        rig.window->importFiles(QStringList{TestSupport::writePng(m_dir.path(), QStringLiteral("wide.png"), 1023, 4)});
+        QCOMPARE(d->getItemList().size(), 1);
+        GraphicsFlexibleFrame *frame = d->getItemList().first()->getFrame();
+        frame->setWidth(width);
+        frame->updateScale();
+        placeFrame(frame, 100, 100);
+        ScriptedSeam seam;
+        QStringList listed;
+        seam.onDialog([&listed](QDialog *dialog) {
+            auto *table = dialog->findChild<QTableWidget *>();
+            for (int row = 0; row < table->rowCount(); ++row)
+                listed << table->item(row, 0)->text() + " " + table->item(row, 1)->text();
+            return int(QDialog::Accepted);
+        });
+        rig.window->onClickProcess();
+        if (starts) {
+            QVERIFY(seam.dialogs.isEmpty());
+            QCOMPARE(seam.lastText(), NOT_CONNECTED);
+        } else {
+            QCOMPARE(seam.dialogs, QStringList() << "ErrMesDialog|Notification");
+            QCOMPARE(listed, QStringList() << "wide.png too small to engrave");
+            QCOMPARE(seam.messages.size(), 0);
+        }
+        seam.clear();
+        rig.window->onClickCheckProcessRange();
+        QVERIFY(seam.dialogs.isEmpty());
+        const QRectF area(-5, -5, 305, 235);
+        QVERIFY(d->dataCheck(area).isEmpty());
+        QCOMPARE(d->dataCheck(area, true).size(), starts ? 0 : 1);
     }
 
     // A group is dissolved before the start, even one that is refused.

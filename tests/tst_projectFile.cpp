@@ -6,6 +6,7 @@
 #include "graphics/itemInfo.h"
 #include "testSupport.h"
 #include "transfer/imgParser.h"
+#include "transfer/processTime.h"
 
 #include <QFile>
 #include <QGraphicsScene>
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(back->getPosY(), 50.5);
         QCOMPARE(back->getWidth(), 60.0);
         QCOMPARE(back->getHeight(), 30.0);
-        QCOMPARE(back->getRotation(), 12.5);
+        QCOMPARE(back->getRotation(), 0.0); // a raster item is never turned
         QCOMPARE(back->getColorParams().size(), 2);
         QCOMPARE(back->getColorParams().at(0)->getSpeed(), qint16(700));
         QCOMPARE(back->getColorParams().at(1)->getColor(), QColor("#00ff00"));
@@ -141,6 +142,41 @@ private slots:
             item->addToScene(m_scene);
         doc->createGCode();
         QCOMPARE(doc->getGCodeList(), job);
+    }
+
+    // Speeds beyond the panel's top, read from a project, are burnt at 8000.
+    void speedsHeldToThePanel()
+    {
+        auto jobWithSpeed = [&](int speed) {
+            doc->clear();
+            QMap<QString, int> states;
+            const QList<ItemInfo *> items =
+                doc->importFiles({fixture("box.dxf"), writePng(m_dir.path(), "dot.png", 30, 20)}, states);
+            doc->addItems(items);
+            for (ItemInfo *item : items) {
+                for (ColorParam *p : item->getColorParams()) {
+                    p->setSpeed(qint16(speed));
+                    p->setProcessTimes(1);
+                }
+            }
+            const QString path = m_dir.filePath(QStringLiteral("speed%1.kds").arg(speed));
+            doc->saveProjectAs(path);
+            doc->clear();
+            doc->loadProject(path);
+            for (ItemInfo *item : doc->getItemList())
+                item->addToScene(m_scene);
+            doc->createGCode();
+            return doc->getGCodeList().join(QString());
+        };
+        const QString fast = jobWithSpeed(20000);
+        QCOMPARE(doc->getItemList().value(0)->getColorParams().value(0)->getSpeed(), qint16(20000)); // stored as read
+        QVERIFY(fast.contains(QStringLiteral("G1F8000\n")));
+        QVERIFY(!fast.contains(QStringLiteral("G1F20000")));
+        QVERIFY(fast.contains(QStringLiteral("G08X5.00Z0\n")));
+        // The job, and so its estimate, is the one of 8000.
+        const QString top = jobWithSpeed(8000);
+        QCOMPARE(fast, top);
+        QCOMPARE(ProcessTimeEstimator(fast).estimateSeconds(), ProcessTimeEstimator(top).estimateSeconds());
     }
 
     void savedTextLayout()

@@ -59,6 +59,8 @@ private slots:
     void passes_data();
     void passes();
     void frameScale();
+    void dotPitch_data();
+    void dotPitch();
     void withoutParameters();
 };
 
@@ -102,10 +104,12 @@ void TestRasterGCode::speedAndRunUp_data()
     QTest::addColumn<QString>("feed");
     QTest::addColumn<QString>("runUp");
     QTest::newRow("3000") << 3000 << "G1F3000\n" << "G08X5.00Z0\n";
-    QTest::newRow("8528 still the minimum") << 8528 << "G1F8528\n" << "G08X5.00Z0\n";
-    QTest::newRow("9000") << 9000 << "G1F9000\n" << "G08X5.57Z0\n";
-    QTest::newRow("12000") << 12000 << "G1F12000\n" << "G08X9.90Z0\n";
-    QTest::newRow("32767 no upper limit") << 32767 << "G1F32767\n" << "G08X73.82Z0\n";
+    // Held to the panel's 50 to 8000, so the run-up never passes its minimum.
+    QTest::newRow("8000 highest kept") << 8000 << "G1F8000\n" << "G08X5.00Z0\n";
+    QTest::newRow("8001 held at 8000") << 8001 << "G1F8000\n" << "G08X5.00Z0\n";
+    QTest::newRow("12000 held at 8000") << 12000 << "G1F8000\n" << "G08X5.00Z0\n";
+    QTest::newRow("20000 held at 8000") << 20000 << "G1F8000\n" << "G08X5.00Z0\n";
+    QTest::newRow("32767 held at 8000") << 32767 << "G1F8000\n" << "G08X5.00Z0\n";
     QTest::newRow("50 lowest kept") << 50 << "G1F50\n" << "G08X5.00Z0\n";
     QTest::newRow("0 raised to 50") << 0 << "G1F50\n" << "G08X5.00Z0\n";
     QTest::newRow("negative raised to 50") << -3000 << "G1F50\n" << "G08X5.00Z0\n";
@@ -217,6 +221,35 @@ void TestRasterGCode::frameScale()
     const QStringList wide = gcode(*p, Job(), 2, 1);
     QCOMPARE(wide.at(3), QStringLiteral("G08P0.5644\n"));
     QVERIFY(wide.contains(QStringLiteral("G00X10.00Y20.56\n")));
+}
+
+void TestRasterGCode::dotPitch_data()
+{
+    QTest::addColumn<int>("width");   // px
+    QTest::addColumn<double>("frame"); // mm
+    QTest::addColumn<QString>("pitch"); // empty: no job
+    // A 0.04 mm frame (a slip for 40) would put every dot of a 1023 px row on one spot.
+    QTest::newRow("1023 px in 0.04 mm") << 1023 << 0.04 << QString();
+    QTest::newRow("1023 px in 0.05 mm, still 0.0000") << 1023 << 0.05 << QString();
+    QTest::newRow("1023 px in 0.06 mm") << 1023 << 0.06 << "0.0001";
+    QTest::newRow("1023 px in 0.5 mm") << 1023 << 0.5 << "0.0005";
+    QTest::newRow("1 px in 0.01 mm") << 1 << 0.01 << "0.0100";
+}
+
+void TestRasterGCode::dotPitch()
+{
+    QFETCH(int, width);
+    QFETCH(double, frame);
+    QFETCH(QString, pitch);
+    auto p = TestSupport::rasterParserFromRows({QString(width, QLatin1Char('#'))});
+    QVERIFY(p);
+    const double scale = frame / (width * 25.4 / 90);
+    QCOMPARE(p->hasDotPitch(scale, 0), !pitch.isEmpty());
+    const QStringList result = gcode(*p, Job(), scale, 1);
+    if (pitch.isEmpty())
+        QVERIFY(result.isEmpty());
+    else
+        QCOMPARE(result.value(3), "G08P" + pitch + "\n");
 }
 
 void TestRasterGCode::withoutParameters()

@@ -464,8 +464,9 @@ private slots:
         QTest::newRow("power 33") << 3000 << 33 << 1 << "G1F3000\nS84\n" << 1;
         QTest::newRow("power 0") << 3000 << 0 << 1 << "G1F3000\nS0\n" << 1;
         QTest::newRow("power 50") << 3000 << 50 << 1 << "G1F3000\nS127\n" << 1;
-        QTest::newRow("speed 12000") << 12000 << 100 << 1 << "G1F12000\nS255\n" << 1;
-        QTest::newRow("speed 32767") << 32767 << 100 << 1 << "G1F32767\nS255\n" << 1;
+        QTest::newRow("speed 8000") << 8000 << 100 << 1 << "G1F8000\nS255\n" << 1;
+        QTest::newRow("speed 12000 held at 8000") << 12000 << 100 << 1 << "G1F8000\nS255\n" << 1;
+        QTest::newRow("speed 32767 held at 8000") << 32767 << 100 << 1 << "G1F8000\nS255\n" << 1;
         QTest::newRow("power above 100") << 3000 << 150 << 1 << "G1F3000\nS255\n" << 1;
         QTest::newRow("negative power") << 3000 << -5 << 1 << "G1F3000\nS0\n" << 1;
         QTest::newRow("speed below 50") << 10 << 100 << 1 << "G1F50\nS255\n" << 1;

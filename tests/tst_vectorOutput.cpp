@@ -50,6 +50,9 @@ const char *const kFixtures[] = {
 
 // Taken from the road as it was before its rework, by running this test with
 // an empty table.
+// The DXF rows were taken again when the DXF text began to keep every digit
+// of its numbers; with the numbers cut back to six digits they give the
+// earlier values.
 const QHash<QString, QString> kExpected{
     {"vector/all_shapes.svg / placed / loaded", "73:ba230df1f5e45c66d708e0337ca48b33fd0ee569"},
     {"vector/all_shapes.svg / placed / 300", "46:085037abf494028129a72ce220b8498ea3f17051"},
@@ -99,12 +102,12 @@ const QHash<QString, QString> kExpected{
     {"vector/nested_use.svg / turned / loaded", "17:afdd9787fb334ca4117817835fa86e86a2ccb9fb"},
     {"vector/nested_use.svg / turned / 300", "17:b15d030edfe3d72812305fb771f0b3fd34da4970"},
     {"vector/nested_use.svg / turned / 1200", "17:90e624f8f23f6f4da82d5f4f0d57c33cdd1a1ff6"},
-    {"vector/plate.dxf / placed / loaded", "32:6d68acd12e624418d405f86015dfd9eecc800b8e"},
-    {"vector/plate.dxf / placed / 300", "24:94fc35023b5ba2504c8b165f7fb05049165aa5d4"},
+    {"vector/plate.dxf / placed / loaded", "32:3a115cd247e42b08c0e0a9833159b9ffde2e7985"},
+    {"vector/plate.dxf / placed / 300", "24:2c2a0fa0729fda99b996e59355f593bad505dee5"},
     {"vector/plate.dxf / placed / 1200", "16:c76d5bc3f3d46cbc382b5e64f95992f549219d2b"},
-    {"vector/plate.dxf / turned / loaded", "40:00be7b19602a669c3ed439223d2e2584c1fdd8ea"},
-    {"vector/plate.dxf / turned / 300", "24:36dd014200108763a9bda767976363c5f2886e00"},
-    {"vector/plate.dxf / turned / 1200", "16:449c782ac5f4e09684b2a6a841f5b3850f636152"},
+    {"vector/plate.dxf / turned / loaded", "40:e59e058edcd21878119587061d420a9fb7486300"},
+    {"vector/plate.dxf / turned / 300", "24:c19ba6f84fbd2a998a6964df19980bb87d95dfb9"},
+    {"vector/plate.dxf / turned / 1200", "16:fb1a3740621e751815e2565930ac5149fb66df4d"},
     {"document/star.svg / placed / loaded", "13:b0a9fa5a2e36f709e13e839db97b934ee241dd8f"},
     {"document/star.svg / placed / 300", "13:723effeae66a8f45a2acc53f6136939acb7615b6"},
     {"document/star.svg / placed / 1200", "13:b16a91af2d98379164ef63d43b906abdbe459981"},
@@ -117,12 +120,12 @@ const QHash<QString, QString> kExpected{
     {"document/box.dxf / turned / loaded", "5:550f93d0f8559332f60475e0d6849e9375700ed5"},
     {"document/box.dxf / turned / 300", "5:1b49a067ae7ecc00655adec6ac3c71bd30c9bfae"},
     {"document/box.dxf / turned / 1200", "5:350b813c4f7174803fab2cac2c0236a15563f184"},
-    {"dxf/all_entities.dxf / placed / loaded", "183:8cdeee648cf5b452e359fbda4205fe824efe1cf9"},
-    {"dxf/all_entities.dxf / placed / 300", "109:5941457dc233f037504be8a21322d207d99b88a2"},
-    {"dxf/all_entities.dxf / placed / 1200", "65:81b17f32cf55c1438ac00110187ea844d2d9a2fc"},
-    {"dxf/all_entities.dxf / turned / loaded", "219:3297a01cdc5e5bae64e5ca0cc934212980613caa"},
-    {"dxf/all_entities.dxf / turned / 300", "142:c580b4fd42c810efe07aed7a6f7dff3e97147df4"},
-    {"dxf/all_entities.dxf / turned / 1200", "91:9e5be1394ee85a0a83a82dc4524ee60d62300ef3"},
+    {"dxf/all_entities.dxf / placed / loaded", "183:8704d5f1779cb18c05583d97b99999e3dced4727"},
+    {"dxf/all_entities.dxf / placed / 300", "109:f63f142b271841a185c902dbad57154b9e7c8412"},
+    {"dxf/all_entities.dxf / placed / 1200", "65:050f4270a0157aa6d421cc3457e87ced17fa7b4b"},
+    {"dxf/all_entities.dxf / turned / loaded", "218:85e0812b628c4087e36bb3a8fda02ec72954134b"},
+    {"dxf/all_entities.dxf / turned / 300", "140:979438630a94fa1589b13353c04f57fecb33fca0"},
+    {"dxf/all_entities.dxf / turned / 1200", "90:e89f3d3d035c3166807537535b5f9eea7baee0ee"},
     {"mixed 1500 / placed / loaded", "41954:5a51dc2c9478a26fd9cba2976b6d6329ddb494ba"},
     {"mixed 1500 / placed / 300", "26621:cb355ba3aa8d052c882cef16e40dcea343b88ebb"},
     {"mixed 1500 / placed / 1200", "18273:8183737d6807162c83796796c391b74c60faee36"},

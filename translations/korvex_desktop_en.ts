@@ -1097,6 +1097,10 @@ Continue?</translation>
         <translation>out of work area</translation>
     </message>
     <message>
+        <source>too small to engrave</source>
+        <translation>too small to engrave</translation>
+    </message>
+    <message>
         <source>load failed</source>
         <translation>load failed</translation>
     </message>

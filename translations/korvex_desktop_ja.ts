@@ -1097,6 +1097,10 @@ Continue?</source>
         <translation>加工エリア外です</translation>
     </message>
     <message>
+        <source>too small to engrave</source>
+        <translation>小さすぎて彫刻できません</translation>
+    </message>
+    <message>
         <source>load failed</source>
         <translation>読み込みに失敗しました</translation>
     </message>

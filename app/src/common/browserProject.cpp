@@ -237,9 +237,18 @@ int ItemInfo::setupBrowserData(const QJsonObject &params, const QJsonObject &can
         qCritical() << QStringLiteral("Scale is not finite ");
         return RESULT_LOAD_INVALID_DATA;
     }
-    m_frame->setWidth(w * sx);
-    m_frame->setHeight(h * sy);
-    m_frame->setAngle(canvasObject.value(QStringLiteral("angle")).toDouble(0));
+    double angle = canvasObject.value(QStringLiteral("angle")).toDouble(0);
+    double scaleX = sx;
+    double scaleY = sy;
+    if (m_parser->getType() == IMAGE_TYPE_RASTER && (angle != 0.0 || sx < 0 || sy < 0)) {
+        logDroppedRasterTurn();
+        angle = 0.0;
+        scaleX = std::fabs(sx);
+        scaleY = std::fabs(sy);
+    }
+    m_frame->setWidth(w * scaleX);
+    m_frame->setHeight(h * scaleY);
+    m_frame->setAngle(angle);
 
     // Place the frame so that its top-left corner, turned about its centre,
     // lies at (left, top).

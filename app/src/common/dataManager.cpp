@@ -243,15 +243,18 @@ QRectF DataManager::getItemsRect() const
     return rect;
 }
 
-ErrStringMap DataManager::dataCheck(const QRectF &area) const
+ErrStringMap DataManager::dataCheck(const QRectF &area, bool forJob) const
 {
     ErrStringMap result;
     for (const ItemInfo *item : m_items) {
-        if (item->isInside(area))
-            continue;
         const QString name = item->getDisplayName();
-        result.insert(name, QObject::tr("out of work area"));
-        qDebug() << QStringLiteral("%1 is out of range").arg(name);
+        if (!item->isInside(area)) {
+            result.insert(name, QObject::tr("out of work area"));
+            qDebug() << QStringLiteral("%1 is out of range").arg(name);
+        } else if (forJob && !item->hasDotPitch()) {
+            result.insert(name, QObject::tr("too small to engrave"));
+            qDebug() << QStringLiteral("%1 is too small for its dots").arg(name);
+        }
     }
     return result;
 }

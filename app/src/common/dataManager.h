@@ -62,7 +62,9 @@ public:
 
     void setMaterial(ListedDataCore *material);
     QRectF getItemsRect() const;
-    ErrStringMap dataCheck(const QRectF &area) const;
+    // The items outside the area; for a job also the raster items whose dots
+    // would all burn on one spot.
+    ErrStringMap dataCheck(const QRectF &area, bool forJob = false) const;
 
     void createGCode();
     QStringList getGCodeList() const { return m_gcodeList; }

@@ -125,6 +125,10 @@ int ItemInfo::setup(const QJsonObject &itemObject)
         m_parser = nullptr;
         return LOAD_STATE_READ_FAILED;
     }
+    if (m_parser->getType() == IMAGE_TYPE_RASTER && shape.angle != 0.0) {
+        logDroppedRasterTurn();
+        shape.angle = 0.0;
+    }
     m_frame->setShape(shape);
 
     const QJsonArray details = itemObject.value(KEY_DETAIL_PATH).toArray();
@@ -379,6 +383,20 @@ void ItemInfo::createGCode()
                                         m_frame->transformM21(), m_frame->transformM22(),
                                         m_frame->transformDx(), m_frame->transformDy(),
                                         m_colorParams);
+}
+
+bool ItemInfo::hasDotPitch() const
+{
+    if (!m_parser || !m_frame || m_parser->getType() != IMAGE_TYPE_RASTER)
+        return true;
+    return static_cast<const ImgParser *>(m_parser)->hasDotPitch(m_frame->transformM11(),
+                                                                 m_frame->transformM21());
+}
+
+void ItemInfo::logDroppedRasterTurn() const
+{
+    qWarning() << QStringLiteral("Raster item %1 cannot be rotated or mirrored; it is placed upright.")
+                      .arg(getDisplayName());
 }
 
 bool ItemInfo::hasNoProcess() const

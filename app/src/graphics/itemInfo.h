@@ -62,6 +62,8 @@ public:
 
     void createGCode();
     bool hasNoProcess() const;
+    // False for a raster item whose frame is too narrow to space its dots apart.
+    bool hasDotPitch() const;
 
     static QString loadStateText(int state);
     static bool isRasterSuffix(const QString &lowerSuffix);
@@ -92,6 +94,8 @@ public:
     QStringList getGCodeList() const { return m_gcodeList; }
 
 private:
+    // The raster G-code cannot turn or mirror its rows: such a reading is dropped.
+    void logDroppedRasterTurn() const;
     void setNameFromFileName(const QString &fileName);
     int makeFrameFromParser(ParserCore *parser);
 

@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
-#include <QTextStream>
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QVarLengthArray>
 #include <QVector2D>
 
@@ -86,6 +88,13 @@ const QHash<QString, int> &entityKinds()
     return kinds;
 }
 
+// Shortest text that reads back as the same double: six significant digits
+// would round a drawing far from the origin to whole units.
+QByteArray svgNumber(double v)
+{
+    return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -121,12 +130,91 @@ bool DxfParser::readLines(const QString &path, QStringList &lines) const
 {
     lines.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    QTextStream stream(&file);
-    while (!stream.atEnd())
-        lines.append(stream.readLine().trimmed());
+    const QString text = decodeText(file.readAll());
+    lines = text.split(QLatin1Char('\n'));
+    // The line feed that ends the last line starts no line of its own.
+    if (text.endsWith(QLatin1Char('\n')) || text.isEmpty())
+        lines.removeLast();
+    for (QString &line : lines)
+        line = line.trimmed();
     return true;
+}
+
+QString DxfParser::decodeText(const QByteArray &bytes)
+{
+    // A byte order mark names its Unicode encoding.
+    if (QTextCodec *unicode = QTextCodec::codecForUtfText(bytes, nullptr))
+        return unicode->toUnicode(bytes);
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    // Older CAD programs write in the code page their header names.
+    QTextCodec *codec = codecForCodePage(headerCodePage(bytes));
+    if (!codec)
+        codec = QTextCodec::codecForName("windows-1252");
+    return codec->toUnicode(bytes);
+}
+
+QString DxfParser::headerCodePage(const QByteArray &bytes)
+{
+    // Header variables and their names are ASCII in every code page. One pass
+    // over the lines up to the end of the first section, the header.
+    int from = 0;
+    auto nextLine = [&]() {
+        int end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(from, end - from).trimmed();
+        from = end + 1;
+        return line;
+    };
+    while (from < bytes.size()) {
+        const QByteArray line = nextLine();
+        if (line == "ENDSEC")
+            break;
+        if (line == "$DWGCODEPAGE") {
+            const QByteArray code = nextLine();
+            const QByteArray value = nextLine();
+            return code == "3" ? QString::fromLatin1(value) : QString();
+        }
+    }
+    return QString();
+}
+
+QTextCodec *DxfParser::codecForCodePage(const QString &codePage)
+{
+    static const QRegularExpression form(QStringLiteral("^(ANSI|DOS|ISO8859)[_-]?(\\d+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(codePage.trimmed());
+    if (!match.hasMatch())
+        return nullptr;
+    const QString kind = match.captured(1).toUpper();
+    const QString number = match.captured(2);
+    QStringList names;
+    if (kind == QLatin1String("ISO8859")) {
+        names << QStringLiteral("ISO-8859-") + number;
+    } else if (kind == QLatin1String("DOS")) {
+        names << QStringLiteral("IBM") + number << QStringLiteral("CP") + number;
+    } else if (number == QLatin1String("932")) {
+        names << QStringLiteral("Shift_JIS");
+    } else if (number == QLatin1String("936")) {
+        names << QStringLiteral("GBK");
+    } else if (number == QLatin1String("949")) {
+        names << QStringLiteral("windows-949") << QStringLiteral("CP949") << QStringLiteral("EUC-KR");
+    } else if (number == QLatin1String("950")) {
+        names << QStringLiteral("Big5");
+    } else {
+        names << QStringLiteral("windows-") + number << QStringLiteral("CP") + number;
+    }
+    for (const QString &n : qAsConst(names)) {
+        if (QTextCodec *codec = QTextCodec::codecForName(n.toLatin1()))
+            return codec;
+    }
+    return nullptr;
 }
 
 bool DxfParser::parseGroups(const QStringList &lines, QList<ST_DXF_GROUP> &groups) const
@@ -556,6 +644,11 @@ void DxfParser::readEntity(const QList<ST_DXF_GROUP> &groups, int begin, int end
                     entity.controlPoints.last().setY(g.real);
                 break;
             case 40: entity.knots.append(g.real); break;
+            case 11: entity.fitPoints.append(QPointF(g.real, 0.0)); break;
+            case 21:
+                if (!entity.fitPoints.isEmpty())
+                    entity.fitPoints.last().setY(g.real);
+                break;
             case 42: entity.knotTolerance = g.real; break;
             case 43: entity.controlPointTolerance = g.real; break;
             case 44: entity.fitTolerance = g.real; break;
@@ -712,28 +805,10 @@ DxfPointList DxfParser::entityToPoints(const ST_DXF_ENTITY &entity, bool *reject
         unusable = points.isEmpty();
         break;
     }
-    case DXF_ENTITY_SPLINE: {
-        // A degree this high is no drawing; its evaluation would only cost time.
-        if (entity.degree >= MAX_SPLINE_ORDER) {
-            unusable = true;
-            break;
-        }
-        // Descending knots leave parameters in no segment and yield no number.
-        for (int i = 1; i < entity.knots.size(); ++i) {
-            if (entity.knots.at(i) < entity.knots.at(i - 1)) {
-                unusable = true;
-                break;
-            }
-        }
-        if (unusable)
-            break;
-        points.reserve(101);
-        for (int k = 0; k <= 100; ++k) {
-            const ST_DXF_POINT p = bspline(k / 100.0, entity.degree + 1, entity.controlPoints, entity.knots);
-            points.append(QPointF(p.x, p.y));
-        }
+    case DXF_ENTITY_SPLINE:
+        points = splinePoints(entity);
+        unusable = points.isEmpty();
         break;
-    }
     default: // POINT, SOLID and INSERT draw nothing
         break;
     }
@@ -760,6 +835,90 @@ DxfPointList DxfParser::entityToPoints(const ST_DXF_ENTITY &entity, bool *reject
         points.clear();
     if (rejected)
         *rejected = unusable;
+    return points;
+}
+
+DxfPointList DxfParser::splinePoints(const ST_DXF_ENTITY &entity) const
+{
+    DxfPointList points;
+    const int order = entity.degree + 1;
+    const int n = entity.controlPoints.size();
+    // A degree this high is no drawing; its evaluation would only cost time.
+    bool evaluable = entity.degree < MAX_SPLINE_ORDER && order >= 2 && n >= order
+                     && (entity.knots.isEmpty() || entity.knots.size() == n + order);
+    // Descending knots leave parameters in no segment and yield no number.
+    for (int i = 1; evaluable && i < entity.knots.size(); ++i)
+        evaluable = entity.knots.at(i) >= entity.knots.at(i - 1);
+    if (!evaluable) {
+        // Checked here rather than point by point, so that a spline given by its
+        // fit points alone is drawn through them and a broken one adds nothing.
+        if (entity.fitPoints.size() >= 2)
+            points = fitPointCurve(entity.fitPoints, entity.splineClosed == 1);
+        return points;
+    }
+    points.reserve(101);
+    for (int k = 0; k <= 100; ++k) {
+        const ST_DXF_POINT p = bspline(k / 100.0, order, entity.controlPoints, entity.knots);
+        points.append(QPointF(p.x, p.y));
+    }
+    return points;
+}
+
+DxfPointList DxfParser::fitPointCurve(const QList<QPointF> &fitPoints, bool closed)
+{
+    QVector<QPointF> p;
+    p.reserve(fitPoints.size() + 1);
+    for (const QPointF &q : fitPoints) {
+        if (p.isEmpty() || q != p.last())
+            p.append(q);
+    }
+    if (closed && p.size() > 2 && p.first() == p.last())
+        p.removeLast();
+    DxfPointList points;
+    const int count = p.size();
+    if (count < 2)
+        return points; // all fit points in one place: a dot, not a curve
+    if (count == 2 && !closed) {
+        points << p.first() << p.last();
+        return points;
+    }
+
+    // Centripetal Catmull-Rom: passes through every fit point and does not
+    // loop or overshoot where the points are unevenly spaced.
+    const int segments = closed ? count : count - 1;
+    auto at = [&](int i) -> QPointF {
+        if (closed)
+            return p.at(((i % count) + count) % count);
+        if (i < 0)
+            return 2 * p.first() - p.at(1);
+        if (i >= count)
+            return 2 * p.last() - p.at(count - 2);
+        return p.at(i);
+    };
+    auto knotStep = [](const QPointF &a, const QPointF &b) {
+        const QPointF d = b - a;
+        return std::max(std::sqrt(std::sqrt(d.x() * d.x() + d.y() * d.y())), 1e-12);
+    };
+    const int steps = std::max(4, 100 / segments);
+    points.reserve(segments * steps + 1);
+    for (int s = 0; s < segments; ++s) {
+        const QPointF p0 = at(s - 1), p1 = at(s), p2 = at(s + 1), p3 = at(s + 2);
+        const double t0 = 0.0;
+        const double t1 = t0 + knotStep(p0, p1);
+        const double t2 = t1 + knotStep(p1, p2);
+        const double t3 = t2 + knotStep(p2, p3);
+        points.append(p1);
+        for (int k = 1; k < steps; ++k) {
+            const double t = t1 + (t2 - t1) * k / steps;
+            const QPointF a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
+            const QPointF a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
+            const QPointF a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
+            const QPointF b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
+            const QPointF b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
+            points.append((t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2);
+        }
+    }
+    points.append(closed ? p.first() : p.last());
     return points;
 }
 
@@ -1011,15 +1170,15 @@ bool DxfParser::writeSvg(const ST_DXF_DOCUMENT &document, QByteArray &svg) const
     // number, a colour name or a fixed text, so nothing needs escaping; building
     // the bytes directly is many times faster than a DOM for large drawings.
     svg.clear();
-    svg.reserve(int(std::min<qint64>(pointCount * 18 + entities.size() * 80 + 512, 1 << 30)));
+    svg.reserve(int(std::min<qint64>(pointCount * 40 + entities.size() * 80 + 512, 1 << 30)));
     svg += "<!--Generator: KorvexDxfToSvg-->\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
            " version=\"1.1\" preserveAspectRatio=\"xMinYMin meet\" viewBox=\"";
-    svg += QByteArray::number(minX - 1.0, 'g', 6);
+    svg += svgNumber(minX - 1.0);
     svg += " -1 ";
-    svg += QByteArray::number(maxX - minX + 2.0, 'g', 6);
+    svg += svgNumber(maxX - minX + 2.0);
     svg += ' ';
-    svg += QByteArray::number(maxY - minY + 2.0, 'g', 6);
+    svg += svgNumber(maxY - minY + 2.0);
     svg += "\" width=\"100%\" height=\"100%\"";
     svg += entities.isEmpty() ? "/>\n" : ">\n";
 
@@ -1039,9 +1198,9 @@ bool DxfParser::writeSvg(const ST_DXF_DOCUMENT &document, QByteArray &svg) const
         const DxfPointList &points = lists.at(i);
         for (int j = 0; j < points.size(); ++j) {
             svg += j == 0 ? 'M' : 'L';
-            svg += QByteArray::number(points.at(j).x(), 'g', 6);
+            svg += svgNumber(points.at(j).x());
             svg += ',';
-            svg += QByteArray::number(maxY - points.at(j).y(), 'g', 6);
+            svg += svgNumber(maxY - points.at(j).y());
         }
         svg += "\"/>\n";
     }

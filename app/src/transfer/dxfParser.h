@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QTextCodec;
+
 // Which value field of a group holds the value; chosen by the group code alone.
 enum EN_DXF_VALUE_TYPE {
     DXF_VALUE_REAL = 0,   // codes 10..59 and 210..239
@@ -133,6 +135,7 @@ struct ST_DXF_ENTITY {
     // spline
     QList<QPointF> controlPoints;      // 10, 20
     QList<double> knots;               // 40
+    QList<QPointF> fitPoints;          // 11, 21
     double knotTolerance = 0.0;        // 42
     double controlPointTolerance = 0.0; // 43
     double fitTolerance = 0.0;         // 44
@@ -192,6 +195,9 @@ public:
     bool convertToSvg(const QString &path, QByteArray &svg) const;
 
     bool readLines(const QString &path, QStringList &lines) const;
+    // The file's text: Unicode by its byte order mark, else UTF-8 when valid,
+    // else the header's $DWGCODEPAGE, else Windows-1252.
+    static QString decodeText(const QByteArray &bytes);
     bool parseGroups(const QStringList &lines, QList<ST_DXF_GROUP> &groups) const;
     void splitSections(const QList<ST_DXF_GROUP> &groups, QList<QList<ST_DXF_GROUP>> &sections) const;
     void parseSections(const QList<QList<ST_DXF_GROUP>> &sections, ST_DXF_DOCUMENT &document) const;
@@ -224,6 +230,9 @@ public:
     static QString strokeColorName(int colorNumber);
 
 private:
+    static QString headerCodePage(const QByteArray &bytes);
+    static QTextCodec *codecForCodePage(const QString &codePage);
+
     struct ExpandContext;
     void expandInto(const QList<ST_DXF_ENTITY> &entities, const QList<ST_DXF_TRANSFORM> &transforms,
                     const QString *layer, ExpandContext &context, QList<ST_DXF_ENTITY> &out) const;
@@ -232,6 +241,9 @@ private:
     void parseStyleTable(const QList<ST_DXF_GROUP> &groups, ST_DXF_DOCUMENT &document) const;
     void readEntity(const QList<ST_DXF_GROUP> &groups, int begin, int end, ST_DXF_ENTITY &entity) const;
     DxfPointList polylinePoints(const ST_DXF_ENTITY &entity) const;
+    DxfPointList splinePoints(const ST_DXF_ENTITY &entity) const;
+    // A smooth curve through the fit points of a spline given without control points.
+    static DxfPointList fitPointCurve(const QList<QPointF> &fitPoints, bool closed);
 };
 
 #endif // DXFPARSER_H

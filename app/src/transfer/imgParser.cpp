@@ -314,6 +314,20 @@ int ImgParser::readData(const QJsonObject &obj)
 // Raster G-code
 // ---------------------------------------------------------------------------
 
+double ImgParser::dotPitch(qreal m11, qreal m21) const
+{
+    if (m_width <= 0)
+        return 0.0;
+    const double widthMm = convertFromPx(m_width, SVG_UNIT_MM, m_resolution);
+    const double heightMm = convertFromPx(m_height, SVG_UNIT_MM, m_resolution);
+    return (m11 * widthMm + m21 * heightMm) / m_width;
+}
+
+bool ImgParser::hasDotPitch(qreal m11, qreal m21) const
+{
+    return QString::number(dotPitch(m11, m21), 'f', 4).toDouble() > 0.0;
+}
+
 QStringList ImgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, qreal dx,
                                    qreal dy, const QList<ColorParam *> &params) const
 {
@@ -322,10 +336,15 @@ QStringList ImgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
     if (params.isEmpty() || !params.first() || !m_imgData || m_width <= 0 || m_height <= 0)
         return result;
 
+    // The start refuses such an item; never send its dots to one spot.
+    if (!hasDotPitch(m11, m21))
+        return result;
+
     const ColorParam *param = params.first();
     // Values from files are held to what the parameter panel offers: a feed of
-    // 0 or 1 would hold the beam in place, and S must stay within 0 to 255.
-    const int speed = std::max<int>(param->getSpeed(), MIN_SPEED);
+    // 0 or 1 would hold the beam in place, a feed beyond the panel's top would
+    // stretch the run-up past the item, and S must stay within 0 to 255.
+    const int speed = std::clamp<int>(param->getSpeed(), MIN_SPEED, MAX_SPEED);
     const int power = std::clamp<int>(param->getLaserPower(), 0, MAX_POWER);
     const int passes = std::clamp<int>(param->getProcessTimes(), 0, MAX_PASSES);
 
@@ -333,9 +352,7 @@ QStringList ImgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
     const QPointF originMm = convertFromPx(originPx, SVG_UNIT_MM, m_resolution);
     const double x0 = m11 * originMm.x() + m21 * originMm.y() + dx;
     const double y0 = m12 * originMm.x() + m22 * originMm.y() + dy;
-    const double widthMm = convertFromPx(m_width, SVG_UNIT_MM, m_resolution);
-    const double heightMm = convertFromPx(m_height, SVG_UNIT_MM, m_resolution);
-    const double pitch = (m11 * widthMm + m21 * heightMm) / m_width;
+    const double pitch = dotPitch(m11, m21);
     double runUp = speed * (speed * 0.5) / 8000000 * 1.1;
     if (runUp < 5.0)
         runUp = 5.0;

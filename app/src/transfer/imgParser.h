@@ -28,6 +28,7 @@ public:
     static constexpr int DOTS_PER_LINE = 59;
     // Machine values are kept in the parameter panel's range where the G-code is written.
     static constexpr int MIN_SPEED = 50;
+    static constexpr int MAX_SPEED = 8000;
     static constexpr int MAX_POWER = 100;
     static constexpr int MAX_PASSES = 30;
 
@@ -48,6 +49,13 @@ public:
     QSizeF getSize() const override;
     qreal getDpi() const override;
     int getType() const override;
+
+    // The dot spacing in mm, along a row and between rows, of a frame with
+    // these transform numbers.
+    double dotPitch(qreal m11, qreal m21) const;
+    // False when that spacing, as the G-code writes it, is not above 0: every
+    // dot would burn on one spot.
+    bool hasDotPitch(qreal m11, qreal m21) const;
 
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }

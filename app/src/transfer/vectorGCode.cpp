@@ -255,7 +255,7 @@ void ColorRoad::takeMoves(QStringList &out)
 
 QString speedAndPower(const ColorParam *param)
 {
-    const int speed = qMax(int(param->getSpeed()), VECTOR_MIN_SPEED);
+    const int speed = qBound(VECTOR_MIN_SPEED, int(param->getSpeed()), VECTOR_MAX_SPEED);
     const int power = qBound(0, int(param->getLaserPower()), VECTOR_MAX_POWER);
     return QStringLiteral("G1F") + QString::number(double(speed), 'g', 6) + QStringLiteral("\nS")
         + QString::number(int(power * 255 / 100.0)) + QStringLiteral("\n");

@@ -20,6 +20,7 @@ const double SIMPLIFY_SQUARED_TOLERANCE = 0.010000000000000002;
 
 // Machine values are kept in the parameter panel's range where the G-code is written.
 const int VECTOR_MIN_SPEED = 50;
+const int VECTOR_MAX_SPEED = 8000;
 const int VECTOR_MAX_POWER = 100;
 const int VECTOR_MAX_PASSES = 30;
 

@@ -805,12 +805,12 @@ void MainDialog::ungroupSelection()
         m_commandManager->ungroupCommand();
 }
 
-int MainDialog::checkWorkArea()
+int MainDialog::checkWorkArea(bool forJob)
 {
     // Frames may reach 5 mm past the origin edges, where the head still gets.
     const QRectF work = m_scene->sceneRect();
     const QRectF area(-5, -5, work.width() + 5, work.height() + 5);
-    const ErrStringMap outside = m_dataManager->dataCheck(area);
+    const ErrStringMap outside = m_dataManager->dataCheck(area, forJob);
     if (outside.isEmpty())
         return RESULT_OK;
     showErrStrings(outside);
@@ -851,7 +851,7 @@ void MainDialog::onClickProcess()
     if (!m_machine)
         return;
     ungroupSelection();
-    if (checkWorkArea() != RESULT_OK)
+    if (checkWorkArea(true) != RESULT_OK)
         return;
     if (!machineReadyToStart())
         return;

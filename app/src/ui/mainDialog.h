@@ -190,7 +190,7 @@ private:
 
     // Processing
     void ungroupSelection();
-    int checkWorkArea();
+    int checkWorkArea(bool forJob = false);
     QStringList createProcessGCode();
     void startProcess();
     // Shows why the machine cannot take a job now, if it cannot.
