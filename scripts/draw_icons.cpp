@@ -1,5 +1,6 @@
 // Draws the program's icons from Debian's Material Design icon font
-// (fonts-material-design-icons-iconfont) into app/src/ui/resource/icon/.
+// (fonts-material-design-icons-iconfont), and the spin arrows pixel by pixel,
+// into app/src/ui/resource/icon/.
 // Built and run by scripts/draw_icons.
 #include <QFile>
 #include <QFontDatabase>
