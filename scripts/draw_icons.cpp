@@ -1,5 +1,6 @@
 // Draws the program's icons from Debian's Material Design icon font
-// (fonts-material-design-icons-iconfont) into app/src/ui/resource/icon/.
+// (fonts-material-design-icons-iconfont), and the spin arrows pixel by pixel,
+// into app/src/ui/resource/icon/.
 // Built and run by scripts/draw_icons.
 #include <QFile>
 #include <QFontDatabase>
@@ -66,10 +67,24 @@ const Icon ICONS[] = {
     {"ic_lock_open_black_18dp.png", "lock_open", BLACK, 18},
     {"menu-indicator.png", "arrow_drop_down", GREY, 16},
     {"menu-indicator_disabled.png", "arrow_drop_down", LIGHT, 16},
-    {"up_arrow.png", "arrow_drop_up", GREY, 12},
-    {"down_arrow.png", "arrow_drop_down", GREY, 12},
-    {"up_arrow_disabled.png", "arrow_drop_up", LIGHT, 12},
-    {"down_arrow_disabled.png", "arrow_drop_down", LIGHT, 12},
+};
+
+// The spin boxes' arrows, drawn pixel by pixel: a glyph shrunk into a few pixels
+// fades to a grey smudge. The parameter rows show them at half their size, the
+// shape editor at their own.
+struct Chevron {
+    const char *file;
+    bool up;
+    QRgb color;
+};
+
+const int CHEVRON_SIZE = 10;
+
+const Chevron CHEVRONS[] = {
+    {"up_arrow.png", true, GREY},
+    {"down_arrow.png", false, GREY},
+    {"up_arrow_disabled.png", true, LIGHT},
+    {"down_arrow_disabled.png", false, LIGHT},
 };
 
 // The one outline icon: an SVG path of the glyph.
@@ -101,6 +116,28 @@ QPainterPath glyphPath(const QString &family, uint code, int size)
     // The font's em square starts at its ascent above the baseline.
     path.translate(0, metrics.ascent() * size / (metrics.ascent() + metrics.descent()));
     return path;
+}
+
+// A chevron whose strokes are 2 x 2 blocks: crisp at its own size and, averaged
+// down to half, a crisp one-pixel chevron.
+QImage chevron(bool up, QRgb color, int size)
+{
+    const int half = size / 2; // odd: the point sits on the middle column
+    const int middle = half / 2;
+    const int rows = middle + 1;
+    // The up arrow sits one row high, so that the pair reads as two chevrons and
+    // not as one diamond.
+    const int top = (half - rows + 1) / 2 - (up ? 1 : 0);
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int i = 0; i < rows; ++i) {
+        const int y = top + (up ? i : rows - 1 - i);
+        for (int x : {middle - i, middle + i}) {
+            for (int d = 0; d < 4; ++d)
+                image.setPixel(2 * x + d % 2, 2 * y + d / 2, color);
+        }
+    }
+    return image;
 }
 
 QString svgPathData(const QPainterPath &path)
@@ -158,6 +195,11 @@ int main(int argc, char **argv)
         painter.fillPath(glyphPath(family, code, icon.size), QColor::fromRgba(icon.color));
         painter.end();
         if (!image.save(outDir + QLatin1Char('/') + QString::fromLatin1(icon.file)))
+            ++failures;
+    }
+
+    for (const Chevron &arrow : CHEVRONS) {
+        if (!chevron(arrow.up, arrow.color, CHEVRON_SIZE).save(outDir + QLatin1Char('/') + QString::fromLatin1(arrow.file)))
             ++failures;
     }
 

@@ -8,12 +8,15 @@
 #include "ui/customPushButton.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/itemShapeWidget.h"
+#include "ui/paramWidget.h"
 
 #include <QDoubleSpinBox>
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -49,6 +52,28 @@ void type(QAbstractSpinBox *box, const QString &text)
     box->selectAll();
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The box of the pixels of one spin button drawn in the arrow image's own colour
+// (within a little rounding), on white; null when none is.
+QRect arrowInk(QAbstractSpinBox *box, QStyle::SubControl button, int gray)
+{
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    box->render(&image);
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect area = box->style()->subControlRect(QStyle::CC_SpinBox, &option, button, box) & image.rect();
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qAbs(qGray(image.pixel(x, y)) - gray) <= 8)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
 }
 
 bool same(double a, double b)
@@ -190,6 +215,56 @@ private slots:
         QVERIFY(fit);
         QCOMPARE(fit->toolTip(), QStringLiteral("Image Actual Size"));
         QVERIFY(!fit->icon().pixmap(24, 24).isNull()); // the one SVG icon renders
+    }
+
+    // Each arrow shows as a chevron at least five pixels wide and three high, in its
+    // image's colour: grey, or light grey where the step is off or the box disabled.
+    void spinArrowsShow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("gray");
+        const int up = QStyle::SC_SpinBoxUp, down = QStyle::SC_SpinBoxDown;
+        const int grey = 0x66, light = 0xbd;
+        QTest::newRow("shape editor, up") << "editor" << up << grey;
+        QTest::newRow("shape editor, down") << "editor" << down << grey;
+        QTest::newRow("shape editor disabled, up") << "editor disabled" << up << light;
+        QTest::newRow("shape editor disabled, down") << "editor disabled" << down << light;
+        QTest::newRow("parameter row, up") << "row" << up << grey;
+        QTest::newRow("parameter row, down") << "row" << down << grey;
+        QTest::newRow("parameter row at maximum, up") << "row at maximum" << up << light;
+        QTest::newRow("parameter row at minimum, down") << "row at minimum" << down << light;
+    }
+    void spinArrowsShow()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, button);
+        QFETCH(int, gray);
+        GraphicsFlexibleFrame *f = editedFrame(10, 10, 50, 40);
+        QScopedPointer<ParamWidget> panel;
+        QAbstractSpinBox *box = field("widthEdit");
+        if (where == "editor disabled") {
+            selectOnly(importRaster()); // a picture does not rotate
+            box = rotation();
+            QVERIFY(!box->isEnabled());
+        } else if (where.startsWith("row")) {
+            panel.reset(new ParamWidget(doc->getItemList().last()));
+            panel->show();
+            auto *speed = qobject_cast<QSpinBox *>(panel->findChild<QTableWidget *>("PathParamTable")->cellWidget(0, 2));
+            QVERIFY(speed);
+            if (where.endsWith("maximum"))
+                speed->setValue(speed->maximum());
+            else if (where.endsWith("minimum"))
+                speed->setValue(speed->minimum());
+            else
+                speed->setValue((speed->minimum() + speed->maximum()) / 2);
+            box = speed;
+        } else {
+            QVERIFY(box->isEnabled() && f->isSelected());
+        }
+        const QRect ink = arrowInk(box, QStyle::SubControl(button), gray);
+        QVERIFY2(ink.width() >= 5 && ink.height() >= 3,
+                 qPrintable(QStringLiteral("%1 x %2 px of arrow").arg(ink.width()).arg(ink.height())));
     }
 
     // Mended ranges: an item at x = 1020 on the 1050 mm bed is shown as it is.

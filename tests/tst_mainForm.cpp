@@ -9,6 +9,7 @@
 #include "ui/graphicArea/mainScene.h"
 #include "ui/itemShapeWidget.h"
 #include "ui/mainDialog.h"
+#include "ui/mainWindowGeometry.h"
 #include "ui/maintenanceWidget.h"
 #include "ui/verticalOrderedWidget.h"
 #include "ui_mainDialog.h"
@@ -225,6 +226,35 @@ private slots:
         QCOMPARE(m_window->menuBar(), m_form.menuBar);
         QCOMPARE(m_window->statusBar(), m_form.statusBar);
         QVERIFY(m_form.menuBar->actions().isEmpty());
+    }
+
+    // Where the window opens: at the form's size, centred in the screen's free area,
+    // when it fits there; otherwise over the whole free area.
+    void openingGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("geometry");
+        const QSize form(1500, 869);
+        QTest::newRow("1920 x 1080, panel below") << QRect(0, 0, 1920, 1040) << QRect(QPoint(210, 85), form);
+        QTest::newRow("exactly the form's size") << QRect(0, 0, 1500, 869) << QRect(QPoint(0, 0), form);
+        QTest::newRow("second screen, on its right") << QRect(1920, 0, 1920, 1080) << QRect(QPoint(2130, 105), form);
+        QTest::newRow("1366 x 768, panel above") << QRect(0, 27, 1366, 741) << QRect(0, 27, 1366, 741);
+        QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(0, 0, 1280, 800);
+        QTest::newRow("one pixel too low") << QRect(0, 0, 1600, 868) << QRect(0, 0, 1600, 868);
+        QTest::newRow("one pixel too narrow") << QRect(0, 0, 1499, 1000) << QRect(0, 0, 1499, 1000);
+        QTest::newRow("no screen") << QRect() << QRect(QPoint(0, 0), form);
+    }
+    void openingGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, geometry);
+        QCOMPARE(mainWindowGeometry(available, m_window->size()), geometry);
+        // The window can shrink that far: nothing of it is left off-screen.
+        if (!available.isEmpty()) {
+            const QSize smallest = m_window->minimumSizeHint();
+            QVERIFY2(smallest.width() <= available.width() && smallest.height() <= available.height(),
+                     qPrintable(QString("at least %1 x %2").arg(smallest.width()).arg(smallest.height())));
+        }
     }
 
     void sizes_data()

@@ -2,6 +2,7 @@
 #include "ui/dialogs/errMesDialog.h"
 #include "ui/dialogs/progressDialog.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -139,6 +140,11 @@ private slots:
         QTest::newRow("empty map") << Map() << Map() << QStringList();
         QTest::newRow("earlier rows stay above") << Map{{"z.svg", "1"}} << Map{{"a.svg", "2"}}
                                                  << QStringList{"z.svg|1", "a.svg|2"};
+        QTest::newRow("paths show their file names, in path order")
+            << Map{{"/home/u/b/a.svg", "load failed"}, {"/home/u/a/z.png", "load failed"}, {"rel/dir/c.dxf", "x"}}
+            << Map() << QStringList{"z.png|load failed", "a.svg|load failed", "c.dxf|x"};
+        QTest::newRow("no file name: the key as it is") << Map{{"/home/u/dir/", "load failed"}} << Map()
+                                                        << QStringList{"/home/u/dir/|load failed"};
     }
     void errorRows()
     {
@@ -150,6 +156,50 @@ private slots:
         dialog.setErrStrings(first);
         dialog.setErrStrings(second);
         QCOMPARE(this->rows(dialog), rows);
+    }
+
+    // The row tells which file failed: its whole path is the tool tip of both cells,
+    // and however long, the reason is shown whole beside the file column.
+    void errorRowTipsAndWholeReasons_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("short reason") << "load failed" << 1;
+        const QString longReason = "the file could not be read, as its format is none of those this program opens";
+        QTest::newRow("long reason") << longReason << 1;
+        QTest::newRow("long reason, rows beyond the height") << longReason << 40;
+    }
+    void errorRowTipsAndWholeReasons()
+    {
+        QFETCH(QString, reason);
+        QFETCH(int, rows);
+        QMap<QString, QString> errors;
+        for (int i = 0; i < rows; ++i)
+            errors.insert(QString("/home/someone/Documents/laser work/2026/artwork %1.svg").arg(i, 2, 10, QChar('0')), reason);
+        ErrMesDialog dialog;
+        dialog.setErrStrings(errors);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+        QCOMPARE(table->rowCount(), rows);
+        // A cut name keeps its extension: cut in the middle, on one line.
+        QCOMPARE(table->textElideMode(), Qt::ElideMiddle);
+        QVERIFY(!table->wordWrap());
+        const QString first = errors.firstKey();
+        QCOMPARE(table->item(0, 0)->text(), QFileInfo(first).fileName());
+        QCOMPARE(table->item(0, 0)->toolTip(), first);
+        QCOMPARE(table->item(0, 1)->toolTip(), first);
+
+        // A cell's text room is its width less the delegate's margins; a name that
+        // fits a third of the screen is not cut either.
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        QHeaderView *header = table->horizontalHeader();
+        QVERIFY(header->sectionViewportPosition(1) + header->sectionSize(1) <= table->viewport()->width());
+        const QFontMetrics metrics(table->font());
+        const int nameShort = metrics.horizontalAdvance(table->item(0, 0)->text()) - (header->sectionSize(0) - 2 * margin);
+        QVERIFY2(nameShort <= 0, qPrintable(QString("name %1 px short").arg(nameShort)));
+        const int reasonShort = metrics.horizontalAdvance(reason) - (header->sectionSize(1) - 2 * margin);
+        QVERIFY2(reasonShort <= 0, qPrintable(QString("reason %1 px short").arg(reasonShort)));
     }
 
     void errorListForm()

@@ -113,8 +113,9 @@ void recordErrorLists(ScriptedSeam &seam, QStringList *rows, int count = 1)
     for (int i = 0; i < count; ++i) {
         seam.onDialog([rows](QDialog *dialog) {
             if (auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"))) {
+                // A row shows a file's name; its tool tip holds the whole path.
                 for (int r = 0; r < table->rowCount(); ++r)
-                    *rows << table->item(r, 0)->text() + QStringLiteral(": ") + table->item(r, 1)->text();
+                    *rows << table->item(r, 0)->toolTip() + QStringLiteral(": ") + table->item(r, 1)->text();
             }
             return int(QDialog::Accepted);
         });

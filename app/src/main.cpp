@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "ui/dialogs/firstRegistrationDialog.h"
 #include "ui/mainDialog.h"
+#include "ui/mainWindowGeometry.h"
 #include "ui/uiSeam.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTextStream>
 #include <QTime>
 #include <QTimer>
@@ -227,7 +229,14 @@ int qMain(int argc, char **argv)
         delete window;
         return 0;
     }
-    window->show();
+    // A window larger than the screen would hide the control column and the status bar.
+    const QSize formSize = window->size();
+    const QRect geometry = mainWindowGeometry(window->screen()->availableGeometry(), formSize);
+    window->setGeometry(geometry);
+    if (geometry.size() != formSize)
+        window->showMaximized();
+    else
+        window->show();
     QResizeEvent resize(QSize(640, 480), window->size());
     QCoreApplication::sendEvent(window, &resize);
 

@@ -16,6 +16,8 @@ public:
     ~ErrMesDialog() override;
 
     // Appends one row per key, in the map's key order, below any rows already shown.
+    // The file column shows a path's file name (the whole path is the row's tool tip);
+    // other keys, such as item names, as they are.
     void setErrStrings(const ErrStringMap &errStrings);
 
 private slots:
