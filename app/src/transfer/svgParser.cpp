@@ -13,7 +13,6 @@
 #include <QTextCodec>
 
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -150,22 +149,19 @@ bool entityExpansionIsBounded(const QString &text)
     return budget.check(text);
 }
 
-bool startsWith(const QByteArray &bytes, std::initializer_list<uchar> prefix)
-{
-    if (bytes.size() < int(prefix.size()))
-        return false;
-    int i = 0;
-    for (const uchar c : prefix) {
-        if (uchar(bytes.at(i++)) != c)
-            return false;
-    }
-    return true;
-}
+// Text codecs by their MIB numbers.
+const int MIB_UTF8 = 106;
+const int MIB_UTF16BE = 1013;
+const int MIB_UTF16LE = 1014;
+const int MIB_UTF16 = 1015;
+const int MIB_UTF32 = 1017;
+const int MIB_UTF32BE = 1018;
+const int MIB_UTF32LE = 1019;
 
 // The codec the XML declaration of an 8-bit document names, else UTF-8.
 QTextCodec *declaredCodec(const QByteArray &bytes)
 {
-    QTextCodec *utf8 = QTextCodec::codecForMib(106);
+    QTextCodec *utf8 = QTextCodec::codecForMib(MIB_UTF8);
     if (!bytes.startsWith("<?xml"))
         return utf8;
     const int end = bytes.indexOf("?>");
@@ -177,11 +173,20 @@ QTextCodec *declaredCodec(const QByteArray &bytes)
     if (!m.hasMatch())
         return utf8;
     QTextCodec *codec = QTextCodec::codecForName(m.captured(2).toLatin1());
-    // A UTF-16 or UTF-32 name on bytes that are not: the declaration is stale.
-    if (!codec || codec->mibEnum() == 1013 || codec->mibEnum() == 1014 || codec->mibEnum() == 1015
-        || codec->mibEnum() == 1017 || codec->mibEnum() == 1018 || codec->mibEnum() == 1019)
+    if (!codec)
         return utf8;
-    return codec;
+    // A UTF-16 or UTF-32 name on bytes that are neither: the declaration is stale.
+    switch (codec->mibEnum()) {
+    case MIB_UTF16BE:
+    case MIB_UTF16LE:
+    case MIB_UTF16:
+    case MIB_UTF32:
+    case MIB_UTF32BE:
+    case MIB_UTF32LE:
+        return utf8;
+    default:
+        return codec;
+    }
 }
 
 // The document as text, decoded as XML readers do: by its byte order mark,
@@ -190,34 +195,33 @@ QTextCodec *declaredCodec(const QByteArray &bytes)
 // requires; the reader leaves carriage returns in texts and attributes.
 QString decodeXmlText(const QByteArray &bytes)
 {
+    static const struct {
+        const char *prefix;
+        int length;
+        int mib;
+        int skip; // a byte order mark is not text
+    } forms[] = {
+        {"\x00\x00\xFE\xFF", 4, MIB_UTF32BE, 4},
+        {"\xFF\xFE\x00\x00", 4, MIB_UTF32LE, 4},
+        {"\xEF\xBB\xBF", 3, MIB_UTF8, 3},
+        {"\xFE\xFF", 2, MIB_UTF16BE, 2},
+        {"\xFF\xFE", 2, MIB_UTF16LE, 2},
+        {"<\x00\x00\x00", 4, MIB_UTF32LE, 0},
+        {"\x00\x00\x00<", 4, MIB_UTF32BE, 0},
+        {"<\x00", 2, MIB_UTF16LE, 0},
+        {"\x00<", 2, MIB_UTF16BE, 0},
+    };
     QTextCodec *codec = nullptr;
     int skip = 0;
-    if (startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) {
-        codec = QTextCodec::codecForMib(1018); // UTF-32BE
-        skip = 4;
-    } else if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) {
-        codec = QTextCodec::codecForMib(1019); // UTF-32LE
-        skip = 4;
-    } else if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
-        codec = QTextCodec::codecForMib(106);
-        skip = 3;
-    } else if (startsWith(bytes, {0xFE, 0xFF})) {
-        codec = QTextCodec::codecForMib(1013); // UTF-16BE
-        skip = 2;
-    } else if (startsWith(bytes, {0xFF, 0xFE})) {
-        codec = QTextCodec::codecForMib(1014); // UTF-16LE
-        skip = 2;
-    } else if (startsWith(bytes, {0x3C, 0x00, 0x00, 0x00})) {
-        codec = QTextCodec::codecForMib(1019);
-    } else if (startsWith(bytes, {0x00, 0x00, 0x00, 0x3C})) {
-        codec = QTextCodec::codecForMib(1018);
-    } else if (startsWith(bytes, {0x3C, 0x00})) {
-        codec = QTextCodec::codecForMib(1014);
-    } else if (startsWith(bytes, {0x00, 0x3C})) {
-        codec = QTextCodec::codecForMib(1013);
-    } else {
-        codec = declaredCodec(bytes);
+    for (const auto &form : forms) {
+        if (bytes.startsWith(QByteArray::fromRawData(form.prefix, form.length))) {
+            codec = QTextCodec::codecForMib(form.mib);
+            skip = form.skip;
+            break;
+        }
     }
+    if (!codec)
+        codec = declaredCodec(bytes);
     QString text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip);
     if (text.contains(QLatin1Char('\r'))) {
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
