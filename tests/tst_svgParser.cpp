@@ -1,3 +1,4 @@
+#include "boundedRun.h"
 #include "common/colorParam.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <limits>
@@ -57,6 +59,25 @@ QJsonObject written(const SvgParser &p)
     QJsonObject o;
     p.writeData(o);
     return o;
+}
+
+// The text in a codec, with or without its byte order mark.
+QByteArray encoded(const QString &text, const char *codec, bool bom)
+{
+    QTextEncoder encoder(QTextCodec::codecForName(codec),
+                         bom ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+    return encoder.fromUnicode(text);
+}
+
+// One parameter record per listed colour, as a new item makes them.
+QStringList jobOf(const SvgParser &p)
+{
+    QList<ColorParam *> params;
+    for (const QColor &c : p.getColors())
+        params.append(new ColorParam(c, 3000, 100, USE_TYPE_ENGRAVE, 1));
+    const QStringList lines = p.createGCode(1, 0, 0, 1, 0, 0, params);
+    qDeleteAll(params);
+    return lines;
 }
 
 } // namespace
@@ -275,9 +296,13 @@ private slots:
             << QByteArray("<defs><style>.a{stroke:red}</style><style>.a{stroke:blue}</style></defs>"
                           "<path class=\"a\" d=\"M0 0 L1 1\"/>")
             << "none" << "#0000ff" << "#0000ff";
-        QTest::newRow("grouped selector matches nothing")
-            << QByteArray("<style>.a, .b{stroke:red}</style><path class=\"a\" d=\"M0 0 L1 1\"/>")
-            << "none" << "#000000" << "#000000";
+        QTest::newRow("grouped selector applies to each")
+            << QByteArray("<style>.a, .b{stroke:red}</style><path class=\"b\" d=\"M0 0 L1 1\"/>")
+            << "none" << "#ff0000" << "#ff0000";
+        QTest::newRow("a later rule adds to an earlier one")
+            << QByteArray("<style>.a{stroke:red;fill:blue}\n.a{fill:lime}</style>"
+                          "<path class=\"a\" d=\"M0 0 L1 1\"/>")
+            << "#00ff00" << "#ff0000" << "#ff0000 #00ff00";
         QTest::newRow("style attribute")
             << QByteArray("<path style=\" stroke : #00ff00 ; fill:none;; bogus ; a:b:c \" d=\"M0 0 L1 1\"/>")
             << "none" << "#00ff00" << "#00ff00";
@@ -406,6 +431,140 @@ private slots:
         QCOMPARE(p.getPaths().first().getStrokeDash(), QStringLiteral("5,5"));
     }
 
+    void groupedSelectorsAsACommercialEditorWritesThem()
+    {
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("width=\"100\" height=\"50\"",
+                               "<defs><style>.cls-1,.cls-2{fill:none;stroke:#e30613;}"
+                               ".cls-2{stroke-width:0.5px;}</style></defs>"
+                               "<rect class=\"cls-1\" x=\"5\" y=\"5\" width=\"20\" height=\"20\"/>"
+                               "<rect class=\"cls-2\" x=\"30\" y=\"5\" width=\"20\" height=\"20\"/>")));
+        QCOMPARE(strokeNames(p.getPaths()), QStringLiteral("#e30613 #e30613"));
+        QCOMPARE(p.getPaths().at(1).getFillColor().name(), QStringLiteral("none"));
+        QCOMPARE(colorNames(p.getColors()), QStringLiteral("#e30613"));
+        // The width reaches the second class only.
+        const QMap<QString, QString> &sheet = p.getCommon().classStyles;
+        QVERIFY(!sheet.value(QStringLiteral("cls-1")).contains(QLatin1String("stroke-width")));
+        QVERIFY(sheet.value(QStringLiteral("cls-2")).contains(QLatin1String("stroke-width:0.5px")));
+    }
+
+    // A modern editor's file with a style sheet, a class and numbers across
+    // lines; with CRLF also a character whose UTF-16 form holds the byte 0x0D.
+    void encodingsAndLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<double>("dpi");
+
+        const QString body = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
+            "     xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"\n"
+            "     inkscape:version=\"1.2.2 (b0a8486541, 2022-12-01)\" width=\"100\" height=\"50\">\n"
+            "  <style>\n.st0\n{stroke:#ff0000;}\n</style>\n"
+            "  <path id=\"plo\u010da\" class=\"st0\" d=\"M 10,10\n L 60,10\n L 60,40\"/>\n"
+            "  <polyline points=\"5,5\n 20,5\n 20,20\"/>\n"
+            "</svg>\n");
+        const QString marker = QStringLiteral("<!-- Created with Inkscape (http://www.inkscape.org/) -->\n");
+        const QString prolog = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n");
+        for (const bool withMarker : {true, false}) {
+            const double dpi = withMarker ? 96 : 90;
+            const QString tag = withMarker ? QStringLiteral(", marker") : QStringLiteral(", no marker");
+            for (const bool crlf : {false, true}) {
+                QString doc = (withMarker ? marker : QString()) + body;
+                if (!crlf)
+                    doc.replace(QChar(0x10d), QLatin1Char('c'));
+                const QByteArray reference = (prolog.arg("UTF-8") + doc).toUtf8();
+                const QString ends = crlf ? QStringLiteral(", CRLF") : QStringLiteral(", LF");
+                const auto lines = [crlf](QString text) {
+                    return crlf ? text.replace(QLatin1String("\n"), QLatin1String("\r\n")) : text;
+                };
+                const QString as8 = lines(prolog.arg("UTF-8") + doc);
+                const QString as16 = lines(prolog.arg("UTF-16") + doc);
+                QTest::newRow(qPrintable("UTF-8" + ends + tag)) << as8.toUtf8() << reference << dpi;
+                QTest::newRow(qPrintable("UTF-8 with BOM" + ends + tag))
+                    << encoded(as8, "UTF-8", true) << reference << dpi;
+                QTest::newRow(qPrintable("UTF-16LE" + ends + tag))
+                    << encoded(as16, "UTF-16LE", true) << reference << dpi;
+                QTest::newRow(qPrintable("UTF-16BE" + ends + tag))
+                    << encoded(as16, "UTF-16BE", true) << reference << dpi;
+                QTest::newRow(qPrintable("UTF-16BE without BOM" + ends + tag))
+                    << encoded(as16, "UTF-16BE", false) << reference << dpi;
+            }
+            const QString latin = QStringLiteral("<!-- \u00e9 -->\n") + (withMarker ? marker : QString())
+                                  + QString(body).replace(QChar(0x10d), QLatin1Char('c'));
+            QTest::newRow(qPrintable("Latin-1 declared" + tag))
+                << (prolog.arg("ISO-8859-1") + latin).toLatin1()
+                << (prolog.arg("UTF-8") + latin).toUtf8() << dpi;
+        }
+    }
+
+    void encodingsAndLineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, reference);
+        QFETCH(double, dpi);
+        SvgParser expected;
+        QVERIFY(load(expected, reference));
+        QCOMPARE(expected.getDpi(), dpi);
+        QCOMPARE(colorNames(expected.getColors()), QStringLiteral("#ff0000 #000000"));
+        SvgParser p;
+        QVERIFY(load(p, bytes));
+        QCOMPARE(p.getMadeBy(), expected.getMadeBy());
+        QCOMPARE(p.getDpi(), dpi);
+        QCOMPARE(written(p), written(expected));
+        QCOMPARE(p.getSvgData(), expected.getSvgData());
+        QCOMPARE(jobOf(p), jobOf(expected));
+    }
+
+    // Paint that cannot be seen is no paint: not drawn, cut or stored, so the
+    // job stays the same after saving and reopening.
+    void transparentPaintIsNone()
+    {
+        SvgParser p;
+        QVERIFY(load(p, mmDoc("<line stroke=\"transparent\" x1=\"0\" y1=\"40\" x2=\"90\" y2=\"40\"/>"
+                              "<rect fill=\"transparent\" x=\"0\" y=\"0\" width=\"20\" height=\"20\"/>"
+                              "<path stroke=\"#00ff0000\" fill=\"#ff00ff\" d=\"M 50 0 L 70 0 L 70 20 Z\"/>")));
+        QCOMPARE(strokeNames(p.getPaths()), QStringLiteral("none #000000 none"));
+        QCOMPARE(p.getPaths().at(1).getFillColor().name(), QStringLiteral("none"));
+        QCOMPARE(colorNames(p.getColors()), QStringLiteral("#000000 #ff00ff"));
+        const QByteArray preview = p.getSvgData();
+        QCOMPARE(preview.count("stroke=\"none\""), 2);
+        QCOMPARE(preview.count("fill=\"none\""), 2);
+
+        // The rectangle's black outline, then the triangle's hatching only.
+        const QStringList job = jobOf(p);
+        const QString block = QStringLiteral("\n~\n");
+        QCOMPARE(job.mid(0, 7), (QStringList{"G1F3000\nS255\n", "G0X0.00Y0.00\n", "G1X20.00Y0.00\n",
+                                             "G1X20.00Y20.00\n", "G1X0.00Y20.00\n", "G1X0.00Y0.00\n",
+                                             block}));
+        QCOMPARE(job.count(block), 2);
+        for (const QString &move : job.mid(8, job.size() - 9)) {
+            const double x = move.mid(3, move.indexOf(QLatin1Char('Y')) - 3).toDouble();
+            const double y = move.mid(move.indexOf(QLatin1Char('Y')) + 1).trimmed().toDouble();
+            QVERIFY2(x >= 50 && x <= 70 && y > 0 && y < 20, qPrintable(move));
+        }
+
+        SvgParser reopened;
+        QCOMPARE(reopened.readData(written(p)), int(RESULT_OK));
+        QCOMPARE(jobOf(reopened), job);
+        QCOMPARE(reopened.getSvgData(), preview);
+        QCOMPARE(written(reopened), written(p));
+    }
+
+    void coloursDifferingOnlyInAlphaAreOne()
+    {
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("width=\"100\" height=\"50\"",
+                               "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0\"/>"
+                               "<path stroke=\"#80ff0000\" d=\"M 0 20 L 10 20\"/>"
+                               "<path stroke=\"#fffe00010000\" d=\"M 0 40 L 10 40\"/>")));
+        QCOMPARE(p.getColors(), QList<QColor>{QColor(255, 0, 0)});
+        const QStringList job = jobOf(p);
+        QCOMPARE(job.count(QStringLiteral("G0X0.00Y0.00\n")), 1);
+        QCOMPARE(job.filter(QStringLiteral("G0")).size(), 3);
+        QCOMPARE(job.count(QStringLiteral("\n~\n")), 1);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -520,6 +679,30 @@ private slots:
         // Internal entities of the kind Illustrator writes still work.
         SvgParser ai;
         QVERIFY(ai.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+    }
+
+    // One internal entity of 200,000 characters used 3,000 times, in UTF-8
+    // and in UTF-16: refused before the reader expands it, in any encoding.
+    void entityBombStaysBoundedInAnyEncoding_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("UTF-8") << fixture(QStringLiteral("entity_quadratic_utf8.svg"));
+        QTest::newRow("UTF-16LE") << fixture(QStringLiteral("entity_quadratic_utf16le.svg"));
+        QFile utf8(fixture(QStringLiteral("entity_quadratic_utf8.svg")));
+        QVERIFY(utf8.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(utf8.readAll())
+                                 .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
+        QTest::newRow("UTF-16BE") << writeFile(encoded(text, "UTF-16BE", true));
+    }
+
+    void entityBombStaysBoundedInAnyEncoding()
+    {
+        QFETCH(QString, path);
+        const TestSupport::ST_BOUNDED_RUN run =
+            TestSupport::runBounded({QStringLiteral("svg-load"), path}, 60, 4096);
+        QVERIFY2(run.finished, run.output.constData());
+        QCOMPARE(run.output, QByteArray("refused"));
+        QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
     }
 
     void deepNestingAndCyclicUses()

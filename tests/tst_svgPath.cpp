@@ -171,6 +171,17 @@ void TestSvgPath::dashPattern()
     for (qreal v : pattern)
         inches << v / 90;
     QCOMPARE(p.getDashPattern(SVG_UNIT_IN, 90), inches);
+    // Read in the document unit and drawn through the record's transform.
+    c.transform.rotate(30);
+    c.transform.scale(2);
+    p.setCommon(c);
+    QList<qreal> doubledMm;
+    for (qreal v : pattern)
+        doubledMm << 2 * v;
+    const QList<qreal> mm = p.getDashPattern(SVG_UNIT_MM, 90, SVG_UNIT_MM);
+    QCOMPARE(mm.size(), doubledMm.size());
+    for (int i = 0; i < mm.size(); ++i)
+        QCOMPARE(mm.at(i), doubledMm.at(i));
 }
 
 void TestSvgPath::visiblePaths()

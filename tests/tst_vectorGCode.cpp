@@ -584,6 +584,57 @@ private slots:
                               "G1X12.00Y0.00\n", BLOCK}));
     }
 
+    // Dash lengths are in the element's user units, drawn as long as its
+    // coordinates, and the same after the item is stored and read back.
+    void dashesInUserUnits_data()
+    {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<QStringList>("moves");
+
+        const QStringList tenMm{"G0X0.00Y0.00\n", "G1X10.00Y0.00\n", "G0X20.00Y0.00\n",
+                                "G1X30.00Y0.00\n"};
+        QTest::newRow("mm document")
+            << QByteArray("width=\"100mm\" height=\"20mm\" viewBox=\"0 0 100 20\"><line x1=\"0\" "
+                          "y1=\"10\" x2=\"30\" y2=\"10\" stroke-dasharray=\"10,10\"/>")
+            << tenMm;
+        QTest::newRow("user unit of a tenth of a mm")
+            << QByteArray("width=\"100mm\" height=\"20mm\" viewBox=\"0 0 1000 200\"><line x1=\"0\" "
+                          "y1=\"100\" x2=\"300\" y2=\"100\" stroke-dasharray=\"100,100\"/>")
+            << tenMm;
+        // 10 px at 90 dpi are 2.82 mm.
+        QTest::newRow("px document")
+            << QByteArray("width=\"100\" height=\"20\"><line x1=\"0\" y1=\"10\" x2=\"30\" y2=\"10\" "
+                          "stroke-dasharray=\"10,10\"/>")
+            << QStringList{"G0X0.00Y0.00\n", "G1X2.82Y0.00\n", "G0X5.64Y0.00\n", "G1X8.47Y0.00\n"};
+        QTest::newRow("px document, scaled element")
+            << QByteArray("width=\"100\" height=\"20\"><line transform=\"scale(2)\" x1=\"0\" y1=\"5\" "
+                          "x2=\"30\" y2=\"5\" stroke-dasharray=\"10,10\"/>")
+            << QStringList{"G0X0.00Y0.00\n", "G1X5.64Y0.00\n", "G0X11.29Y0.00\n", "G1X16.93Y0.00\n"};
+    }
+
+    void dashesInUserUnits()
+    {
+        QFETCH(QByteArray, svg);
+        QFETCH(QStringList, moves);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("dashes.svg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" " + svg + "</svg>");
+        f.close();
+        SvgParser p;
+        QVERIFY(p.loadFile(path));
+        Params params;
+        params.add(Qt::black, 3000, 100, 1);
+        const QStringList expected = QStringList{"G1F3000\nS255\n"} + moves + QStringList{BLOCK};
+        QCOMPARE(gcode(p, params.list), expected);
+        QJsonObject stored;
+        p.writeData(stored);
+        SvgParser reread;
+        QCOMPARE(reread.readData(stored), int(RESULT_OK));
+        QCOMPARE(gcode(reread, params.list), expected);
+    }
+
     void filledShape()
     {
         settings->setFillPitch(2);

@@ -52,7 +52,9 @@ const char *const kFixtures[] = {
 // an empty table.
 // The DXF rows were taken again when the DXF text began to keep every digit
 // of its numbers; with the numbers cut back to six digits they give the
-// earlier values.
+// earlier values. The mixed drawing's were taken again when dash lengths came
+// to be read in user units and transparent paint as none (its dashes and
+// transparent paths).
 const QHash<QString, QString> kExpected{
     {"vector/all_shapes.svg / placed / loaded", "73:ba230df1f5e45c66d708e0337ca48b33fd0ee569"},
     {"vector/all_shapes.svg / placed / 300", "46:085037abf494028129a72ce220b8498ea3f17051"},
@@ -126,18 +128,18 @@ const QHash<QString, QString> kExpected{
     {"dxf/all_entities.dxf / turned / loaded", "218:85e0812b628c4087e36bb3a8fda02ec72954134b"},
     {"dxf/all_entities.dxf / turned / 300", "140:979438630a94fa1589b13353c04f57fecb33fca0"},
     {"dxf/all_entities.dxf / turned / 1200", "90:e89f3d3d035c3166807537535b5f9eea7baee0ee"},
-    {"mixed 1500 / placed / loaded", "41954:5a51dc2c9478a26fd9cba2976b6d6329ddb494ba"},
-    {"mixed 1500 / placed / 300", "26621:cb355ba3aa8d052c882cef16e40dcea343b88ebb"},
-    {"mixed 1500 / placed / 1200", "18273:8183737d6807162c83796796c391b74c60faee36"},
-    {"mixed 1500 / turned / loaded", "68503:3ea361ce2bb88e0b2b5de457a3ee3220bc04f98f"},
-    {"mixed 1500 / turned / 300", "42232:95c34b800a271cf2ea853cfab52326064379da41"},
-    {"mixed 1500 / turned / 1200", "29165:c7d3b520429ec9d13b1a050676540e2718c394ba"},
-    {"mixed 1500 / sheared / loaded", "57185:a8d71d10a8963c6a73bd0e6a650f6208e5c95968"},
-    {"mixed 1500 / sheared / 300", "32423:d6f254a7b6d350d75917ebafdcc474d2d5a1f0f5"},
-    {"mixed 1500 / sheared / 1200", "20863:718709a954284a14c5c3917983f37379d986d603"},
+    {"mixed 1500 / placed / loaded", "36592:be047fbf446e84daaf10590a109d9ebbf75cd5a8"},
+    {"mixed 1500 / placed / 300", "19519:19e6c598a84bbb0ceb80e39cf1176c42bed3b2bb"},
+    {"mixed 1500 / placed / 1200", "10704:6fa7b39ae67aea7d2fb8665d6f7935679391ab2b"},
+    {"mixed 1500 / turned / loaded", "57391:6058b11a5a05036ca6e2ae7e6baa972e1232b0bd"},
+    {"mixed 1500 / turned / 300", "27886:641b616dff79723f9d194a98da499325a9ccec93"},
+    {"mixed 1500 / turned / 1200", "13802:490c8df800abfc6cf3797a3f16803b4cef0b946c"},
+    {"mixed 1500 / sheared / loaded", "50640:9465af246094b84dceb424349c4fba0dcb1f4b69"},
+    {"mixed 1500 / sheared / 300", "23883:666ddb12be7df24ff59159cd5b7fbd1adba10ae1"},
+    {"mixed 1500 / sheared / 1200", "11613:3ed9c7abbf00664ff98d9407e855f7f215f590b2"},
     {"mixed 1500 / placed / loaded / first colour only", "18413:8933bc6533832e64b868996a9537e43d36382c3f"},
-    {"mixed 1500 / turned / 1200 / first colour only", "9233:e05eb00380b43d45e644660bdefa18e169f1b672"},
-    {"mixed 1500 / placed / loaded / no fill", "32094:561eac03cd3999ae7dbe36069c33837378891607"},
+    {"mixed 1500 / turned / 1200 / first colour only", "8733:fe3fdd30b3ca65af692532c6098cb33b5f2ee990"},
+    {"mixed 1500 / placed / loaded / no fill", "26732:0dfb5c1161c9dda308b7d7c12dca6a81940edd45"},
     {"relative 1250 / placed / loaded", "152547:ea1ee5d4053c47c9747fbee2e79e4347aad29394"},
     {"relative 1250 / turned / 1200", "33021:b667dd6664912a9eaf2e468bef709e043660d34f"},
     {"absolute 1250 / placed / loaded", "64937:1e280eeb656ebbc09a84e3f5717af521ec3b17c5"},

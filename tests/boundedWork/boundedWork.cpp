@@ -2,6 +2,7 @@
 // that its time and memory are its own (see tests/support/boundedRun.h).
 // Prints one result line; exits 0 when the work ran.
 //   boundedWork svg-gcode FILE      loads an SVG file, G-code at its own size: entry count
+//   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
 //                                   or "refused" when the file is not loaded
 #include "common/colorParam.h"
@@ -30,6 +31,11 @@ int main(int argc, char **argv)
         if (!parser.loadFile(path))
             return 1;
         out << parser.createGCode(1, 0, 0, 1, 0, 0, params).size() << '\n';
+        return 0;
+    }
+    if (what == QLatin1String("svg-load")) {
+        SvgParser parser;
+        out << (parser.loadFile(path) ? "loaded" : "refused") << '\n';
         return 0;
     }
     if (what == QLatin1String("raster-load")) {

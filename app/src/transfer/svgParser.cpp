@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include <cmath>
 #include <limits>
@@ -140,12 +141,93 @@ private:
     QHash<QString, qint64> m_sizes;
 };
 
-bool entityExpansionIsBounded(const QByteArray &bytes)
+bool entityExpansionIsBounded(const QString &text)
 {
-    if (!bytes.contains("<!ENTITY"))
+    if (!text.contains(QLatin1String("<!ENTITY")))
         return true;
-    EntityBudget budget(bytes.size() + ENTITY_EXPANSION_ALLOWANCE);
-    return budget.check(QString::fromUtf8(bytes));
+    EntityBudget budget(text.size() + ENTITY_EXPANSION_ALLOWANCE);
+    return budget.check(text);
+}
+
+// Text codecs by their MIB numbers.
+const int MIB_UTF8 = 106;
+const int MIB_UTF16BE = 1013;
+const int MIB_UTF16LE = 1014;
+const int MIB_UTF16 = 1015;
+const int MIB_UTF32 = 1017;
+const int MIB_UTF32BE = 1018;
+const int MIB_UTF32LE = 1019;
+
+// The codec the XML declaration of an 8-bit document names, else UTF-8.
+QTextCodec *declaredCodec(const QByteArray &bytes)
+{
+    QTextCodec *utf8 = QTextCodec::codecForMib(MIB_UTF8);
+    if (!bytes.startsWith("<?xml"))
+        return utf8;
+    const int end = bytes.indexOf("?>");
+    if (end < 0 || end > 1024)
+        return utf8;
+    static const QRegularExpression encoding(
+        QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(end)));
+    if (!m.hasMatch())
+        return utf8;
+    QTextCodec *codec = QTextCodec::codecForName(m.captured(2).toLatin1());
+    if (!codec)
+        return utf8;
+    // A UTF-16 or UTF-32 name on bytes that are neither: the declaration is stale.
+    switch (codec->mibEnum()) {
+    case MIB_UTF16BE:
+    case MIB_UTF16LE:
+    case MIB_UTF16:
+    case MIB_UTF32:
+    case MIB_UTF32BE:
+    case MIB_UTF32LE:
+        return utf8;
+    default:
+        return codec;
+    }
+}
+
+// The document as text, decoded as XML readers do: by its byte order mark,
+// else by the UTF-16 or UTF-32 form of its opening "<", else by the encoding
+// its declaration names (UTF-8 without one). Line ends become "\n" as XML
+// requires; the reader leaves carriage returns in texts and attributes.
+QString decodeXmlText(const QByteArray &bytes)
+{
+    static const struct {
+        const char *prefix;
+        int length;
+        int mib;
+        int skip; // a byte order mark is not text
+    } forms[] = {
+        {"\x00\x00\xFE\xFF", 4, MIB_UTF32BE, 4},
+        {"\xFF\xFE\x00\x00", 4, MIB_UTF32LE, 4},
+        {"\xEF\xBB\xBF", 3, MIB_UTF8, 3},
+        {"\xFE\xFF", 2, MIB_UTF16BE, 2},
+        {"\xFF\xFE", 2, MIB_UTF16LE, 2},
+        {"<\x00\x00\x00", 4, MIB_UTF32LE, 0},
+        {"\x00\x00\x00<", 4, MIB_UTF32BE, 0},
+        {"<\x00", 2, MIB_UTF16LE, 0},
+        {"\x00<", 2, MIB_UTF16BE, 0},
+    };
+    QTextCodec *codec = nullptr;
+    int skip = 0;
+    for (const auto &form : forms) {
+        if (bytes.startsWith(QByteArray::fromRawData(form.prefix, form.length))) {
+            codec = QTextCodec::codecForMib(form.mib);
+            skip = form.skip;
+            break;
+        }
+    }
+    if (!codec)
+        codec = declaredCodec(bytes);
+    QString text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip);
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
 }
 
 // Inkscape writes its version as "0.92.4" or "1.2.2 (b0a8486541, 2022-12-01)".
@@ -384,8 +466,15 @@ SvgPath SvgParser::findPathById(const QString &id) const
 
 void SvgParser::addColor(const QColor &color)
 {
-    if (!m_colors.contains(color))
-        m_colors.append(color);
+    // Parameter records and the stored list know a colour by its name, which
+    // carries no alpha: colours of one name are one colour, kept as the name
+    // reads back.
+    const QString name = color.name();
+    for (const QColor &listed : qAsConst(m_colors)) {
+        if (listed.name() == name)
+            return;
+    }
+    m_colors.append(QColor(name));
 }
 
 // From the resolved records, so that copies add the colours they inherit
@@ -415,8 +504,10 @@ bool SvgParser::loadFile(const QString &path)
             return false;
         }
     } else {
+        // Read as bytes: a text-mode read drops every 0x0D byte, which breaks
+        // UTF-16 text.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!file.open(QIODevice::ReadOnly)) {
             qCritical() << QStringLiteral("Cannot open svg file.");
             return false;
         }
@@ -425,7 +516,12 @@ bool SvgParser::loadFile(const QString &path)
 
     reset();
 
-    const QByteArray head = bytes.left(400);
+    // The reader, the entity guard and the marker search all see the same
+    // decoded text, whatever the file's encoding.
+    const QString text = decodeXmlText(bytes);
+    bytes.clear();
+    // The first 400 bytes of the text as UTF-8.
+    const QByteArray head = text.left(400).toUtf8().left(400);
     m_madeBy = MADE_BY_UNKNOWN;
     m_dpi = 90;
     for (const MadeByMarker &m : MADE_BY_MARKERS) {
@@ -439,7 +535,7 @@ bool SvgParser::loadFile(const QString &path)
     // Qt's DOM reader fetches no external entity or DTD; an internal entity
     // bomb is refused before it is expanded.
     QDomDocument doc;
-    if (!entityExpansionIsBounded(bytes) || !doc.setContent(bytes, true)) {
+    if (!entityExpansionIsBounded(text) || !doc.setContent(text, true)) {
         qCritical() << QStringLiteral("Cannot parse DOM document.");
         return false;
     }
@@ -592,7 +688,13 @@ bool SvgParser::parseStyleSheet(const QDomElement &root)
         QString declarations = parts.at(i + 1);
         selector.remove(selectorNoise);
         declarations.remove(declarationNoise);
-        m_common.classStyles.insert(selector, declarations);
+        // ".a,.b{...}" gives the declarations to each class, and a later rule
+        // for a class adds to what earlier ones gave it, later ones winning.
+        const QStringList names = selector.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &name : names) {
+            QString &entry = m_common.classStyles[name];
+            entry = entry.isEmpty() ? declarations : entry + QLatin1Char(';') + declarations;
+        }
     }
     return true;
 }
@@ -820,6 +922,21 @@ void SvgParser::collectVisiblePaths()
     QList<SvgPath> visible;
     for (const SvgPath &path : qAsConst(m_paths))
         visible += SvgPath::getVisiblePaths(path);
+    // A fully transparent colour is stored and drawn by a name without alpha,
+    // which would turn it black on reopening: it is no paint at all. Done on
+    // the final records, so that nothing inherits "none" (which strokes black).
+    for (SvgPath &path : visible) {
+        ST_SVG_ELE_COM common = path.getCommon();
+        bool clear = false;
+        for (SvgColor *paint : {&common.fill, &common.stroke}) {
+            if (paint->isValid() && paint->getColor().alphaF() == 0.0) {
+                *paint = SvgColor(QColor());
+                clear = true;
+            }
+        }
+        if (clear)
+            path.setCommon(common);
+    }
     m_paths = visible;
 }
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonArray>
 
+#include <cmath>
 
 #include "common/sysParam.h"
 
@@ -117,8 +118,13 @@ bool SvgPath::isFill() const
         && SysParam::instance()->getEffectiveFill();
 }
 
-QList<qreal> SvgPath::getDashPattern(EN_SVG_UNIT unit, qreal dpi) const
+QList<qreal> SvgPath::getDashPattern(EN_SVG_UNIT unit, qreal dpi, EN_SVG_UNIT documentUnit) const
 {
+    // Dash lengths are in the element's user units, like its coordinates:
+    // read in the document unit and scaled by the record's transform (by its
+    // mean scale, which is exact unless the transform stretches unevenly).
+    const SvgTransform &t = m_common.transform;
+    const qreal scale = std::sqrt(std::abs(t.a() * t.d() - t.b() * t.c()));
     QStringList parts = m_common.strokeDash.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (parts.size() % 2 == 1)
         parts += parts;
@@ -131,7 +137,7 @@ QList<qreal> SvgPath::getDashPattern(EN_SVG_UNIT unit, qreal dpi) const
         const qreal v = part.trimmed().toDouble(&ok);
         if (!ok)
             return QList<qreal>();
-        pattern.append(convertFromPx(v, unit, dpi));
+        pattern.append(convertFromPx(convertToPx(v, documentUnit, dpi) * scale, unit, dpi));
     }
     return pattern;
 }

@@ -124,8 +124,11 @@ public:
     bool isEmpty() const { return m_elements.isEmpty(); }
     bool isStroke() const;
     bool isFill() const;
-    // Dash lengths converted from px into unit; empty for a solid stroke.
-    QList<qreal> getDashPattern(EN_SVG_UNIT unit, qreal dpi) const;
+    // Dash lengths in unit, as long as the record's transform draws them in
+    // document px; numbers without a unit are in documentUnit. Empty for a
+    // solid stroke.
+    QList<qreal> getDashPattern(EN_SVG_UNIT unit, qreal dpi,
+                                EN_SVG_UNIT documentUnit = SVG_UNIT_NONE) const;
 
     void addChild(const SvgPath &child);
     // Displayed records of the subtree, children before their parent, each with

@@ -436,7 +436,7 @@ QStringList SvgParser::createGCode(qreal m11, qreal m12, qreal m21, qreal m22, q
         if (stroke) {
             const auto it = roads.find(path.getStrokeColor().getColor().name());
             strokeRoad = it == roads.end() ? nullptr : &it.value();
-            pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi);
+            pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi, static_cast<EN_SVG_UNIT>(m_unit));
         }
         const bool dashed = pattern.size() > 1;
         if (!strokeRoad && !dashed && !fill)
@@ -519,7 +519,8 @@ void SvgParser::collectPolylines(SvgColorMap &colorMap, const SvgTransform &fram
         path.getPolylines(polylines, frame, m_dpi, t, m_bbox.minX, m_bbox.minY);
         if (path.isStroke()) {
             const QString name = path.getStrokeColor().getColor().name();
-            const QList<qreal> pattern = path.getDashPattern(SVG_UNIT_MM, m_dpi);
+            const QList<qreal> pattern =
+                path.getDashPattern(SVG_UNIT_MM, m_dpi, static_cast<EN_SVG_UNIT>(m_unit));
             if (pattern.size() > 1) {
                 const SvgPolylineList pieces = SvgPath::applyDashPattern(polylines, pattern, &dashBudget);
                 for (const SvgPolyline &piece : pieces)
