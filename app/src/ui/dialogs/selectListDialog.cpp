@@ -17,7 +17,7 @@ SelectListDialog::SelectListDialog(QWidget *parent)
 
     m_tabBar = new QTabBar();
     m_tabBar->addTab(tr("All"));
-    m_tabBar->setFixedHeight(20);
+    fitTabBar();
 
     m_list = new SelectListView();
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -65,6 +65,16 @@ void SelectListDialog::addTagTabs(QStringList tags)
         tags.removeOne(m_tabBar->tabText(i));
     for (const QString &tag : qAsConst(tags))
         m_tabBar->addTab(tag);
+    fitTabBar();
+}
+
+void SelectListDialog::fitTabBar()
+{
+    // 20 px high where the font's tab fits; every tab shown, none behind the scroll arrows.
+    m_tabBar->ensurePolished();
+    const QSize tabs = m_tabBar->sizeHint(); // all tabs side by side
+    m_tabBar->setFixedHeight(qMax(20, tabs.height()));
+    m_tabBar->setMinimumWidth(tabs.width());
 }
 
 void SelectListDialog::tabChange(int index)
