@@ -121,7 +121,8 @@ void ParamWidget::fitColumns()
         total += needs.last();
     }
     table->setMinimumWidth(total + 2 * table->frameWidth());
-    const QList<bool> sized = columnsSizedToContents(needs, table->viewport()->width());
+    // Before the layout has sized it the table may be narrower than it can become.
+    const QList<bool> sized = columnsSizedToContents(needs, qMax(table->viewport()->width(), total));
     for (int c = 0; c < kColumnCount; ++c) {
         const auto mode = sized.at(c) ? QHeaderView::ResizeToContents : QHeaderView::Stretch;
         if (header->sectionResizeMode(c) != mode)

@@ -8,6 +8,20 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+namespace {
+// A tab bar reads "&" as the mark of a shortcut letter: "Fabric & Leather"
+// would show as "Fabric _Leather". The tab's text doubles it, the tag does not.
+QString tabLabel(const QString &tag)
+{
+    return QString(tag).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString tagOf(const QTabBar *bar, int index)
+{
+    return bar->tabText(index).replace(QLatin1String("&&"), QLatin1String("&"));
+}
+} // namespace
+
 SelectListDialog::SelectListDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui_SelectListDialog)
@@ -16,7 +30,7 @@ SelectListDialog::SelectListDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(ui->ListWidget);
 
     m_tabBar = new QTabBar();
-    m_tabBar->addTab(tr("All"));
+    m_tabBar->addTab(tabLabel(tr("All")));
     fitTabBar();
 
     m_list = new SelectListView();
@@ -62,9 +76,9 @@ QModelIndex SelectListDialog::currentIndex() const
 void SelectListDialog::addTagTabs(QStringList tags)
 {
     for (int i = 0; i < m_tabBar->count(); ++i)
-        tags.removeOne(m_tabBar->tabText(i));
+        tags.removeOne(tagOf(m_tabBar, i));
     for (const QString &tag : qAsConst(tags))
-        m_tabBar->addTab(tag);
+        m_tabBar->addTab(tabLabel(tag));
     fitTabBar();
 }
 
@@ -79,5 +93,5 @@ void SelectListDialog::fitTabBar()
 
 void SelectListDialog::tabChange(int index)
 {
-    m_list->filterByTag(m_tabBar->tabText(index));
+    m_list->filterByTag(tagOf(m_tabBar, index));
 }
