@@ -10,6 +10,7 @@
 #include "ui/itemShapeWidget.h"
 #include "ui/mainDialog.h"
 #include "ui/maintenanceWidget.h"
+#include "ui/platformFonts.h"
 #include "ui/verticalOrderedWidget.h"
 #include "ui_mainDialog.h"
 
@@ -109,6 +110,7 @@ private:
 private slots:
     void initTestCase()
     {
+        PlatformFonts::mapToInstalledFaces(); // the faces the program draws with, as at start-up
         TestSupport::initResources();
         QFile::remove(s->getIniFilePath());
         s->load();

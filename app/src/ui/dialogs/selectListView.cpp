@@ -3,8 +3,8 @@
 #include "ui/listModelCore.h"
 #include "ui/listedData.h"
 
-#include <QCoreApplication>
 #include <QAbstractItemDelegate>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 
 SelectListView::SelectListView(QWidget *parent)
