@@ -11,6 +11,7 @@
 #include "ui/mainDialog.h"
 #include "ui/mainWindowGeometry.h"
 #include "ui/maintenanceWidget.h"
+#include "ui/platformFonts.h"
 #include "ui/verticalOrderedWidget.h"
 #include "ui_mainDialog.h"
 
@@ -110,6 +111,7 @@ private:
 private slots:
     void initTestCase()
     {
+        PlatformFonts::mapToInstalledFaces(); // the faces the program draws with, as at start-up
         TestSupport::initResources();
         QFile::remove(s->getIniFilePath());
         s->load();

@@ -500,7 +500,8 @@ private slots:
         QCOMPARE(rig.limitLabel()->text(),
                  QStringLiteral("It touched to limit switch. Please check the work area, and adjust your machine."));
         auto *indicator = rig.child<QStackedWidget>(QStringLiteral("ConnectionIndicator"));
-        QCOMPARE(indicator->width(), 100);
+        // 100 px unless "Disconnected." needs more in the font in use.
+        QCOMPARE(indicator->width(), qMax(100, indicator->widget(1)->sizeHint().width()));
         QCOMPARE(indicator->count(), 2);
         QCOMPARE(qobject_cast<QLabel *>(indicator->widget(0))->text(), QStringLiteral("Connected."));
         QCOMPARE(indicator->widget(0)->styleSheet(), QStringLiteral("background-color:green; color:white"));
@@ -618,7 +619,7 @@ private slots:
         QVERIFY(rig.waitConnected());
         rig.sim.unplug();
         QVERIFY(rig.waitDisconnected());
-        QCOMPARE(indicator->width(), 100);
+        QCOMPARE(indicator->width(), qMax(100, indicator->currentWidget()->sizeHint().width()));
     }
 
     void disconnectedText_data()

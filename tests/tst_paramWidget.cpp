@@ -312,6 +312,34 @@ private slots:
         QVERIFY(doc->isSaved()); // building is no edit
     }
 
+    // The columns share the width equally while every column's texts fit its
+    // share; one that does not takes its need and the others share the rest.
+    void columnsSizedToContents_data()
+    {
+        QTest::addColumn<QList<int>>("needs");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<bool>>("sized");
+        QTest::newRow("all fit an equal share") << QList<int>{40, 80, 80, 80, 40} << 400
+                                                << QList<bool>{false, false, false, false, false};
+        QTest::newRow("exactly the share") << QList<int>{80, 80, 80, 80, 80} << 400
+                                           << QList<bool>{false, false, false, false, false};
+        QTest::newRow("two headers too wide") << QList<int>{50, 80, 100, 105, 50} << 500
+                                              << QList<bool>{false, false, true, true, false};
+        // Once the wide ones take theirs, 195 px are left for three: 65 each.
+        QTest::newRow("then one more") << QList<int>{50, 70, 100, 105, 50} << 400
+                                       << QList<bool>{false, true, true, true, false};
+        QTest::newRow("narrower than all needs") << QList<int>{50, 90, 100, 105, 50} << 300
+                                                 << QList<bool>{true, true, true, true, true};
+        QTest::newRow("no width") << QList<int>{1, 1, 1, 1, 1} << 0 << QList<bool>{true, true, true, true, true};
+    }
+    void columnsSizedToContents()
+    {
+        QFETCH(QList<int>, needs);
+        QFETCH(int, width);
+        QFETCH(QList<bool>, sized);
+        QCOMPARE(ParamWidget::columnsSizedToContents(needs, width), sized);
+    }
+
     // "Engrave" and "Cut" translate as the combo box's own texts, the headers as the panel's.
     void japaneseTexts()
     {

@@ -102,7 +102,8 @@ private slots:
         QCOMPARE(d.objectName(), QStringLiteral("SelectListDialog"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Dialog"));
         QCOMPARE(tabTexts(d), QStringList{"All"});
-        QCOMPARE(tabs(d)->height(), 20);
+        // 20 px high unless the font's tab needs more (tst_textFit checks the text fits).
+        QCOMPARE(tabs(d)->height(), qMax(20, tabs(d)->sizeHint().height()));
         QCOMPARE(d.findChild<QPushButton *>("SelectButton")->text(), QStringLiteral("Select"));
         QCOMPARE(d.findChild<QPushButton *>("CancelButton")->text(), QStringLiteral("Cancel"));
         QCOMPARE(list(d)->parentWidget()->objectName(), QStringLiteral("ListWidget"));
@@ -121,6 +122,9 @@ private slots:
                                                << QStringList{"All", "X", "Y", "Z"};
         QTest::newRow("a tag named All") << QStringList{"All", "X"} << QStringList() << QStringList{"All", "X"};
         QTest::newRow("an empty tag") << QStringList{"", "X"} << QStringList() << QStringList{"All", "", "X"};
+        // A tab bar reads a single "&" as a shortcut mark and would not show it.
+        QTest::newRow("an ampersand, doubled to show") << QStringList{"Fabric & Leather"} << QStringList{"Fabric & Leather", "Z"}
+                                                       << QStringList{"All", "Fabric && Leather", "Z"};
     }
 
     void tabs()
@@ -144,7 +148,9 @@ private slots:
         images.setModel(library.data());
         QCOMPARE(list(images)->viewMode(), QListView::IconMode);
         QCOMPARE(list(images)->iconSize(), QSize(40, 40));
-        QCOMPARE(list(images)->gridSize(), QSize(60, 60));
+        // 60 x 60, or more where a name under its icon needs it (tst_textFit checks the names fit).
+        const QSize grid = list(images)->gridSize();
+        QVERIFY2(grid.width() >= 60 && grid.height() >= 60, qPrintable(QStringLiteral("%1 x %2").arg(grid.width()).arg(grid.height())));
         QCOMPARE(list(images)->spacing(), 10);
         QCOMPARE(list(images)->movement(), QListView::Snap);
 
@@ -158,21 +164,26 @@ private slots:
 
     void filter_data()
     {
+        QTest::addColumn<QStringList>("tags");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("shown");
         // Entries e0..e3 with the tags X, Y, X and none.
-        QTest::newRow("All") << 0 << QStringList{"e0", "e1", "e2", "e3"};
-        QTest::newRow("X") << 1 << QStringList{"e0", "e2"};
-        QTest::newRow("Y") << 2 << QStringList{"e1"};
-        QTest::newRow("empty tag") << 3 << QStringList{"e3"};
+        const QStringList tags{"X", "Y", "X", ""};
+        QTest::newRow("All") << tags << 0 << QStringList{"e0", "e1", "e2", "e3"};
+        QTest::newRow("X") << tags << 1 << QStringList{"e0", "e2"};
+        QTest::newRow("Y") << tags << 2 << QStringList{"e1"};
+        QTest::newRow("empty tag") << tags << 3 << QStringList{"e3"};
+        QTest::newRow("a tag with an ampersand") << QStringList{"A & B", "Y", "A & B", ""} << 1
+                                                 << QStringList{"e0", "e2"};
     }
 
     void filter()
     {
+        QFETCH(QStringList, tags);
         QFETCH(int, tab);
         QFETCH(QStringList, shown);
         SelectListDialog d(nullptr);
-        QScopedPointer<MaterialListModel> model(materialModel({"X", "Y", "X", ""}));
+        QScopedPointer<MaterialListModel> model(materialModel(tags));
         d.setModel(model.data());
         tabs(d)->setCurrentIndex(3);
         tabs(d)->setCurrentIndex(tab);

@@ -5,6 +5,7 @@
 #include "ui/dialogs/firstRegistrationDialog.h"
 #include "ui/mainDialog.h"
 #include "ui/mainWindowGeometry.h"
+#include "ui/platformFonts.h"
 #include "ui/uiSeam.h"
 
 #include <QApplication>
@@ -205,6 +206,7 @@ int qMain(int argc, char **argv)
 {
     Q_INIT_RESOURCE(resource); // the resources live in the static core library
     QApplication app(argc, argv);
+    PlatformFonts::mapToInstalledFaces();
 
     QTranslator translator;
     const QString baseName = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/korvex_desktop");

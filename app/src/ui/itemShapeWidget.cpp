@@ -2,6 +2,7 @@
 #include "ui_itemShapeWidget.h"
 
 #include "graphics/graphicsFlexibleFrame.h"
+#include "ui/textRoom.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -43,6 +44,11 @@ ItemShapeWidget::ItemShapeWidget(QWidget *parent)
     ui->widthEdit->setValue(0.0);
     ui->heightEdit->setValue(0.0);
     ui->rotateEdit->setValue(0);
+    for (QLabel *label : {ui->posX, ui->posY, ui->width, ui->height, ui->rotate})
+        TextRoom::fitLabel(label);
+    for (QAbstractSpinBox *box :
+         std::initializer_list<QAbstractSpinBox *>{ui->posXEdit, ui->posYEdit, ui->widthEdit, ui->heightEdit, ui->rotateEdit})
+        TextRoom::fitSpinBox(box);
     connect(ui->actualFitButton, SIGNAL(clicked()), this, SLOT(actualSize()));
 }
 

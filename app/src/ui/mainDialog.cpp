@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QKeySequence>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSerialPort>
 #include <QSysInfo>
 #include <QCoreApplication>
@@ -282,7 +283,7 @@ void MainDialog::statusBarInit()
         m_connectionIndicator->addWidget(page);
     }
     m_connectionIndicator->setContentsMargins(0, 0, 0, 0);
-    m_connectionIndicator->setFixedWidth(100);
+    m_connectionIndicator->setFixedWidth(connectionIndicatorWidth());
     m_connectionIndicator->setFixedHeight(ui->statusBar->height() - 4);
     m_connectionIndicator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_connectionIndicator->setCurrentIndex(1);
@@ -1060,8 +1061,9 @@ void MainDialog::onUpdateMachineState()
                                      : disconnectedText(state.getUnopenedPort(), state.getUnopenedPortError());
     if (m_disconnectedPage->text() != disconnected) {
         m_disconnectedPage->setText(disconnected);
-        m_connectionIndicator->setFixedWidth(
-            disconnected == disconnectedText() ? 100 : qMax(100, m_disconnectedPage->sizeHint().width() + 16));
+        m_connectionIndicator->setFixedWidth(disconnected == disconnectedText()
+                                                 ? connectionIndicatorWidth()
+                                                 : qMax(100, m_disconnectedPage->sizeHint().width() + 16));
     }
     if (state.hasCommunicationError()) {
         if (!m_commErrorBox->isVisible())
@@ -1069,6 +1071,18 @@ void MainDialog::onUpdateMachineState()
     } else {
         m_commErrorBox->hide();
     }
+}
+
+int MainDialog::connectionIndicatorWidth() const
+{
+    // 100 px, or what the longer of the two short texts needs in its font.
+    int width = 100;
+    for (int i = 0; i < m_connectionIndicator->count(); ++i) {
+        QWidget *page = m_connectionIndicator->widget(i);
+        page->ensurePolished();
+        width = qMax(width, page->sizeHint().width());
+    }
+    return width;
 }
 
 QString MainDialog::disconnectedText(const QString &unopenedPort, int error)
@@ -1219,6 +1233,18 @@ void MainDialog::onClickImportProject()
 void MainDialog::onUpdateParam()
 {
     ParamWidget::syncPanels(ui->ParamDisplayArea, ui->scrollAreaWidgetContents);
+    fitControlColumn();
+}
+
+void MainDialog::fitControlColumn()
+{
+    // 450 px, unless the panels' texts need more in the fonts in use: the
+    // list has no horizontal scroll bar, so it would cut them.
+    const QMargins page = ui->verticalLayout_3->contentsMargins();
+    const int panels = ui->scrollAreaWidgetContents->minimumSizeHint().width() + page.left() + page.right()
+                       + 2 * ui->ParamDisplayArea->frameWidth()
+                       + ui->ParamDisplayArea->verticalScrollBar()->sizeHint().width();
+    ui->ControlAndInfoArea->setFixedWidth(qMax(450, panels));
 }
 
 // ---------------------------------------------------------------------------

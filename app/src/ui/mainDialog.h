@@ -169,6 +169,7 @@ private:
     void projectMenuInit();
     void deleteMenuInit();
     void statusBarInit();
+    int connectionIndicatorWidth() const;
     void serialPortInit();
     void progressInit();
     int libraryInit();
@@ -186,6 +187,7 @@ private:
 
     void updateMachineParam();
     void fitMainView();
+    void fitControlColumn();
     void updateWindowTitle(bool fallback = true);
 
     // Processing

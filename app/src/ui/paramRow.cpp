@@ -2,6 +2,7 @@
 
 #include "common/colorParam.h"
 #include "common/dataManager.h"
+#include "ui/textRoom.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
@@ -35,6 +36,7 @@ QSpinBox *makeSpinBox(int step, int minimum, int maximum, int value)
     box->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     box->setFrame(false);
     box->setValue(value); // limited to the range for display only
+    TextRoom::fitSpinBox(box);
     return box;
 }
 
@@ -105,6 +107,7 @@ ParamRow::ParamRow(bool engraveOnly, ColorParam *param, QObject *parent)
     m_useTypeBox = new comboBox(engraveOnly);
     m_useTypeBox->setUseType(param->getUseType());
     m_useTypeBox->setFrame(false);
+    TextRoom::fitComboBox(m_useTypeBox);
     connect(m_useTypeBox, SIGNAL(currentIndexChanged(int)), this, SLOT(changed()));
 
     m_timesBox = makeSpinBox(1, 0, 30, param->getProcessTimes());

@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QEvent>
 #include <QHeaderView>
 
 namespace {
@@ -73,6 +74,67 @@ void ParamWidget::setupTable()
         addRow(new ParamRow(engraveOnly, param));
 
     connect(ui->MinimizeButton, SIGNAL(clicked()), this, SLOT(toggleAction()));
+    table->installEventFilter(this);
+    fitColumns();
+}
+
+QList<bool> ParamWidget::columnsSizedToContents(const QList<int> &needs, int width)
+{
+    QList<bool> sized;
+    for (int i = 0; i < needs.size(); ++i)
+        sized << false;
+    for (;;) {
+        int rest = width;
+        int shares = 0;
+        for (int i = 0; i < needs.size(); ++i) {
+            if (sized.at(i))
+                rest -= needs.at(i);
+            else
+                ++shares;
+        }
+        if (shares == 0)
+            return sized;
+        bool changed = false;
+        for (int i = 0; i < needs.size(); ++i) {
+            if (!sized.at(i) && needs.at(i) * shares > rest) {
+                sized[i] = true;
+                changed = true;
+            }
+        }
+        if (!changed)
+            return sized;
+    }
+}
+
+void ParamWidget::fitColumns()
+{
+    // The columns share the width equally, as long as each header and cell
+    // fits its share in the fonts in use; a column that does not takes what it
+    // needs, and the table is never narrower than all needs together.
+    CustomTableWidget *table = ui->PathParamTable;
+    QHeaderView *header = table->horizontalHeader();
+    const QAbstractItemView *view = table; // sizeHintForColumn is public here
+    QList<int> needs;
+    int total = 0;
+    for (int c = 0; c < kColumnCount; ++c) {
+        needs << qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c));
+        total += needs.last();
+    }
+    table->setMinimumWidth(total + 2 * table->frameWidth());
+    // Before the layout has sized it the table may be narrower than it can become.
+    const QList<bool> sized = columnsSizedToContents(needs, qMax(table->viewport()->width(), total));
+    for (int c = 0; c < kColumnCount; ++c) {
+        const auto mode = sized.at(c) ? QHeaderView::ResizeToContents : QHeaderView::Stretch;
+        if (header->sectionResizeMode(c) != mode)
+            header->setSectionResizeMode(c, mode);
+    }
+}
+
+bool ParamWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->PathParamTable && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ParamWidget::addRow(ParamRow *row)

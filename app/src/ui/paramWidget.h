@@ -33,6 +33,10 @@ public:
     void addRow(ParamRow *row);
     static QString elideText(const QString &text, const QFont &font, qreal width);
 
+    // Which columns take the width their texts need rather than an equal
+    // share of width: none while every column's need fits its share.
+    static QList<bool> columnsSizedToContents(const QList<int> &needs, int width);
+
 public slots:
     void moveRow(int prev, int curr);
     void toggleAction();
@@ -40,7 +44,12 @@ public slots:
 signals:
     void shapeChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumns();
+
     Ui_ParamWidget *ui;
     ItemInfo *m_item;
     QList<ParamRow *> m_rows;

@@ -2,6 +2,7 @@
 
 #include "common/webPages.h"
 #include "common/versionInfo.h"
+#include "ui/textRoom.h"
 #include "ui/uiSeam.h"
 #include "ui_aboutDialog.h"
 
@@ -15,6 +16,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     , ui(new Ui_VersionInfoDialog)
 {
     ui->setupUi(this);
+    TextRoom::fitHeight(ui->CheckForUpdates);
     connect(ui->CloseButton, SIGNAL(clicked()), this, SLOT(onCloseButtonPushed()));
     connect(ui->CheckForUpdates, SIGNAL(clicked()), this, SLOT(onUpdateCheckButtonPushed()));
     m_versionInfo = new VersionInfo();

@@ -4,6 +4,7 @@
 #include "common/resultCode.h"
 #include "common/sysParam.h"
 #include "ui/dialogs/supportPackage.h"
+#include "ui/textRoom.h"
 #include "ui/uiSeam.h"
 
 #include <QDebug>
@@ -51,6 +52,10 @@ MachineSettingDialog::MachineSettingDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui_MachineSettingDialog), m_settings(SysParam::instance()), m_shownModel(0)
 {
     ui->setupUi(this);
+    for (QAbstractSpinBox *box : findChildren<QAbstractSpinBox *>())
+        TextRoom::fitSpinBox(box);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        TextRoom::fitHeight(box);
     updateUI();
     connect(ui->SaveButton, SIGNAL(clicked()), this, SLOT(onSave()));
     connect(ui->CancelButton, SIGNAL(clicked()), this, SLOT(onCancel()));

@@ -8,6 +8,20 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+namespace {
+// A tab bar reads "&" as the mark of a shortcut letter: "Fabric & Leather"
+// would show as "Fabric _Leather". The tab's text doubles it, the tag does not.
+QString tabLabel(const QString &tag)
+{
+    return QString(tag).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString tagOf(const QTabBar *bar, int index)
+{
+    return bar->tabText(index).replace(QLatin1String("&&"), QLatin1String("&"));
+}
+} // namespace
+
 SelectListDialog::SelectListDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui_SelectListDialog)
@@ -16,8 +30,8 @@ SelectListDialog::SelectListDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(ui->ListWidget);
 
     m_tabBar = new QTabBar();
-    m_tabBar->addTab(tr("All"));
-    m_tabBar->setFixedHeight(20);
+    m_tabBar->addTab(tabLabel(tr("All")));
+    fitTabBar();
 
     m_list = new SelectListView();
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -62,12 +76,22 @@ QModelIndex SelectListDialog::currentIndex() const
 void SelectListDialog::addTagTabs(QStringList tags)
 {
     for (int i = 0; i < m_tabBar->count(); ++i)
-        tags.removeOne(m_tabBar->tabText(i));
+        tags.removeOne(tagOf(m_tabBar, i));
     for (const QString &tag : qAsConst(tags))
-        m_tabBar->addTab(tag);
+        m_tabBar->addTab(tabLabel(tag));
+    fitTabBar();
+}
+
+void SelectListDialog::fitTabBar()
+{
+    // 20 px high where the font's tab fits; every tab shown, none behind the scroll arrows.
+    m_tabBar->ensurePolished();
+    const QSize tabs = m_tabBar->sizeHint(); // all tabs side by side
+    m_tabBar->setFixedHeight(qMax(20, tabs.height()));
+    m_tabBar->setMinimumWidth(tabs.width());
 }
 
 void SelectListDialog::tabChange(int index)
 {
-    m_list->filterByTag(m_tabBar->tabText(index));
+    m_list->filterByTag(tagOf(m_tabBar, index));
 }

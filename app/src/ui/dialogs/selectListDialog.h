@@ -35,6 +35,8 @@ public slots:
     void tabChange(int index);
 
 private:
+    void fitTabBar();
+
     Ui_SelectListDialog *ui;
     QTabBar *m_tabBar;
     SelectListView *m_list;

@@ -3,6 +3,7 @@
 #include "ui/listModelCore.h"
 #include "ui/listedData.h"
 
+#include <QAbstractItemDelegate>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 
@@ -23,10 +24,29 @@ void SelectListView::setListModel(ListModelCore *model)
     if (model && model->getType() == LIST_DATA_LIBRARY) {
         setViewMode(QListView::IconMode);
         setIconSize(QSize(40, 40));
-        setGridSize(QSize(60, 60));
         setSpacing(10);
         setMovement(QListView::Snap);
+        fitGrid();
+        // The names may come after the model.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &SelectListView::fitGrid, Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &SelectListView::fitGrid, Qt::UniqueConnection);
     }
+}
+
+void SelectListView::fitGrid()
+{
+    // 60 x 60 where every name fits under its icon; else a cell as wide and
+    // high as the widest name needs, so none is elided.
+    QSize grid(60, 60);
+    QAbstractItemModel *m = model();
+    if (m) {
+        ensurePolished();
+        QStyleOptionViewItem option = viewOptions();
+        option.rect.setSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        for (int row = 0; row < m->rowCount(); ++row)
+            grid = grid.expandedTo(itemDelegate()->sizeHint(option, m->index(row, 0)));
+    }
+    setGridSize(grid);
 }
 
 void SelectListView::filterByTag(const QString &text)

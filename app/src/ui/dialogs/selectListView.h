@@ -18,6 +18,9 @@ public:
     void filterByTag(const QString &text);
     // The first selected index, invalid when none is selected.
     QModelIndex getSelectedIndex() const;
+
+private:
+    void fitGrid();
 };
 
 #endif // SELECTLISTVIEW_H
