@@ -17,6 +17,7 @@
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
 #include "ui/maintenanceWidget.h"
+#include "ui/paramWidget.h"
 #include "ui/verticalOrderedWidget.h"
 
 #include <QDoubleSpinBox>
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -786,7 +788,8 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         for (const char *action : {"import", "paste", "delete key", "delete all", "undo", "redo", "new", "load",
-                                   "load of a damaged file", "shape editor", "arrow key", "panel order"})
+                                   "load of a damaged file", "shape editor", "arrow key", "panel order",
+                                   "typed speed", "typed passes"})
             QTest::newRow(action) << QString::fromLatin1(action);
     }
     void jobChangesAreEstimated()
@@ -860,6 +863,24 @@ private slots:
             QApplication::sendEvent(rig.window->getScene(), &release);
         } else if (action == "panel order") {
             emit rig.child<VerticalOrderedWidget>(QStringLiteral("scrollAreaWidgetContents"))->changeOrder(0, 1);
+        } else if (action == "typed speed" || action == "typed passes") {
+            // Keys only: no mouse release asks for this one.
+            auto *panel = rig.window->findChildren<ParamWidget *>().value(0);
+            QVERIFY(panel);
+            const QList<QSpinBox *> boxes = panel->findChildren<QSpinBox *>();
+            QVERIFY(boxes.size() >= 3);
+            const int value = action == "typed speed" ? 500 : 3;
+            QSpinBox *box = nullptr;
+            for (QSpinBox *candidate : boxes)
+                if (candidate->minimum() <= value && candidate->maximum() >= value
+                    && (action == "typed speed" ? candidate->maximum() > 100 : candidate->maximum() <= 30))
+                    box = candidate;
+            QVERIFY(box);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::number(value));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->value(), value);
         }
 
         QVERIFY(settle());

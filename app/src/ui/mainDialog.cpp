@@ -1233,6 +1233,9 @@ void MainDialog::onClickImportProject()
 void MainDialog::onUpdateParam()
 {
     ParamWidget::syncPanels(ui->ParamDisplayArea, ui->scrollAreaWidgetContents);
+    // A value typed into a panel changes the job as a click does.
+    for (ParamWidget *panel : ui->ParamDisplayArea->findChildren<ParamWidget *>())
+        connect(panel, SIGNAL(paramEdited()), this, SLOT(wrapperEstimationTime()), Qt::UniqueConnection);
     fitControlColumn();
 }
 

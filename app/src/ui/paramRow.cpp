@@ -174,4 +174,5 @@ void ParamRow::changed()
 {
     writeBack();
     DataManager::instance()->setChanged();
+    emit edited();
 }

@@ -56,6 +56,10 @@ public:
 public slots:
     void changed();
 
+signals:
+    // An entry was edited: the job's time changes with it.
+    void edited();
+
 private:
     QSpinBox *m_speedBox = nullptr;
     QSpinBox *m_powerBox = nullptr;

@@ -140,6 +140,7 @@ bool ParamWidget::eventFilter(QObject *watched, QEvent *event)
 void ParamWidget::addRow(ParamRow *row)
 {
     m_rows.append(row);
+    connect(row, SIGNAL(edited()), this, SIGNAL(paramEdited()));
     CustomTableWidget *table = ui->PathParamTable;
     const int r = table->rowCount();
     table->insertRow(r);
@@ -185,6 +186,7 @@ void ParamWidget::moveRow(int prev, int curr)
     table->removeRow(prev); // the table disposes of the old row's widgets
     delete old;
     m_rows.insert(curr, row);
+    connect(row, SIGNAL(edited()), this, SIGNAL(paramEdited()));
     table->insertRow(curr);
     for (short c = 0; c < kColumnCount; ++c)
         table->setCellWidget(curr, c, row->widgetAt(c));

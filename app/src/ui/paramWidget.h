@@ -43,6 +43,8 @@ public slots:
 
 signals:
     void shapeChanged();
+    // A row's speed, power, passes or use type was edited.
+    void paramEdited();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
