@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSharedPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -50,6 +51,30 @@ void placeFrame(GraphicsFlexibleFrame *frame, double x, double y)
     frame->setPosY(y);
     frame->updateCenter();
     frame->applyTransform();
+}
+
+// Presses the start with no machine: either the error list names exactly
+// the refused items (and nothing else is said), or, with none expected, the
+// check is passed and the start stops at the missing machine.
+void startListsItems(MainWindowRig &rig, ScriptedSeam &seam, const QStringList &refused)
+{
+    // Shared: the handler stays queued when no dialog comes.
+    const auto listed = QSharedPointer<QStringList>::create();
+    seam.onDialog([listed](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>();
+        for (int row = 0; row < table->rowCount(); ++row)
+            *listed << table->item(row, 0)->text() + " " + table->item(row, 1)->text();
+        return int(QDialog::Accepted);
+    });
+    rig.window->onClickProcess();
+    if (refused.isEmpty()) {
+        QVERIFY(seam.dialogs.isEmpty());
+        QCOMPARE(seam.lastText(), NOT_CONNECTED);
+    } else {
+        QCOMPARE(seam.dialogs, QStringList() << "ErrMesDialog|Notification");
+        QCOMPARE(*listed, refused);
+        QCOMPARE(seam.messages.size(), 0);
+    }
 }
 
 // Runs a step of the test while the start question is open, as the machine
@@ -278,23 +303,7 @@ private slots:
         importDrawing(rig);
         placeFrame(d->getItemList().first()->getFrame(), topLeft.x(), topLeft.y());
         ScriptedSeam seam;
-        QStringList listed;
-        seam.onDialog([&listed](QDialog *dialog) {
-            auto *table = dialog->findChild<QTableWidget *>();
-            for (int row = 0; row < table->rowCount(); ++row)
-                listed << table->item(row, 0)->text() + " " + table->item(row, 1)->text();
-            return int(QDialog::Accepted);
-        });
-        rig.window->onClickProcess();
-        if (inside) {
-            // Past the check: the start stops at the missing machine.
-            QVERIFY(seam.dialogs.isEmpty());
-            QCOMPARE(seam.lastText(), NOT_CONNECTED);
-        } else {
-            QCOMPARE(seam.dialogs, QStringList() << "ErrMesDialog|Notification");
-            QCOMPARE(listed, QStringList() << "d0.svg out of work area");
-            QCOMPARE(seam.messages.size(), 0);
-        }
+        startListsItems(rig, seam, inside ? QStringList() : QStringList{"d0.svg out of work area"});
         // The trace checks the same.
         seam.clear();
         rig.window->onClickCheckProcessRange();
@@ -323,22 +332,7 @@ private slots:
         frame->updateScale();
         placeFrame(frame, 100, 100);
         ScriptedSeam seam;
-        QStringList listed;
-        seam.onDialog([&listed](QDialog *dialog) {
-            auto *table = dialog->findChild<QTableWidget *>();
-            for (int row = 0; row < table->rowCount(); ++row)
-                listed << table->item(row, 0)->text() + " " + table->item(row, 1)->text();
-            return int(QDialog::Accepted);
-        });
-        rig.window->onClickProcess();
-        if (starts) {
-            QVERIFY(seam.dialogs.isEmpty());
-            QCOMPARE(seam.lastText(), NOT_CONNECTED);
-        } else {
-            QCOMPARE(seam.dialogs, QStringList() << "ErrMesDialog|Notification");
-            QCOMPARE(listed, QStringList() << "wide.png too small to engrave");
-            QCOMPARE(seam.messages.size(), 0);
-        }
+        startListsItems(rig, seam, starts ? QStringList() : QStringList{"wide.png too small to engrave"});
         seam.clear();
         rig.window->onClickCheckProcessRange();
         QVERIFY(seam.dialogs.isEmpty());
