@@ -340,6 +340,38 @@ private slots:
         QCOMPARE(ParamWidget::columnsSizedToContents(needs, width), sized);
     }
 
+    // The swatch's style sheet margins ("50%", which Qt reads as 50 px a side)
+    // leave a hairline of colour in a cell of about 100 px: whatever width the
+    // column gets, the colour shows as a block.
+    void swatchShowsItsColour_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {300, 420, 450, 520, 700})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void swatchShowsItsColour()
+    {
+        QFETCH(int, width);
+        ParamWidget panel(addVector("v", {"#ff0000"}));
+        panel.resize(width, panel.sizeHint().height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget *swatch = tableOf(&panel)->cellWidget(0, 0);
+        // As the table shows it: the cell, not the widget alone.
+        const QImage image = tableOf(&panel)->viewport()->grab(swatch->geometry()).toImage();
+        int widest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                run = image.pixelColor(x, y) == QColor(Qt::red) ? run + 1 : 0;
+                widest = qMax(widest, run);
+            }
+        }
+        const int wanted = QFontMetrics(swatch->font()).height() / 2;
+        QVERIFY2(widest >= wanted, qPrintable(QStringLiteral("%1 px of colour in a %2 px swatch, want %3")
+                                                   .arg(widest).arg(swatch->width()).arg(wanted)));
+    }
+
     // "Engrave" and "Cut" translate as the combo box's own texts, the headers as the panel's.
     void japaneseTexts()
     {

@@ -97,6 +97,10 @@ ParamRow::ParamRow(bool engraveOnly, ColorParam *param, QObject *parent)
     m_colorSwatch->setColor(param->getColor());
     m_colorSwatch->setObjectName(QStringLiteral("PathColor"));
     m_colorSwatch->setCursor(Qt::PointingHandCursor);
+    // Qt reads the style sheet's "50%" margins as 50 px a side and fills
+    // between them even when they cross, so a cell of about 100 px shows a
+    // hairline; kept narrower, the swatch always shows a block of its colour.
+    m_colorSwatch->setMaximumWidth(2 * 50 - 2 * m_colorSwatch->fontMetrics().height());
 
     // The values go in before the connections: building a row is no edit.
     m_speedBox = makeSpinBox(50, 50, 8000, param->getSpeed());
