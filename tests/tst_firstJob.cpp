@@ -27,6 +27,7 @@
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
 #include "ui/paramWidget.h"
+#include "ui/platformFonts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -217,6 +218,7 @@ private slots:
         QVERIFY(dir.isValid());
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         TestSupport::initResources();
+        PlatformFonts::mapToInstalledFaces(); // the faces the program draws with, as at start-up
         MainDialog::setPresetSource(TestSupport::presetDir(), QLocale::English);
         QFile::remove(s->getIniFilePath());
         QVERIFY(writeFile(dir.filePath("plate.svg"), kSvg));
