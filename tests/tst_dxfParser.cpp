@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -93,6 +94,19 @@ bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-4)
     return std::fabs(a.x() - b.x()) <= tolerance && std::fabs(a.y() - b.y()) <= tolerance;
 }
 
+double distanceToPolyline(const QPointF &p, const DxfPointList &polyline)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i + 1 < polyline.size(); ++i) {
+        const QPointF a = polyline.at(i), ab = polyline.at(i + 1) - a;
+        const double length2 = QPointF::dotProduct(ab, ab);
+        const double t = length2 > 0 ? qBound(0.0, QPointF::dotProduct(p - a, ab) / length2, 1.0) : 0.0;
+        const QPointF d = p - (a + t * ab);
+        best = std::min(best, std::hypot(d.x(), d.y()));
+    }
+    return best;
+}
+
 ST_DXF_ENTITY polyline(const QVector<ST_DXF_VERTEX> &vertices, bool closed)
 {
     ST_DXF_ENTITY e;
@@ -132,6 +146,11 @@ private slots:
     void fitPointSplines_data();
     void fitPointSplines();
     void fitPointSplineFile();
+    void fitPointSplinesFollowCad_data();
+    void fitPointSplinesFollowCad();
+    void polyfaceMeshes_data();
+    void polyfaceMeshes();
+    void polyfaceMeshFile();
     void unusableGeometryIsSkipped_data();
     void unusableGeometryIsSkipped();
 
@@ -597,6 +616,136 @@ void TestDxfParser::fitPointSplineFile()
     QVERIFY(root.attribute("viewBox").startsWith(QLatin1String("99 -1 22 ")));
 }
 
+void TestDxfParser::fitPointSplinesFollowCad_data()
+{
+    QTest::addColumn<QString>("entity");
+    QTest::addColumn<QList<QPointF>>("curve"); // points of the curve CAD draws
+    QTest::addColumn<QRectF>("box");
+
+    // Computed once with ezdxf 0.18 (fit_points_to_cad_cv, then BSpline.point at
+    // t = k/16; the box over t = k/20000), the tangents given as in the entity.
+    QTest::newRow("evenly spaced")
+        << "0 SPLINE 70 8 71 3 74 4 11 0 21 0 11 10 21 10 11 20 21 0 11 30 21 10"
+        << QList<QPointF>{{0, 0}, {1.3991, 2.5608}, {3.147, 5.2393}, {5.1275, 7.6447}, {7.2243, 9.3862},
+                          {9.3212, 10.073}, {11.3103, 9.3628}, {13.1842, 7.4768}, {15, 5}, {16.8158, 2.5232},
+                          {18.6897, 0.6372}, {20.6788, -0.073}, {22.7757, 0.6138}, {24.8725, 2.3553}, {26.853, 4.7607},
+                          {28.6009, 7.4392}, {30, 10}}
+        << QRectF(0, -0.0733, 30, 10.1466);
+    QTest::newRow("evenly spaced, file's tangents")
+        << "0 SPLINE 70 8 71 3 74 4 11 0 21 0 11 10 21 10 11 20 21 0 11 30 21 10 12 0 22 1 13 1 23 0"
+        << QList<QPointF>{{0, 0}, {0.5531, 2.7811}, {2.0265, 5.5671}, {4.141, 7.9773}, {6.6174, 9.6307},
+                          {9.1767, 10.1466}, {11.5559, 9.1965}, {13.6786, 7.0603}, {15.5893, 4.4107}, {17.3342, 1.9269},
+                          {18.9597, 0.2879}, {20.5125, 0.1641}, {22.0568, 1.6951}, {23.6838, 4.1979}, {25.4876, 6.9188},
+                          {27.5617, 9.1041}, {30, 10}}
+        << QRectF(0, -0.008, 30, 10.1654);
+    QTest::newRow("unevenly spaced")
+        << "0 SPLINE 70 8 71 3 74 4 11 0 21 0 11 1 21 12 11 24 21 13 11 25 21 0"
+        << QList<QPointF>{{0, 0}, {-1.0496, 2.8578}, {-1.2248, 6.0094}, {-0.5403, 9.1529}, {0.9895, 11.9862},
+                          {3.3167, 14.2552}, {6.2579, 15.901}, {9.5952, 16.914}, {13.1108, 17.2844}, {16.587, 17.0029},
+                          {19.8058, 16.0596}, {22.5494, 14.4452}, {24.6017, 12.1519}, {25.8419, 9.2825}, {26.2961, 6.1094},
+                          {26.0027, 2.9197}, {25, 0}}
+        << QRectF(-1.2632, 0, 27.563, 17.2861);
+    QTest::newRow("unevenly spaced, file's tangents")
+        << "0 SPLINE 70 8 71 3 74 4 11 0 21 0 11 1 21 12 11 24 21 13 11 25 21 0 12 1 22 0 13 0 23 -2"
+        << QList<QPointF>{{0, 0}, {1.754, 1.2259}, {1.7541, 4.2676}, {1.1265, 8.1708}, {0.9973, 11.9815},
+                          {2.2452, 14.9139}, {4.7428, 16.8674}, {8.1068, 17.9155}, {11.9543, 18.1315}, {15.902, 17.5889},
+                          {19.567, 16.361}, {22.5661, 14.5213}, {24.5212, 12.1437}, {25.3515, 9.3376}, {25.4322, 6.2663},
+                          {25.177, 3.0977}, {25, 0}}
+        << QRectF(0, 0, 25.4635, 18.1517);
+
+}
+
+void TestDxfParser::fitPointSplinesFollowCad()
+{
+    QFETCH(QString, entity);
+    QFETCH(QList<QPointF>, curve);
+    QFETCH(QRectF, box);
+    DxfParser parser;
+    const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(entity));
+    QCOMPARE(doc.entities.size(), 1);
+    const DxfPointList points = parser.entityToPoints(doc.entities.first());
+    QVERIFY(m_log->messages().isEmpty());
+
+    for (const QPointF &c : curve) {
+        const double off = distanceToPolyline(c, points);
+        QVERIFY2(off < 0.1, qPrintable(QStringLiteral("%1 mm from %2,%3").arg(off).arg(c.x()).arg(c.y())));
+    }
+    const QRectF drawn = QPolygonF(points).boundingRect();
+    QVERIFY2(std::fabs(drawn.left() - box.left()) < 0.1 && std::fabs(drawn.right() - box.right()) < 0.1
+                 && std::fabs(drawn.top() - box.top()) < 0.1 && std::fabs(drawn.bottom() - box.bottom()) < 0.1,
+             qPrintable(QStringLiteral("box %1,%2 %3 x %4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
+                            .arg(drawn.height())));
+}
+
+void TestDxfParser::polyfaceMeshes_data()
+{
+    QTest::addColumn<QString>("entities");
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<int>("edges"); // segments drawn
+
+    // A POLYLINE polyface mesh: vertex records (70 = 192), then face records
+    // (70 = 128) whose 71..74 name the vertices; a negative one hides its edge.
+    auto mesh = [](const QList<QPointF> &vertices, const QList<QList<int>> &faces) {
+        QString text = QStringLiteral("0 POLYLINE 66 1 10 0 20 0 70 64 ");
+        for (const QPointF &v : vertices)
+            text += QStringLiteral("0 VERTEX 10 %1 20 %2 70 192 ").arg(v.x()).arg(v.y());
+        for (const QList<int> &face : faces) {
+            text += QStringLiteral("0 VERTEX 10 0 20 0 70 128 ");
+            for (int k = 0; k < face.size(); ++k)
+                text += QStringLiteral("%1 %2 ").arg(71 + k).arg(face.at(k));
+        }
+        return text + QStringLiteral("0 SEQEND ");
+    };
+    const QList<QPointF> rect{{100, 100}, {120, 100}, {120, 110}, {100, 110}};
+
+    // The boxes are ezdxf 0.18's bbox.extents of the same entities, but for the
+    // all-hidden face, which ezdxf counts (90, 100, 30 x 30) and no edge of
+    // which is cut.
+    QTest::newRow("two triangles, hidden diagonal") << mesh(rect, {{1, 2, -3}, {3, 4, -1}}) << QRectF(100, 100, 20, 10) << 4;
+    QTest::newRow("one quad") << mesh(rect, {{1, 2, 3, 4}}) << QRectF(100, 100, 20, 10) << 4;
+    QTest::newRow("two quads sharing an edge, cut once")
+        << mesh(rect + QList<QPointF>{{140, 100}, {140, 110}}, {{1, 2, 3, 4}, {2, 5, 6, 3}}) << QRectF(100, 100, 40, 10) << 7;
+    QTest::newRow("vertex no face uses")
+        << mesh(rect + QList<QPointF>{{500, 500}}, {{1, 2, -3}, {3, 4, -1}}) << QRectF(100, 100, 20, 10) << 4;
+    QTest::newRow("face with every edge hidden")
+        << mesh(rect + QList<QPointF>{{90, 130}}, {{1, 2, -3}, {3, 4, -1}, {-1, -4, -5}}) << QRectF(100, 100, 20, 10) << 4;
+    QTest::newRow("hidden edge inside a run")
+        << mesh(rect, {{1, -2, 3, 4}}) << QRectF(100, 100, 20, 10) << 3;
+    QTest::newRow("index past the vertices") << mesh(rect, {{1, 2, 9}, {0, 3, 4}}) << QRectF(100, 100, 20, 0) << 1;
+    QTest::newRow("mesh then a line")
+        << (mesh(rect, {{1, 2, 3}}) + QStringLiteral("0 LINE 10 0 20 0 11 5 21 5")) << QRectF(0, 0, 120, 110) << 4;
+}
+
+void TestDxfParser::polyfaceMeshes()
+{
+    QFETCH(QString, entities);
+    QFETCH(QRectF, box);
+    QFETCH(int, edges);
+    DxfParser parser;
+    const ST_DXF_DOCUMENT doc = documentOf(entitiesSection(entities));
+    QPolygonF all;
+    int segments = 0;
+    for (const ST_DXF_ENTITY &entity : doc.entities) {
+        const DxfPointList points = parser.entityToPoints(entity);
+        all += QPolygonF(points);
+        segments += std::max(0, int(points.size()) - 1);
+    }
+    QCOMPARE(all.boundingRect(), box);
+    QCOMPARE(segments, edges);
+}
+
+void TestDxfParser::polyfaceMeshFile()
+{
+    // The 20 x 10 mesh at (100, 100), in the entities and in a block placed
+    // at (0, -50): ezdxf's box of the file, with nothing at the origin.
+    DxfParser parser;
+    QByteArray text;
+    QVERIFY(parser.convertToSvg(TestSupport::dataDir() + QStringLiteral("/dxf/polyface_mesh.dxf"), text));
+    QDomDocument dom;
+    QVERIFY(dom.setContent(text));
+    QCOMPARE(dom.documentElement().attribute(QStringLiteral("viewBox")), QStringLiteral("99 -1 22 62"));
+}
+
 void TestDxfParser::unusableGeometryIsSkipped_data()
 {
     QTest::addColumn<QString>("entity");
@@ -774,6 +923,15 @@ void TestDxfParser::badFiles_data()
     QTest::newRow("no end of section") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n") << false;
     QTest::newRow("trailing blank lines") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n\n\r\n  \n") << true;
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n") << true;
+    // CR, LF and CRLF each end a line; CRs before an LF are part of its line end.
+    const QByteArray line("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF");
+    QTest::newRow("CR line ends") << QByteArray(line).replace('\n', '\r').append('\r') << true;
+    QTest::newRow("CR line ends, last line open") << QByteArray(line).replace('\n', '\r') << true;
+    QTest::newRow("CRLF line ends") << QByteArray(line).replace("\n", "\r\n").append("\r\n") << true;
+    QTest::newRow("CR CR LF line ends") << QByteArray(line).replace("\n", "\r\r\n").append("\r\r\n") << true;
+    QTest::newRow("LF, CR and CRLF mixed")
+        << QByteArray("0\rSECTION\r\n2\nENTITIES\r0\r\nLINE\n8\r\r11\n1\r21\r\n1\r0\nENDSEC\r\n0\rEOF\r") << true;
+    QTest::newRow("two CRs end an empty line") << QByteArray(line).replace("\n", "\r\r") << false;
 }
 
 void TestDxfParser::badFiles()
@@ -848,6 +1006,10 @@ void TestDxfParser::codePages_data()
                                     << QStringList{d1, d2};
     QTest::newRow("UTF-16LE with BOM") << encoded(twoLayerDrawing(o, a, QString()), "UTF-16LE", true)
                                        << QStringList{o, a};
+    QTest::newRow("code page 1251 from the header, CR line ends")
+        << encoded(twoLayerDrawing(d1, d2, QStringLiteral("ANSI_1251")).replace(QLatin1Char('\n'), QLatin1Char('\r')),
+                   "windows-1251")
+        << QStringList{d1, d2};
     QTest::newRow("UTF-16BE with BOM, CRLF")
         << encoded(twoLayerDrawing(d1, d2, QString()).replace(QLatin1Char('\n'), QLatin1String("\r\n")), "UTF-16BE",
                    true)

@@ -66,6 +66,11 @@ bool isMarker(const ST_DXF_GROUP &group, const char *text)
     return group.code == 0 && group.type == DXF_VALUE_STRING && group.text == QLatin1String(text);
 }
 
+bool isPolyfaceMesh(const ST_DXF_ENTITY &entity)
+{
+    return entity.kind == DXF_ENTITY_POLYLINE && (entity.polylineFlags & 64);
+}
+
 bool isUsable(double v)
 {
     return std::isfinite(v) && std::fabs(v) <= DxfParser::MAX_COORDINATE;
@@ -86,6 +91,64 @@ const QHash<QString, int> &entityKinds()
         {QStringLiteral("SPLINE"), DXF_ENTITY_SPLINE},
     };
     return kinds;
+}
+
+// Cuts a text into lines: LF, CR and CRLF each end a line. CRs right before an
+// LF belong to that line end, so that lines ending in CR CR LF read as before.
+template <typename CodeAt>
+class LineSplitter
+{
+public:
+    LineSplitter(int size, CodeAt codeAt) : m_size(size), m_codeAt(codeAt) {}
+
+    // The next line as [*begin, *end); false after the last one.
+    bool next(int *begin, int *end)
+    {
+        if (m_emptyLines > 0) {
+            --m_emptyLines;
+            *begin = *end = m_pos;
+            return true;
+        }
+        if (m_pos >= m_size)
+            return false;
+        *begin = m_pos;
+        for (int i = m_pos; i < m_size; ++i) {
+            const ushort c = m_codeAt(i);
+            if (c == '\n') {
+                *end = i;
+                m_pos = i + 1;
+                return true;
+            }
+            if (c == '\r') {
+                int j = i + 1;
+                while (j < m_size && m_codeAt(j) == '\r')
+                    ++j;
+                *end = i;
+                if (j < m_size && m_codeAt(j) == '\n') {
+                    m_pos = j + 1;
+                } else {
+                    m_emptyLines = j - i - 1; // each further CR ends an empty line
+                    m_pos = j;
+                }
+                return true;
+            }
+        }
+        *end = m_size;
+        m_pos = m_size;
+        return true;
+    }
+
+private:
+    int m_size;
+    CodeAt m_codeAt;
+    int m_pos = 0;
+    int m_emptyLines = 0;
+};
+
+template <typename CodeAt>
+LineSplitter<CodeAt> lineSplitter(int size, CodeAt codeAt)
+{
+    return LineSplitter<CodeAt>(size, codeAt);
 }
 
 // Shortest text that reads back as the same double: six significant digits
@@ -133,12 +196,10 @@ bool DxfParser::readLines(const QString &path, QStringList &lines) const
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QString text = decodeText(file.readAll());
-    lines = text.split(QLatin1Char('\n'));
-    // The line feed that ends the last line starts no line of its own.
-    if (text.endsWith(QLatin1Char('\n')) || text.isEmpty())
-        lines.removeLast();
-    for (QString &line : lines)
-        line = line.trimmed();
+    auto splitter = lineSplitter(text.size(), [&](int i) { return text.at(i).unicode(); });
+    int begin = 0, end = 0;
+    while (splitter.next(&begin, &end))
+        lines.append(text.mid(begin, end - begin).trimmed());
     return true;
 }
 
@@ -163,16 +224,14 @@ QString DxfParser::headerCodePage(const QByteArray &bytes)
 {
     // Header variables and their names are ASCII in every code page. One pass
     // over the lines up to the end of the first section, the header.
-    int from = 0;
+    auto splitter = lineSplitter(bytes.size(), [&](int i) { return ushort(uchar(bytes.at(i))); });
+    bool more = true;
     auto nextLine = [&]() {
-        int end = bytes.indexOf('\n', from);
-        if (end < 0)
-            end = bytes.size();
-        const QByteArray line = bytes.mid(from, end - from).trimmed();
-        from = end + 1;
-        return line;
+        int begin = 0, end = 0;
+        more = splitter.next(&begin, &end);
+        return more ? bytes.mid(begin, end - begin).trimmed() : QByteArray();
     };
-    while (from < bytes.size()) {
+    while (more) {
         const QByteArray line = nextLine();
         if (line == "ENDSEC")
             break;
@@ -463,6 +522,7 @@ void DxfParser::parseEntities(const QList<ST_DXF_GROUP> &groups, QList<ST_DXF_EN
 {
     const QHash<QString, int> &kinds = entityKinds();
     int openPolyline = -1; // index in entities of the POLYLINE taking VERTEX runs
+    const int firstNew = entities.size();
 
     const int total = groups.size();
     int begin = 0;
@@ -486,12 +546,16 @@ void DxfParser::parseEntities(const QList<ST_DXF_GROUP> &groups, QList<ST_DXF_EN
                 ST_DXF_VERTEX vertex;
                 for (int i = begin; i < end; ++i) {
                     const ST_DXF_GROUP &group = groups.at(i);
-                    if (group.code == 10)
-                        vertex.x = group.real;
-                    else if (group.code == 20)
-                        vertex.y = group.real;
-                    else if (group.code == 42)
-                        vertex.bulge = group.real;
+                    switch (group.code) {
+                    case 10: vertex.x = group.real; break;
+                    case 20: vertex.y = group.real; break;
+                    case 42: vertex.bulge = group.real; break;
+                    case 70: vertex.flags = group.integer; break;
+                    case 71: case 72: case 73: case 74:
+                        vertex.faceIndices[group.code - 71] = group.integer;
+                        break;
+                    default: break;
+                    }
                 }
                 entities[openPolyline].vertices.append(vertex);
             }
@@ -499,6 +563,89 @@ void DxfParser::parseEntities(const QList<ST_DXF_GROUP> &groups, QList<ST_DXF_EN
             openPolyline = -1;
         }
         begin = end;
+    }
+
+    // A polyface mesh is drawn as the edges of its faces; its face records are no points.
+    bool meshes = false;
+    for (int i = firstNew; i < entities.size() && !meshes; ++i)
+        meshes = isPolyfaceMesh(entities.at(i));
+    if (!meshes)
+        return;
+    QList<ST_DXF_ENTITY> drawn = entities.mid(0, firstNew);
+    for (int i = firstNew; i < entities.size(); ++i) {
+        if (isPolyfaceMesh(entities.at(i)))
+            appendMeshEdges(entities.at(i), drawn);
+        else
+            drawn.append(entities.at(i));
+    }
+    entities.swap(drawn);
+}
+
+void DxfParser::appendMeshEdges(const ST_DXF_ENTITY &mesh, QList<ST_DXF_ENTITY> &out)
+{
+    QVector<QPointF> points;
+    QVector<const ST_DXF_VERTEX *> faces;
+    for (const ST_DXF_VERTEX &v : mesh.vertices) {
+        if ((v.flags & 128) && !(v.flags & 64))
+            faces.append(&v);
+        else
+            points.append(QPointF(v.x, v.y));
+    }
+
+    ST_DXF_ENTITY edges = mesh;
+    edges.vertices.clear();
+    edges.polylineFlags = 0;
+    edges.closed = 0;
+    auto addChain = [&](const QVector<int> &chain, bool loop) {
+        ST_DXF_ENTITY e = edges;
+        e.closed = loop ? 1 : 0;
+        for (int index : chain) {
+            ST_DXF_VERTEX v;
+            v.x = points.at(index).x();
+            v.y = points.at(index).y();
+            e.vertices.append(v);
+        }
+        out.append(e);
+    };
+
+    // An edge shared by two faces is cut once.
+    QSet<quint64> drawnEdges;
+    for (const ST_DXF_VERTEX *face : qAsConst(faces)) {
+        // Up to four corners; index 0 ends the list (a triangle has no fourth).
+        QVector<int> corners;
+        QVector<bool> visible;
+        for (int k = 0; k < 4 && face->faceIndices[k] != 0; ++k) {
+            const int index = face->faceIndices[k];
+            corners.append(int(std::min<qint64>(std::llabs(qint64(index)), std::numeric_limits<int>::max())) - 1);
+            visible.append(index > 0); // a negative index hides the edge it starts
+        }
+        const int count = corners.size();
+        if (count < 2)
+            continue;
+        // Edge k runs from corner k to the next one, round the face.
+        QVector<bool> draw(count);
+        for (int k = 0; k < count; ++k) {
+            const int a = corners.at(k), b = corners.at((k + 1) % count);
+            draw[k] = visible.at(k) && a < points.size() && b < points.size() && a != b;
+            if (draw[k]) {
+                const quint64 key = (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b));
+                draw[k] = !drawnEdges.contains(key);
+                drawnEdges.insert(key);
+            }
+        }
+        if (!draw.contains(false)) {
+            addChain(corners, true);
+            continue;
+        }
+        // Runs of drawn edges, each starting after an edge that is not drawn.
+        for (int k = 0; k < count; ++k) {
+            if (!draw.at(k) || draw.at((k + count - 1) % count))
+                continue;
+            QVector<int> chain{corners.at(k)};
+            for (int e = k; draw.at(e); e = (e + 1) % count)
+                chain.append(corners.at((e + 1) % count));
+            addChain(chain, false);
+        }
     }
 }
 
@@ -618,7 +765,10 @@ void DxfParser::readEntity(const QList<ST_DXF_GROUP> &groups, int begin, int end
         case DXF_ENTITY_POLYLINE:
             switch (g.code) {
             case 39: entity.polylineThickness = g.real; break;
-            case 70: entity.closed = g.integer & 1; break;
+            case 70:
+                entity.closed = g.integer & 1;
+                entity.polylineFlags = g.integer;
+                break;
             default: taken = false; break;
             }
             break;
@@ -649,6 +799,10 @@ void DxfParser::readEntity(const QList<ST_DXF_GROUP> &groups, int begin, int end
                 if (!entity.fitPoints.isEmpty())
                     entity.fitPoints.last().setY(g.real);
                 break;
+            case 12: entity.startTangent.setX(g.real); break;
+            case 22: entity.startTangent.setY(g.real); break;
+            case 13: entity.endTangent.setX(g.real); break;
+            case 23: entity.endTangent.setY(g.real); break;
             case 42: entity.knotTolerance = g.real; break;
             case 43: entity.controlPointTolerance = g.real; break;
             case 44: entity.fitTolerance = g.real; break;
@@ -853,7 +1007,8 @@ DxfPointList DxfParser::splinePoints(const ST_DXF_ENTITY &entity) const
         // Checked here rather than point by point, so that a spline given by its
         // fit points alone is drawn through them and a broken one adds nothing.
         if (entity.fitPoints.size() >= 2)
-            points = fitPointCurve(entity.fitPoints, entity.splineClosed == 1);
+            points = fitPointCurve(entity.fitPoints, entity.startTangent, entity.endTangent,
+                                   entity.splineClosed == 1);
         return points;
     }
     points.reserve(101);
@@ -864,61 +1019,175 @@ DxfPointList DxfParser::splinePoints(const ST_DXF_ENTITY &entity) const
     return points;
 }
 
-DxfPointList DxfParser::fitPointCurve(const QList<QPointF> &fitPoints, bool closed)
+DxfPointList DxfParser::fitPointCurve(const QList<QPointF> &fitPoints, const QPointF &startTangent,
+                                      const QPointF &endTangent, bool closed)
 {
-    QVector<QPointF> p;
-    p.reserve(fitPoints.size() + 1);
-    for (const QPointF &q : fitPoints) {
-        if (p.isEmpty() || q != p.last())
-            p.append(q);
+    QVector<QPointF> q;
+    q.reserve(fitPoints.size() + 1);
+    for (const QPointF &p : fitPoints) {
+        if (q.isEmpty() || p != q.last())
+            q.append(p);
     }
-    if (closed && p.size() > 2 && p.first() == p.last())
-        p.removeLast();
+    if (closed && q.size() > 2 && q.first() == q.last())
+        q.removeLast();
     DxfPointList points;
-    const int count = p.size();
-    if (count < 2)
+    if (q.size() < 2)
         return points; // all fit points in one place: a dot, not a curve
-    if (count == 2 && !closed) {
-        points << p.first() << p.last();
-        return points;
-    }
+    closed = closed && q.size() > 2;
+    if (closed)
+        q.append(q.first());
 
-    // Centripetal Catmull-Rom: passes through every fit point and does not
-    // loop or overshoot where the points are unevenly spaced.
-    const int segments = closed ? count : count - 1;
-    auto at = [&](int i) -> QPointF {
+    // The cubic that CAD programs draw: it passes every fit point at its
+    // chord-length parameter, those parameters are its knots, and its end
+    // derivatives are the end tangents scaled by the total chord length.
+    const int n = q.size() - 1;
+    QVector<double> u(n + 1);
+    u[0] = 0.0;
+    for (int k = 1; k <= n; ++k) {
+        const QPointF d = q.at(k) - q.at(k - 1);
+        u[k] = u[k - 1] + std::hypot(d.x(), d.y());
+    }
+    const double chord = u[n];
+    if (!(chord > 0.0) || !std::isfinite(chord))
+        return points;
+    for (int k = 1; k < n; ++k)
+        u[k] /= chord;
+    u[n] = 1.0;
+
+    auto unit = [](const QPointF &v) {
+        const double length = std::hypot(v.x(), v.y());
+        return length > 0.0 && std::isfinite(length) ? v / length : QPointF();
+    };
+    // Without a tangent from the file: at an open end, the mean of the end
+    // chord and the chord extrapolated beyond it; at a closed one, the
+    // direction from the point before to the point after.
+    auto estimate = [&](bool atStart) {
+        QPointF v;
         if (closed)
-            return p.at(((i % count) + count) % count);
-        if (i < 0)
-            return 2 * p.first() - p.at(1);
-        if (i >= count)
-            return 2 * p.last() - p.at(count - 2);
-        return p.at(i);
+            v = q.at(1) - q.at(n - 1);
+        else if (n >= 2)
+            v = atStart ? 3.0 * (q.at(1) - q.at(0)) - (q.at(2) - q.at(1))
+                        : 3.0 * (q.at(n) - q.at(n - 1)) - (q.at(n - 1) - q.at(n - 2));
+        if (unit(v).isNull())
+            v = atStart ? q.at(1) - q.at(0) : q.at(n) - q.at(n - 1);
+        return unit(v);
     };
-    auto knotStep = [](const QPointF &a, const QPointF &b) {
-        const QPointF d = b - a;
-        return std::max(std::sqrt(std::sqrt(d.x() * d.x() + d.y() * d.y())), 1e-12);
+    QPointF d0 = unit(startTangent), dn = unit(endTangent);
+    if (d0.isNull())
+        d0 = estimate(true);
+    if (dn.isNull())
+        dn = estimate(false);
+    d0 *= chord;
+    dn *= chord;
+
+    // Knots 0 0 0 0 u1 .. u(n-1) 1 1 1 1, control points P0 .. P(n+2).
+    QVector<double> knots;
+    knots.reserve(n + 7);
+    knots << 0.0 << 0.0 << 0.0;
+    knots += u;
+    knots << 1.0 << 1.0 << 1.0;
+    QVector<QPointF> p(n + 3);
+    p[0] = q.at(0);
+    p[1] = q.at(0) + knots.at(4) / 3.0 * d0;
+    p[n + 1] = q.at(n) - (1.0 - knots.at(n + 2)) / 3.0 * dn;
+    p[n + 2] = q.at(n);
+
+    // At the knot u(k) only the basis functions of P(k), P(k+1) and P(k+2)
+    // are not zero: passing Q(k) there is one row of a tridiagonal system in
+    // P2 .. Pn, which is totally positive and needs no pivoting.
+    auto basisAtKnot = [&](int span, double *basis) {
+        const double x = knots.at(span);
+        double left[4], right[4];
+        basis[0] = 1.0;
+        for (int j = 1; j <= 3; ++j) {
+            left[j] = x - knots.at(span + 1 - j);
+            right[j] = knots.at(span + j) - x;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r) {
+                const double t = basis[r] / (right[r + 1] + left[j - r]);
+                basis[r] = saved + right[r + 1] * t;
+                saved = left[j - r] * t;
+            }
+            basis[j] = saved;
+        }
     };
-    const int steps = std::max(4, 100 / segments);
-    points.reserve(segments * steps + 1);
-    for (int s = 0; s < segments; ++s) {
-        const QPointF p0 = at(s - 1), p1 = at(s), p2 = at(s + 1), p3 = at(s + 2);
-        const double t0 = 0.0;
-        const double t1 = t0 + knotStep(p0, p1);
-        const double t2 = t1 + knotStep(p1, p2);
-        const double t3 = t2 + knotStep(p2, p3);
-        points.append(p1);
-        for (int k = 1; k < steps; ++k) {
-            const double t = t1 + (t2 - t1) * k / steps;
-            const QPointF a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
-            const QPointF a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
-            const QPointF a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
-            const QPointF b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
-            const QPointF b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
-            points.append((t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2);
+    const int unknowns = n - 1;
+    if (unknowns > 0) {
+        QVector<double> sub(unknowns), diag(unknowns), super(unknowns);
+        QVector<QPointF> rhs(unknowns);
+        for (int k = 1; k < n; ++k) {
+            double basis[4];
+            basisAtKnot(k + 3, basis); // basis[i] belongs to P(k + i)
+            const int row = k - 1;
+            sub[row] = basis[0];
+            diag[row] = basis[1];
+            super[row] = basis[2];
+            rhs[row] = q.at(k);
+            if (k == 1)
+                rhs[row] -= basis[0] * p.at(1);
+            if (k == n - 1)
+                rhs[row] -= basis[2] * p.at(n + 1);
+        }
+        for (int row = 1; row < unknowns; ++row) {
+            const double factor = sub.at(row) / diag.at(row - 1);
+            diag[row] -= factor * super.at(row - 1);
+            rhs[row] -= factor * rhs.at(row - 1);
+        }
+        for (int row = unknowns - 1; row >= 0; --row) {
+            QPointF value = rhs.at(row);
+            if (row + 1 < unknowns)
+                value -= super.at(row) * p.at(row + 3);
+            p[row + 2] = value / diag.at(row);
         }
     }
-    points.append(closed ? p.first() : p.last());
+
+    // Enough points per span that no chord strays more than a hundredth of a
+    // unit from the curve: that gap is at most h² · max|C''| / 8 for a
+    // parameter step h, and C'' is linear in each span between R(j-3) and R(j-2).
+    const double tolerance = 0.01;
+    QVector<QPointF> first(n + 2), second(n + 1);
+    for (int i = 0; i <= n + 1; ++i)
+        first[i] = 3.0 * (p.at(i + 1) - p.at(i)) / (knots.at(i + 4) - knots.at(i + 1));
+    for (int i = 0; i <= n; ++i)
+        second[i] = 2.0 * (first.at(i + 1) - first.at(i)) / (knots.at(i + 4) - knots.at(i + 2));
+    QVector<int> steps(n);
+    qint64 total = 0;
+    for (int span = 3; span < n + 3; ++span) {
+        const QPointF a = second.at(span - 3), b = second.at(span - 2);
+        const double bend = std::max(std::hypot(a.x(), a.y()), std::hypot(b.x(), b.y()));
+        const double h = knots.at(span + 1) - knots.at(span);
+        const double wanted = std::ceil(h * std::sqrt(bend / (8.0 * tolerance)));
+        const int count = std::isfinite(wanted) ? int(std::min(std::max(wanted, 1.0), 1e6)) : 1;
+        steps[span - 3] = count;
+        total += count;
+    }
+    if (total > MAX_FIT_CURVE_POINTS + n) {
+        for (int &count : steps)
+            count = std::max(1, int(qint64(count) * MAX_FIT_CURVE_POINTS / total));
+    }
+
+    auto evaluate = [&](int span, double x) {
+        QPointF d[4];
+        for (int i = 0; i < 4; ++i)
+            d[i] = p.at(span - 3 + i);
+        for (int r = 1; r <= 3; ++r) {
+            for (int i = 3; i >= r; --i) {
+                const double low = knots.at(span - 3 + i);
+                const double alpha = (x - low) / (knots.at(span + 1 + i - r) - low);
+                d[i] = (1.0 - alpha) * d[i - 1] + alpha * d[i];
+            }
+        }
+        return d[3];
+    };
+    points.reserve(int(std::min<qint64>(total, MAX_FIT_CURVE_POINTS + n)) + 1);
+    for (int span = 3; span < n + 3; ++span) {
+        const int count = steps.at(span - 3);
+        const double low = knots.at(span), high = knots.at(span + 1);
+        points.append(q.at(span - 3)); // the fit point itself, not its rounded image
+        for (int i = 1; i < count; ++i)
+            points.append(evaluate(span, low + (high - low) * i / count));
+    }
+    points.append(q.at(n));
     return points;
 }
 

@@ -53,6 +53,8 @@ struct ST_DXF_VERTEX {
     double x = 0.0;     // 10
     double y = 0.0;     // 20
     double bulge = 0.0; // 42
+    int flags = 0;      // 70: 128 without 64 marks a face record of a polyface mesh
+    int faceIndices[4] = {0, 0, 0, 0}; // 71..74: 1-based mesh vertices, negative = hidden edge
 };
 
 // One INSERT level: a block point p maps to (x, y) + R(rotation)·S(scale)·p.
@@ -129,6 +131,7 @@ struct ST_DXF_ENTITY {
 
     // polyline (LWPOLYLINE and POLYLINE)
     int closed = 0;                  // 70 bit 0
+    int polylineFlags = 0;           // 70, POLYLINE only: 64 marks a polyface mesh
     double polylineThickness = 0.0;  // 39
     QList<ST_DXF_VERTEX> vertices;
 
@@ -136,6 +139,8 @@ struct ST_DXF_ENTITY {
     QList<QPointF> controlPoints;      // 10, 20
     QList<double> knots;               // 40
     QList<QPointF> fitPoints;          // 11, 21
+    QPointF startTangent;              // 12, 22; (0, 0) when not given
+    QPointF endTangent;                // 13, 23
     double knotTolerance = 0.0;        // 42
     double controlPointTolerance = 0.0; // 43
     double fitTolerance = 0.0;         // 44
@@ -188,6 +193,7 @@ public:
     static const int MAX_SPLINE_ORDER = 32;
     static const int MAX_ARC_TURNS = 16;
     static const int MAX_TOTAL_POINTS = 10000000;
+    static const int MAX_FIT_CURVE_POINTS = 200000; // points of one fit-point spline, beyond one per fit point
     static constexpr double MAX_COORDINATE = 1e9;
 
     // The whole conversion: false when the file cannot be opened, a group does
@@ -242,8 +248,12 @@ private:
     void readEntity(const QList<ST_DXF_GROUP> &groups, int begin, int end, ST_DXF_ENTITY &entity) const;
     DxfPointList polylinePoints(const ST_DXF_ENTITY &entity) const;
     DxfPointList splinePoints(const ST_DXF_ENTITY &entity) const;
-    // A smooth curve through the fit points of a spline given without control points.
-    static DxfPointList fitPointCurve(const QList<QPointF> &fitPoints, bool closed);
+    // The curve CAD programs draw through the fit points of a spline given
+    // without control points.
+    static DxfPointList fitPointCurve(const QList<QPointF> &fitPoints, const QPointF &startTangent,
+                                      const QPointF &endTangent, bool closed);
+    // The edges of a polyface mesh's faces, as plain polylines.
+    static void appendMeshEdges(const ST_DXF_ENTITY &mesh, QList<ST_DXF_ENTITY> &out);
 };
 
 #endif // DXFPARSER_H
