@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
 
 namespace {
 const qreal kTitleWidth = 300;
@@ -76,6 +77,7 @@ void ParamWidget::setupTable()
     connect(ui->MinimizeButton, SIGNAL(clicked()), this, SLOT(toggleAction()));
     table->installEventFilter(this);
     fitColumns();
+    chainTabStops(tabStops());
 }
 
 QList<bool> ParamWidget::columnsSizedToContents(const QList<int> &needs, int width)
@@ -191,6 +193,37 @@ void ParamWidget::moveRow(int prev, int curr)
     for (short c = 0; c < kColumnCount; ++c)
         table->setCellWidget(curr, c, row->widgetAt(c));
     m_item->moveDetail(prev, curr);
+    // The new row's boxes joined the focus chain at its end.
+    chainTabStops(tabStops());
+}
+
+QList<QWidget *> ParamWidget::tabStops() const
+{
+    QList<QWidget *> stops{ui->MinimizeButton};
+    for (ParamRow *row : m_rows) {
+        for (short c = 1; c < kColumnCount; ++c)
+            stops << row->widgetAt(c);
+    }
+    return stops;
+}
+
+void ParamWidget::chainTabStops(const QList<QWidget *> &stops)
+{
+    for (int i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+void ParamWidget::orderTabStops(VerticalOrderedWidget *list)
+{
+    // A panel joins the focus chain at its end when it is built, and keeps its
+    // place there when it is dragged.
+    QList<QWidget *> stops;
+    QLayout *layout = list->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *panel = qobject_cast<ParamWidget *>(layout->itemAt(i)->widget()))
+            stops << panel->tabStops();
+    }
+    chainTabStops(stops);
 }
 
 void ParamWidget::toggleAction()
@@ -227,4 +260,5 @@ void ParamWidget::syncPanels(QWidget *displayArea, VerticalOrderedWidget *list)
         }
     }
     qDeleteAll(panels);
+    orderTabStops(list);
 }
