@@ -38,6 +38,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDrag>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -888,8 +890,8 @@ private slots:
     }
 
     // Tab and Shift+Tab go from box to box through the panels in the order
-    // they show, and on out of each table; a box reached by Tab takes what is
-    // typed into it.
+    // they show, and on out of each table; the list scrolls to each box Tab
+    // reaches, and a box reached by Tab takes what is typed into it.
     void tabThroughPanels_data()
     {
         QTest::addColumn<QString>("change"); // made to the panels first
@@ -908,7 +910,7 @@ private slots:
         MainWindowRig rig(false);
         ScriptedSeam seam;
         QStringList files;
-        for (const QString &name : {"a", "b"}) {
+        for (const QString &name : {"a", "b", "c", "d"}) {
             const QString path = dir.filePath(name + ".svg");
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -930,7 +932,9 @@ private slots:
             return result;
         };
         auto table = [](ParamWidget *panel) { return panel->findChild<QTableWidget *>("PathParamTable"); };
-        QCOMPARE(panels().size(), 2);
+        QCOMPARE(panels().size(), 4);
+        auto *area = rig.child<QScrollArea>("ParamDisplayArea");
+        QVERIFY(area->verticalScrollBar()->maximum() > 0); // the list shows a part at a time
         if (change == "row") {
             panels()[0]->moveRow(0, 1);
         } else if (change == "panel") {
@@ -947,7 +951,7 @@ private slots:
             });
             QWidget *title = before[1]->findChild<QWidget *>("ImageNameTitle");
             QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
-            QCOMPARE(panels(), (QList<ParamWidget *>{before[1], before[0]}));
+            QCOMPARE(panels(), (QList<ParamWidget *>{before[1], before[0], before[2], before[3]}));
         }
 
         // The panels top to bottom: the minimise button, then each row's boxes.
@@ -959,12 +963,17 @@ private slots:
                     expected << table(panel)->cellWidget(r, column);
         }
         QWidget *firstSpeed = table(panels()[0])->cellWidget(0, 2);
+        // Each walk comes into the list at the end out of sight.
         if (backwards) {
             std::reverse(expected.begin(), expected.end());
+            area->verticalScrollBar()->setValue(0);
             rig.child<QWidget>("ProjectLoadButton")->setFocus(Qt::TabFocusReason);
         } else {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
             rig.window->getMainView()->setFocus(Qt::MouseFocusReason);
         }
+        QWidget *viewport = area->viewport();
+        QStringList unseen;
         QList<QWidget *> visited;
         for (int press = 0; press < 2 * expected.size(); ++press) {
             QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
@@ -973,10 +982,15 @@ private slots:
             if (!list->isAncestorOf(stop))
                 break; // out of the panels
             visited << stop;
+            // The list scrolls up and down only (how wide it is is the layout's matter).
+            const int top = stop->mapTo(viewport, QPoint()).y();
+            if (top < 0 || top + stop->height() > viewport->height())
+                unseen << QStringLiteral("stop %1").arg(visited.size());
             if (stop == firstSpeed && !backwards)
                 QTest::keyClicks(stop, "700");
         }
         QCOMPARE(visited, expected);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
         QVERIFY(!list->isAncestorOf(QApplication::focusWidget()));
         if (!backwards)
             QCOMPARE(int(panels()[0]->getItem()->getColorParams()[0]->getSpeed()), 700);

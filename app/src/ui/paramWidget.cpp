@@ -10,8 +10,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScrollArea>
 
 namespace {
 const qreal kTitleWidth = 300;
@@ -77,7 +79,7 @@ void ParamWidget::setupTable()
     connect(ui->MinimizeButton, SIGNAL(clicked()), this, SLOT(toggleAction()));
     table->installEventFilter(this);
     fitColumns();
-    chainTabStops(tabStops());
+    orderOwnTabStops();
 }
 
 QList<bool> ParamWidget::columnsSizedToContents(const QList<int> &needs, int width)
@@ -134,8 +136,21 @@ void ParamWidget::fitColumns()
 
 bool ParamWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->PathParamTable && event->type() == QEvent::Resize)
+    if (watched == ui->PathParamTable && event->type() == QEvent::Resize) {
         fitColumns();
+    } else if (event->type() == QEvent::FocusIn) {
+        // The list scrolls itself only to a stop Tab reaches from inside it:
+        // coming from elsewhere in the window, the stop may lie out of sight.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                    area->ensureWidgetVisible(static_cast<QWidget *>(watched));
+                    break;
+                }
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -194,7 +209,7 @@ void ParamWidget::moveRow(int prev, int curr)
         table->setCellWidget(curr, c, row->widgetAt(c));
     m_item->moveDetail(prev, curr);
     // The new row's boxes joined the focus chain at its end.
-    chainTabStops(tabStops());
+    orderOwnTabStops();
 }
 
 QList<QWidget *> ParamWidget::tabStops() const
@@ -205,6 +220,14 @@ QList<QWidget *> ParamWidget::tabStops() const
             stops << row->widgetAt(c);
     }
     return stops;
+}
+
+void ParamWidget::orderOwnTabStops()
+{
+    const QList<QWidget *> stops = tabStops();
+    for (QWidget *stop : stops)
+        stop->installEventFilter(this); // see eventFilter: focus by Tab
+    chainTabStops(stops);
 }
 
 void ParamWidget::chainTabStops(const QList<QWidget *> &stops)

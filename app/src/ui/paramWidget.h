@@ -57,6 +57,7 @@ protected:
 
 private:
     void fitColumns();
+    void orderOwnTabStops();
     static void chainTabStops(const QList<QWidget *> &stops);
 
     Ui_ParamWidget *ui;
