@@ -3,6 +3,14 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace {
+// WheelFocus is StrongFocus with the wheel's own bit added.
+Qt::FocusPolicy withoutWheel(Qt::FocusPolicy policy)
+{
+    return Qt::FocusPolicy(policy & ~(Qt::WheelFocus & ~Qt::StrongFocus));
+}
+} // namespace
+
 WheelGuard::WheelGuard(QWidget *box)
     : QObject(box)
 {
@@ -12,12 +20,6 @@ void WheelGuard::guard(QWidget *box)
 {
     box->setFocusPolicy(withoutWheel(box->focusPolicy()));
     box->installEventFilter(new WheelGuard(box));
-}
-
-Qt::FocusPolicy WheelGuard::withoutWheel(Qt::FocusPolicy policy)
-{
-    // WheelFocus is StrongFocus with the wheel's own bit added.
-    return Qt::FocusPolicy(policy & ~(Qt::WheelFocus & ~Qt::StrongFocus));
 }
 
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event)

@@ -12,12 +12,9 @@ class QWidget;
 class WheelGuard : public QObject
 {
 public:
-    // Guards box for its lifetime: the guard is its child.
+    // Guards box for its lifetime: the guard is its child. A click or Tab
+    // still gives the box the focus.
     static void guard(QWidget *box);
-
-    // The box's focus policy without the wheel's part: a click or Tab still
-    // gives the focus.
-    static Qt::FocusPolicy withoutWheel(Qt::FocusPolicy policy);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
