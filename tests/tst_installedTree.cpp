@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -104,6 +105,13 @@ QString runToEnd(const QStringList &command, const QMap<QString, QString> &extra
     return QString::fromUtf8(program.readAllStandardOutput());
 }
 
+// Qt's Japanese catalogue where this Qt keeps it: the installed program,
+// whose folder holds only its own catalogues, reads Qt's from there.
+QString qtCatalogue()
+{
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qt_ja.qm";
+}
+
 QJsonObject firstItem(const QString &projectPath)
 {
     QFile file(projectPath);
@@ -175,6 +183,7 @@ private slots:
         QVERIFY2(log.contains("\"Application in.\""), qPrintable(log));
         QVERIFY(log.contains("\"Settings file: " + ini + "\""));
         QVERIFY(log.contains("\"Translation catalogue: " + appDir() + "/translations/korvex_desktop_ja.qm\""));
+        QVERIFY(log.contains("\"Qt catalogue: " + qtCatalogue() + "\""));
         QVERIFY(log.contains("\"Start-up project: " + appDir() + "/HelloWorld.kds\""));
         QVERIFY(log.contains("\"Load done.\""));
         QVERIFY(!log.contains("Preset file load failed"));
@@ -221,6 +230,7 @@ private slots:
         QVERIFY2(log.contains("\"Application in.\""), qPrintable(log));
         QVERIFY(log.contains("\"Settings file: " + ini + "\""));
         QVERIFY(log.contains("\"Translation catalogue: " + appDir() + "/translations/korvex_desktop_ja.qm\""));
+        QVERIFY(log.contains("\"Qt catalogue: " + qtCatalogue() + "\""));
         // The first start made the person's own copy of the sample and opened it.
         QVERIFY(log.contains("\"Start-up project: " + ownCopy + "\""));
         QVERIFY(log.contains("\"Load done.\""));

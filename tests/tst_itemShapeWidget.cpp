@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(field("heightEdit")->toolTip(), QStringLiteral("Image Height"));
         QCOMPARE(rotation()->toolTip(), QStringLiteral("Image Rotation"));
         QCOMPARE(field("posXEdit")->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(field("widthEdit")->focusPolicy(), Qt::WheelFocus);
+        QCOMPARE(field("widthEdit")->focusPolicy(), Qt::StrongFocus); // the wheel gives no focus
         QCOMPARE(field("widthEdit")->decimals(), 2);
         QCOMPARE(m_editor->findChild<QLabel *>("posX")->text(), QStringLiteral("X: "));
         QCOMPARE(m_editor->findChild<QLabel *>("width")->text(), QStringLiteral("width: "));
@@ -309,6 +309,57 @@ private slots:
         QCOMPARE(field("heightEdit")->value(), 40.0);
         QCOMPARE(rotation()->value(), raster ? 0 : -30); // truncated toward zero
         QCOMPARE(rotation()->isEnabled(), !raster);
+    }
+
+    // The wheel over a field changes it only while a click (or Tab) has given
+    // it the focus; otherwise the field leaves the wheel to what lies under it.
+    void wheelOverFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("X") << "posXEdit" << false << 10.0;
+        QTest::newRow("Y") << "posYEdit" << false << 20.0;
+        QTest::newRow("width") << "widthEdit" << false << 50.0;
+        QTest::newRow("height") << "heightEdit" << false << 40.0;
+        QTest::newRow("rotation") << "rotateEdit" << false << 30.0;
+        QTest::newRow("X with the focus") << "posXEdit" << true << 4.0;
+        QTest::newRow("width with the focus") << "widthEdit" << true << 44.0;
+    }
+    void wheelOverFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, focused);
+        QFETCH(double, shown);
+        GraphicsFlexibleFrame *f = editedFrame(10, 20, 50, 40, 30);
+        QAbstractSpinBox *box = anyField(name);
+        QApplication::setActiveWindow(m_editor);
+        QVERIFY(QTest::qWaitForWindowActive(m_editor));
+        // Shown, the window gave its first Tab stop the focus.
+        if (focused)
+            box->setFocus(Qt::MouseFocusReason);
+        else
+            box->clearFocus();
+        QCOMPARE(box->hasFocus(), focused);
+        struct WheelCount : QObject {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                seen += e->type() == QEvent::Wheel;
+                return false;
+            }
+        } passedOn;
+        m_editor->installEventFilter(&passedOn);
+        const int before = steps();
+        TestSupport::turnWheel(box, box->rect().center(), -6);
+        m_editor->removeEventFilter(&passedOn);
+        const double value = name == "rotateEdit" ? rotation()->value() : field(qPrintable(name))->value();
+        QCOMPARE(value, shown);
+        QCOMPARE(box->hasFocus(), focused);
+        QCOMPARE(passedOn.seen, focused ? 0 : 6);
+        QCOMPARE(steps(), before);
+        QCOMPARE(f->getPosX(), 10.0); // nothing committed
+        QCOMPARE(f->getWidth(), 50.0);
     }
 
     void clearedSelection()

@@ -37,11 +37,16 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QDrag>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QSerialPort>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -829,6 +834,166 @@ private slots:
         QApplication::sendEvent(rig.window->getScene(), &press);
         QCOMPARE(seam.choosers.size(), 1);
         QVERIFY(!press.isAccepted());
+    }
+
+    // With the focus left in a shape-editor field after a commit, the undo and
+    // redo keys undo and redo the document's step, as anywhere in the window.
+    void undoKeysInAField_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("X") << "posXEdit" << "150";
+        QTest::newRow("Y") << "posYEdit" << "120";
+        QTest::newRow("width") << "widthEdit" << "20";
+        QTest::newRow("height") << "heightEdit" << "15";
+        QTest::newRow("rotation") << "rotateEdit" << "45";
+    }
+    void undoKeysInAField()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QTemporaryDir dir;
+        MainWindowRig rig(false);
+        ScriptedSeam seam;
+        Ctx c{rig, seam, dir.path()};
+        c.import();
+        c.select();
+        rig.window->show();
+        QApplication::setActiveWindow(rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(rig.window));
+        auto *field = rig.child<QAbstractSpinBox>(name);
+        field->setFocus(Qt::MouseFocusReason); // a click
+        QVERIFY(field->hasFocus());
+        const QString shownBefore = field->text();
+        const ST_ITEM_SHAPE before = c.frame()->getShape();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        const int step = c.stack()->index();
+        QCOMPARE(step, 2); // the import and the edit
+        QTRY_VERIFY(field->text() != shownBefore);
+        const QString shownAfter = field->text();
+        const ST_ITEM_SHAPE after = c.frame()->getShape();
+        QVERIFY(field->hasFocus());
+
+        QTest::keySequence(field, c.button("UndoButton")->shortcut());
+        QTRY_COMPARE(c.stack()->index(), step - 1);
+        QTRY_COMPARE(field->text(), shownBefore);
+        const auto shape = [](const ST_ITEM_SHAPE &s) { return QList<double>{s.x, s.y, s.width, s.height, s.angle}; };
+        QCOMPARE(shape(c.frame()->getShape()), shape(before));
+
+        QTest::keySequence(field, c.button("RedoButton")->shortcut());
+        QTRY_COMPARE(c.stack()->index(), step);
+        QTRY_COMPARE(field->text(), shownAfter);
+        QCOMPARE(shape(c.frame()->getShape()), shape(after));
+        QVERIFY(field->hasFocus());
+    }
+
+    // Tab and Shift+Tab go from box to box through the panels in the order
+    // they show, and on out of each table; the list scrolls to each box Tab
+    // reaches, and a box reached by Tab takes what is typed into it.
+    void tabThroughPanels_data()
+    {
+        QTest::addColumn<QString>("change"); // made to the panels first
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab") << "" << false;
+        QTest::newRow("Shift+Tab") << "" << true;
+        QTest::newRow("Tab after a row move") << "row" << false;
+        QTest::newRow("Tab after a panel move") << "panel" << false;
+        QTest::newRow("Shift+Tab after a panel move") << "panel" << true;
+    }
+    void tabThroughPanels()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, backwards);
+        QTemporaryDir dir;
+        MainWindowRig rig(false);
+        ScriptedSeam seam;
+        QStringList files;
+        for (const QString &name : {"a", "b", "c", "d"}) {
+            const QString path = dir.filePath(name + ".svg");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"20mm\" viewBox=\"0 0 40 20\">"
+                    "<rect x=\"1\" y=\"1\" width=\"10\" height=\"10\" stroke=\"#ff0000\" fill=\"none\"/>"
+                    "<rect x=\"20\" y=\"1\" width=\"10\" height=\"10\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
+            files << path;
+        }
+        rig.window->importFiles(files);
+        rig.window->resize(1366, 768);
+        rig.window->show();
+        QApplication::setActiveWindow(rig.window);
+        QVERIFY(QTest::qWaitForWindowActive(rig.window));
+        auto *list = rig.child<VerticalOrderedWidget>("scrollAreaWidgetContents");
+        auto panels = [list] {
+            QList<ParamWidget *> result;
+            for (int i = 0; i < list->layout()->count(); ++i)
+                result << qobject_cast<ParamWidget *>(list->layout()->itemAt(i)->widget());
+            return result;
+        };
+        auto table = [](ParamWidget *panel) { return panel->findChild<QTableWidget *>("PathParamTable"); };
+        QCOMPARE(panels().size(), 4);
+        auto *area = rig.child<QScrollArea>("ParamDisplayArea");
+        QVERIFY(area->verticalScrollBar()->maximum() > 0); // the list shows a part at a time
+        if (change == "row") {
+            panels()[0]->moveRow(0, 1);
+        } else if (change == "panel") {
+            // The second panel's title dragged onto the first's. The drag finds
+            // the widgets under the pointer on the screen (offscreen: 800 x 600).
+            rig.window->move(QPoint(100, 100) - list->mapTo(rig.window, QPoint()));
+            QApplication::processEvents();
+            const QList<ParamWidget *> before = panels();
+            QWidget *target = before[0]->findChild<QWidget *>("ImageNameTitle");
+            const QPoint at = target->mapTo(list, QPoint(4, target->height() / 2));
+            seam.onDrag([&](QDrag *drag) {
+                list->handleDrop(drag->source(), at);
+                return Qt::MoveAction;
+            });
+            QWidget *title = before[1]->findChild<QWidget *>("ImageNameTitle");
+            QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
+            QCOMPARE(panels(), (QList<ParamWidget *>{before[1], before[0], before[2], before[3]}));
+        }
+
+        // The panels top to bottom: the minimise button, then each row's boxes.
+        QList<QWidget *> expected;
+        for (ParamWidget *panel : panels()) {
+            expected << panel->findChild<QWidget *>("MinimizeButton");
+            for (int r = 0; r < table(panel)->rowCount(); ++r)
+                for (int column = 1; column <= 4; ++column)
+                    expected << table(panel)->cellWidget(r, column);
+        }
+        QWidget *firstSpeed = table(panels()[0])->cellWidget(0, 2);
+        // Each walk comes into the list at the end out of sight.
+        if (backwards) {
+            std::reverse(expected.begin(), expected.end());
+            area->verticalScrollBar()->setValue(0);
+            rig.child<QWidget>("ProjectLoadButton")->setFocus(Qt::TabFocusReason);
+        } else {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            rig.window->getMainView()->setFocus(Qt::MouseFocusReason);
+        }
+        QWidget *viewport = area->viewport();
+        QStringList unseen;
+        QList<QWidget *> visited;
+        for (int press = 0; press < 2 * expected.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *stop = QApplication::focusWidget();
+            if (!list->isAncestorOf(stop))
+                break; // out of the panels
+            visited << stop;
+            // The list scrolls up and down only (how wide it is is the layout's matter).
+            const int top = stop->mapTo(viewport, QPoint()).y();
+            if (top < 0 || top + stop->height() > viewport->height())
+                unseen << QStringLiteral("stop %1").arg(visited.size());
+            if (stop == firstSpeed && !backwards)
+                QTest::keyClicks(stop, "700");
+        }
+        QCOMPARE(visited, expected);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
+        QVERIFY(!list->isAncestorOf(QApplication::focusWidget()));
+        if (!backwards)
+            QCOMPARE(int(panels()[0]->getItem()->getColorParams()[0]->getSpeed()), 700);
     }
 
     // A mouse release on the scene or on the window asks for an estimate.

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -436,6 +437,60 @@ private slots:
             QVERIFY(doc->getGCodeList() != before);
         if (!jobLine.isEmpty())
             QVERIFY(doc->getGCodeList().join(QString()).contains(jobLine));
+    }
+
+    // Six notches of the wheel over a row's box while scrolling the list: the
+    // value stays and the list scrolls on, unless a click or Tab gave the box
+    // the focus; the wheel gives none.
+    void wheelOverRowBoxes_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("stored"); // the entry's value afterwards
+        QTest::newRow("use type") << 1 << false << int(USE_TYPE_ENGRAVE);
+        QTest::newRow("head speed") << 2 << false << 3000;
+        QTest::newRow("laser power") << 3 << false << 100;
+        QTest::newRow("times") << 4 << false << 1;
+        QTest::newRow("use type with the focus") << 1 << true << int(USE_TYPE_CUT);
+        QTest::newRow("head speed with the focus") << 2 << true << 2700;
+        QTest::newRow("laser power with the focus") << 3 << true << 40;
+    }
+    void wheelOverRowBoxes()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, focused);
+        QFETCH(int, stored);
+        for (const QString &name : {"a", "b", "c", "d"})
+            addVector(name, {"#ff0000", "#0000ff"});
+        doc->setSaved(true);
+        PanelList panels;
+        panels.sync();
+        panels.area.resize(500, 300); // shows less than the list
+        panels.area.show();
+        QApplication::setActiveWindow(&panels.area);
+        QVERIFY(QTest::qWaitForWindowActive(&panels.area));
+        QScrollBar *scroll = panels.area.verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), 0);
+
+        QWidget *box = tableOf(panels.panels()[0])->cellWidget(0, column);
+        // Shown, the window gave its first Tab stop the focus.
+        if (focused)
+            box->setFocus(Qt::MouseFocusReason);
+        else
+            box->clearFocus();
+        QCOMPARE(box->hasFocus(), focused);
+        TestSupport::turnWheel(box, box->rect().center(), -6);
+        QCOMPARE(box->hasFocus(), focused);
+        const ColorParam *param = panels.panels()[0]->getItem()->getColorParams()[0];
+        const QList<int> values{param->getUseType(), param->getSpeed(), param->getLaserPower(),
+                                param->getProcessTimes()};
+        QCOMPARE(values.at(column - 1), stored);
+        QCOMPARE(doc->isSaved(), !focused);
+        if (focused)
+            QCOMPARE(scroll->value(), 0); // the box took the wheel
+        else
+            QVERIFY(scroll->value() > 0);
     }
 
     // A speed below the box's range shows limited and is kept until the row is edited.

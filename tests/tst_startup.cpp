@@ -7,10 +7,14 @@
 #include "testSupport.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -185,6 +189,83 @@ private slots:
             QCOMPARE(t.translate("FirstRegistrationDialog", "Please select your machine."),
                      QStringLiteral("Please select your machine."));
         }
+    }
+
+    // Qt's own texts follow the program's catalogue: beside the Japanese one
+    // Qt's Japanese catalogue is loaded, from beside the program's catalogues
+    // (a Qt that came with the program) or else from Qt's own folder, and the
+    // program's questions and file choosers show Qt's buttons and labels in it.
+    void qtCatalogue_data()
+    {
+        QTest::addColumn<QString>("programLanguages");
+        QTest::addColumn<QString>("beside"); // Qt's file put beside the program's catalogues
+        QTest::addColumn<bool>("qtFolder");  // Qt's own folder is searched
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("loadedFrom"); // "beside", "Qt's folder", "" for none
+        const int ja = QLocale::Japanese;
+        QTest::newRow("Japanese: Qt's folder") << "en ja" << "" << true << ja << "Qt's folder";
+        QTest::newRow("Japanese: beside the program first") << "en ja" << "qtbase_ja.qm" << true << ja << "beside";
+        // Qt's "qt" catalogue only names the modules' ones, which are not there.
+        QTest::newRow("Japanese: a partial one beside") << "en ja" << "qt_ja.qm" << true << ja << "Qt's folder";
+        QTest::newRow("Japanese: Qt's nowhere") << "en ja" << "" << false << ja << "";
+        QTest::newRow("Japanese system, English program only") << "en" << "" << true << ja << "";
+        QTest::newRow("English") << "en ja" << "" << true << int(QLocale::English) << "";
+    }
+    void qtCatalogue()
+    {
+        QFETCH(QString, programLanguages);
+        QFETCH(QString, beside);
+        QFETCH(bool, qtFolder);
+        QFETCH(int, language);
+        QFETCH(QString, loadedFrom);
+        const QString qtDir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+        QVERIFY2(QFile::exists(qtDir + "/qt_ja.qm") && QFile::exists(qtDir + "/qtbase_ja.qm"),
+                 "Qt's Japanese catalogue is missing: install qttranslations5-l10n (scripts/setup)");
+        QTemporaryDir dir;
+        const QString translations = dir.path() + "/translations";
+        QVERIFY(QDir().mkpath(translations));
+        for (const QString &lang : programLanguages.split(' '))
+            QVERIFY(QFile::copy(qmDir() + "/korvex_desktop_" + lang + ".qm", translations + "/korvex_desktop_" + lang + ".qm"));
+        if (!beside.isEmpty())
+            QVERIFY(QFile::copy(qtDir + "/" + beside, translations + "/" + beside));
+        QStringList qtDirs{translations};
+        if (qtFolder)
+            qtDirs << qtDir;
+
+        QTranslator program;
+        QTranslator qt;
+        installTranslations(program, qt, dir.path(), QLocale(QLocale::Language(language)), qtDirs);
+        const QMap<QString, QString> files{{"beside", translations + "/" + beside}, {"Qt's folder", qtDir + "/qt_ja.qm"}};
+        QCOMPARE(qt.isEmpty() ? QString() : qt.filePath(), files.value(loadedFrom));
+
+        const bool japanese = !loadedFrom.isEmpty();
+        QMessageBox question(QMessageBox::Question, "title", "text",
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QStringList buttons;
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            buttons << question.button(b)->text();
+        const QStringList buttonTexts = japanese ? QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
+                                                               QString::fromUtf8("キャンセル")}
+                                                 : QStringList{"&Yes", "&No", "Cancel"};
+        QCOMPARE(buttons, buttonTexts);
+
+        QFileDialog chooser(nullptr, "caption", dir.path());
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        auto *box = chooser.findChild<QDialogButtonBox *>("buttonBox");
+        QVERIFY(box);
+        const QStringList chooserTexts{chooser.findChild<QLabel *>("lookInLabel")->text(),
+                                       chooser.findChild<QLabel *>("fileNameLabel")->text(),
+                                       box->button(QDialogButtonBox::Open)->text(),
+                                       box->button(QDialogButtonBox::Cancel)->text()};
+        const QStringList chooserExpected = japanese ? QStringList{QString::fromUtf8("アドレス:"),
+                                                                   QString::fromUtf8("ファイル名(&N):"),
+                                                                   QString::fromUtf8("開く(&O)"), QString::fromUtf8("キャンセル")}
+                                                     : QStringList{"Look in:", "File &name:", "&Open", "Cancel"};
+        QCOMPARE(chooserTexts, chooserExpected);
+        // The program's own texts keep their catalogue whatever Qt's does.
+        const bool programJapanese = language == QLocale::Japanese && programLanguages.contains("ja");
+        QCOMPARE(QCoreApplication::translate("FirstRegistrationDialog", "Start"),
+                 programJapanese ? QString::fromUtf8("開始") : QStringLiteral("Start"));
     }
 
     void dialogRefusesNoChoice()

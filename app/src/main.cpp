@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMutex>
 #include <QResizeEvent>
 #include <QScreen>
@@ -177,11 +178,50 @@ QString translationSuffix(QLocale::Language language, const QString &localeName)
     return QStringLiteral("_en");
 }
 
-bool loadTranslation(QTranslator &translator, const QString &baseName, const QLocale &locale)
+bool loadTranslation(QTranslator &translator, const QString &baseName, const QLocale &locale, QString *loadedSuffix)
 {
-    if (translator.load(baseName + translationSuffix(locale.language(), locale.name())))
-        return true;
-    return translator.load(baseName + QStringLiteral("_en"));
+    QString suffix = translationSuffix(locale.language(), locale.name());
+    bool loaded = translator.load(baseName + suffix);
+    if (!loaded) {
+        suffix = QStringLiteral("_en");
+        loaded = translator.load(baseName + suffix);
+    }
+    if (loadedSuffix)
+        *loadedSuffix = loaded ? suffix : QString();
+    return loaded;
+}
+
+QStringList qtTranslationDirectories(const QString &applicationDir)
+{
+    return {applicationDir + QStringLiteral("/translations"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)};
+}
+
+bool loadQtTranslation(QTranslator &translator, const QString &suffix, const QStringList &directories)
+{
+    // "qt" names Qt's catalogues of every module and loads them with it;
+    // a Qt that ships only its base module's has "qtbase".
+    for (const QString &directory : directories) {
+        for (const QString &name : {QStringLiteral("qt"), QStringLiteral("qtbase")}) {
+            // The exact file: Qt's own look-up would go on to shorter names.
+            const QString path = QDir(directory).filePath(name + suffix + QStringLiteral(".qm"));
+            if (QFileInfo(path).isFile() && translator.load(path))
+                return true;
+        }
+    }
+    return false;
+}
+
+void installTranslations(QTranslator &program, QTranslator &qt, const QString &applicationDir, const QLocale &locale,
+                         const QStringList &qtDirectories)
+{
+    QString suffix;
+    if (!loadTranslation(program, applicationDir + QStringLiteral("/translations/korvex_desktop"), locale, &suffix))
+        return;
+    // Qt's own texts are English already. Installed first, Qt's catalogue is
+    // asked last: where both know a text, the program's reads.
+    if (suffix != QLatin1String("_en") && loadQtTranslation(qt, suffix, qtDirectories))
+        QCoreApplication::installTranslator(&qt);
+    QCoreApplication::installTranslator(&program);
 }
 
 int initializeSettings(SysParam *settings)
@@ -209,9 +249,9 @@ int qMain(int argc, char **argv)
     PlatformFonts::mapToInstalledFaces();
 
     QTranslator translator;
-    const QString baseName = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/korvex_desktop");
-    if (loadTranslation(translator, baseName, QLocale::system()))
-        app.installTranslator(&translator);
+    QTranslator qtTranslator;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    installTranslations(translator, qtTranslator, appDir, QLocale::system(), qtTranslationDirectories(appDir));
 
     SysParam *settings = SysParam::instance();
     qInstallMessageHandler(logMessageHandler);
@@ -222,6 +262,8 @@ int qMain(int argc, char **argv)
     qInfo() << QStringLiteral("Settings file: %1").arg(settings->getIniFilePath());
     qInfo() << QStringLiteral("Translation catalogue: %1")
                    .arg(translator.isEmpty() ? QStringLiteral("none") : translator.filePath());
+    qInfo() << QStringLiteral("Qt catalogue: %1")
+                   .arg(qtTranslator.isEmpty() ? QStringLiteral("none") : qtTranslator.filePath());
 
     MainDialog *window = new MainDialog();
     if (window->isQuitRequested()) {

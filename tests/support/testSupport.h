@@ -1,7 +1,10 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include <QPoint>
 #include <QString>
+
+class QWidget;
 
 // Helpers shared by the test programs.
 namespace TestSupport {
@@ -14,6 +17,12 @@ inline QString dataDir() { return QStringLiteral(KORVEX_TEST_DATA_DIR); }
 
 // The shipped preset files, as copied beside the program.
 inline QString presetDir() { return QStringLiteral(KORVEX_PRESET_DIR); }
+
+// Turns the mouse wheel by notches (negative: towards the person, which
+// scrolls down) over a point of a widget, one event a notch, as the window
+// system delivers it: to the deepest widget there, and on to its parents while
+// none takes it.
+void turnWheel(QWidget *widget, const QPoint &pos, int notches);
 
 } // namespace TestSupport
 

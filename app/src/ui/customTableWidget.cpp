@@ -18,6 +18,11 @@ CustomTableWidget::CustomTableWidget(QWidget *parent)
     , m_dragRow(-1)
 {
     setAcceptDrops(true);
+    // The boxes in the cells are the controls: Tab goes from box to box and on
+    // out of the table. The table itself takes no focus, where a typed digit
+    // would only search the cells, and Tab does not walk its cells round.
+    setFocusPolicy(Qt::NoFocus);
+    setTabKeyNavigation(false);
 }
 
 bool CustomTableWidget::isSwatchMove(const QWidget *source, const QWidget *target)

@@ -3,6 +3,8 @@
 
 #include "graphics/graphicsFlexibleFrame.h"
 #include "ui/textRoom.h"
+#include "ui/wheelGuard.h"
+#include "ui/windowUndoKeys.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -47,8 +49,11 @@ ItemShapeWidget::ItemShapeWidget(QWidget *parent)
     for (QLabel *label : {ui->posX, ui->posY, ui->width, ui->height, ui->rotate})
         TextRoom::fitLabel(label);
     for (QAbstractSpinBox *box :
-         std::initializer_list<QAbstractSpinBox *>{ui->posXEdit, ui->posYEdit, ui->widthEdit, ui->heightEdit, ui->rotateEdit})
+         std::initializer_list<QAbstractSpinBox *>{ui->posXEdit, ui->posYEdit, ui->widthEdit, ui->heightEdit, ui->rotateEdit}) {
         TextRoom::fitSpinBox(box);
+        WheelGuard::guard(box);
+        WindowUndoKeys::guard(box);
+    }
     connect(ui->actualFitButton, SIGNAL(clicked()), this, SLOT(actualSize()));
 }
 

@@ -1131,6 +1131,7 @@ void MainDialog::onClickGridOn(bool on)
 void MainDialog::onChangeOrder(int prev, int curr)
 {
     m_dataManager->changeOrder(prev, curr);
+    ParamWidget::orderTabStops(ui->scrollAreaWidgetContents);
     // A dropped panel gives no mouse release; the order is the job's order.
     wrapperEstimationTime();
 }

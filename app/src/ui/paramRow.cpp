@@ -3,6 +3,7 @@
 #include "common/colorParam.h"
 #include "common/dataManager.h"
 #include "ui/textRoom.h"
+#include "ui/wheelGuard.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
@@ -37,6 +38,7 @@ QSpinBox *makeSpinBox(int step, int minimum, int maximum, int value)
     box->setFrame(false);
     box->setValue(value); // limited to the range for display only
     TextRoom::fitSpinBox(box);
+    WheelGuard::guard(box);
     return box;
 }
 
@@ -112,6 +114,7 @@ ParamRow::ParamRow(bool engraveOnly, ColorParam *param, QObject *parent)
     m_useTypeBox->setUseType(param->getUseType());
     m_useTypeBox->setFrame(false);
     TextRoom::fitComboBox(m_useTypeBox);
+    WheelGuard::guard(m_useTypeBox);
     connect(m_useTypeBox, SIGNAL(currentIndexChanged(int)), this, SLOT(changed()));
 
     m_timesBox = makeSpinBox(1, 0, 30, param->getProcessTimes());

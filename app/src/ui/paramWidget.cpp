@@ -10,7 +10,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScrollArea>
 
 namespace {
 const qreal kTitleWidth = 300;
@@ -76,6 +79,7 @@ void ParamWidget::setupTable()
     connect(ui->MinimizeButton, SIGNAL(clicked()), this, SLOT(toggleAction()));
     table->installEventFilter(this);
     fitColumns();
+    orderOwnTabStops();
 }
 
 QList<bool> ParamWidget::columnsSizedToContents(const QList<int> &needs, int width)
@@ -132,8 +136,21 @@ void ParamWidget::fitColumns()
 
 bool ParamWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->PathParamTable && event->type() == QEvent::Resize)
+    if (watched == ui->PathParamTable && event->type() == QEvent::Resize) {
         fitColumns();
+    } else if (event->type() == QEvent::FocusIn) {
+        // The list scrolls itself only to a stop Tab reaches from inside it:
+        // coming from elsewhere in the window, the stop may lie out of sight.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                    area->ensureWidgetVisible(static_cast<QWidget *>(watched));
+                    break;
+                }
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -191,6 +208,45 @@ void ParamWidget::moveRow(int prev, int curr)
     for (short c = 0; c < kColumnCount; ++c)
         table->setCellWidget(curr, c, row->widgetAt(c));
     m_item->moveDetail(prev, curr);
+    // The new row's boxes joined the focus chain at its end.
+    orderOwnTabStops();
+}
+
+QList<QWidget *> ParamWidget::tabStops() const
+{
+    QList<QWidget *> stops{ui->MinimizeButton};
+    for (ParamRow *row : m_rows) {
+        for (short c = 1; c < kColumnCount; ++c)
+            stops << row->widgetAt(c);
+    }
+    return stops;
+}
+
+void ParamWidget::orderOwnTabStops()
+{
+    const QList<QWidget *> stops = tabStops();
+    for (QWidget *stop : stops)
+        stop->installEventFilter(this); // see eventFilter: focus by Tab
+    chainTabStops(stops);
+}
+
+void ParamWidget::chainTabStops(const QList<QWidget *> &stops)
+{
+    for (int i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+void ParamWidget::orderTabStops(VerticalOrderedWidget *list)
+{
+    // A panel joins the focus chain at its end when it is built, and keeps its
+    // place there when it is dragged.
+    QList<QWidget *> stops;
+    QLayout *layout = list->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *panel = qobject_cast<ParamWidget *>(layout->itemAt(i)->widget()))
+            stops << panel->tabStops();
+    }
+    chainTabStops(stops);
 }
 
 void ParamWidget::toggleAction()
@@ -227,4 +283,5 @@ void ParamWidget::syncPanels(QWidget *displayArea, VerticalOrderedWidget *list)
         }
     }
     qDeleteAll(panels);
+    orderTabStops(list);
 }

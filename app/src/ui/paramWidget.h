@@ -37,6 +37,12 @@ public:
     // share of width: none while every column's need fits its share.
     static QList<bool> columnsSizedToContents(const QList<int> &needs, int width);
 
+    // What Tab visits in the panel, in order: the minimise button, then each
+    // row's use type, speed, power and passes.
+    QList<QWidget *> tabStops() const;
+    // Makes Tab follow the panels of list top to bottom, each in its own order.
+    static void orderTabStops(VerticalOrderedWidget *list);
+
 public slots:
     void moveRow(int prev, int curr);
     void toggleAction();
@@ -51,6 +57,8 @@ protected:
 
 private:
     void fitColumns();
+    void orderOwnTabStops();
+    static void chainTabStops(const QList<QWidget *> &stops);
 
     Ui_ParamWidget *ui;
     ItemInfo *m_item;
