@@ -556,13 +556,52 @@ private slots:
         SvgParser p;
         QVERIFY(load(p, svgDoc("width=\"100\" height=\"50\"",
                                "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0\"/>"
-                               "<path stroke=\"#80ff0000\" d=\"M 0 20 L 10 20\"/>"
+                               "<path stroke=\"#ff000080\" d=\"M 0 20 L 10 20\"/>"
                                "<path stroke=\"#fffe00010000\" d=\"M 0 40 L 10 40\"/>")));
         QCOMPARE(p.getColors(), QList<QColor>{QColor(255, 0, 0)});
         const QStringList job = jobOf(p);
         QCOMPARE(job.count(QStringLiteral("G0X0.00Y0.00\n")), 1);
         QCOMPARE(job.filter(QStringLiteral("G0")).size(), 3);
         QCOMPARE(job.count(QStringLiteral("\n~\n")), 1);
+    }
+
+    // Eight and four hexadecimal digits carry the alpha last: opaque colours
+    // of these forms are listed and cut under their own names.
+    void hexColoursWithAlpha_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("colors");
+        QTest::addColumn<int>("moves");
+
+        QTest::newRow("opaque green")
+            << QByteArray("<path stroke=\"#00ff00ff\" d=\"M0 0 L10 0\"/>") << "#00ff00" << 1;
+        QTest::newRow("red stays apart from blue")
+            << QByteArray("<path stroke=\"#ff0000ff\" d=\"M0 0 L10 0\"/>"
+                          "<path stroke=\"#0000ffff\" d=\"M0 5 L10 5\"/>")
+            << "#ff0000 #0000ff" << 2;
+        QTest::newRow("every stroke opaque black")
+            << QByteArray("<path stroke=\"#000000ff\" d=\"M0 0 L10 0\"/>"
+                          "<path stroke=\"#000000FF\" d=\"M0 5 L10 5\"/>")
+            << "#000000" << 2;
+        QTest::newRow("four digits") << QByteArray("<path stroke=\"#f00f\" d=\"M0 0 L10 0\"/>")
+                                     << "#ff0000" << 1;
+        QTest::newRow("four digits, transparent")
+            << QByteArray("<path stroke=\"#f00f\" d=\"M0 0 L10 0\"/>"
+                          "<path stroke=\"#00f0\" d=\"M0 5 L10 5\"/>")
+            << "#ff0000" << 1;
+    }
+
+    void hexColoursWithAlpha()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, colors);
+        QFETCH(int, moves);
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("width=\"10\" height=\"10\"", body)));
+        QCOMPARE(colorNames(p.getColors()), colors);
+        const QStringList job = jobOf(p);
+        QCOMPARE(job.filter(QStringLiteral("G0X")).size(), moves);
+        QCOMPARE(job.count(QStringLiteral("\n~\n")), colors.count(QLatin1Char('#')));
     }
 
     void failures_data()
