@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "svgLogCapture.h"
 #include "testSupport.h"
+#include "vectorDrawings.h"
 #include "transfer/svgParser.h"
 
 #include <QDomDocument>
@@ -303,6 +304,20 @@ private slots:
             << QByteArray("<style>.a{stroke:red;fill:blue}\n.a{fill:lime}</style>"
                           "<path class=\"a\" d=\"M0 0 L1 1\"/>")
             << "#00ff00" << "#ff0000" << "#ff0000 #00ff00";
+        // However often a rule is repeated, it applies as read once in order.
+        QTest::newRow("repeated rules, the last value wins")
+            << QByteArray("<style>.a{stroke:red;fill:blue}.a{stroke:lime}.a{stroke:red}"
+                          ".a{fill:rgb(1,2)}</style><path class=\"a\" d=\"M0 0 L1 1\"/>")
+            << "#0000ff" << "#ff0000" << "#ff0000 #0000ff";
+        QTest::newRow("a bad width in a repeated rule stops the rest")
+            << QByteArray("<style>.a{stroke:#00ff00}.a{fill:#ff00ff;stroke-width:50%;stroke:#0000ff}"
+                          ".a{fill:red}.b{stroke:#123456}</style>"
+                          "<path class=\"a b\" d=\"M0 0 L1 1\"/>")
+            << "#ff00ff" << "#00ff00" << "#00ff00 #ff00ff";
+        QTest::newRow("classes apply in the order named")
+            << QByteArray("<style>.a{stroke:red}.b{stroke:blue;fill:lime}.a{fill:#ff00ff}</style>"
+                          "<path class=\"b a\" d=\"M0 0 L1 1\"/>")
+            << "#ff00ff" << "#ff0000" << "#ff0000 #ff00ff";
         QTest::newRow("style attribute")
             << QByteArray("<path style=\" stroke : #00ff00 ; fill:none;; bogus ; a:b:c \" d=\"M0 0 L1 1\"/>")
             << "none" << "#00ff00" << "#00ff00";
@@ -742,6 +757,18 @@ private slots:
         QVERIFY2(run.finished, run.output.constData());
         QCOMPARE(run.output, QByteArray("refused"));
         QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
+    }
+
+    // 20,000 repeats of one rule over 5,000 shapes: every shape once read
+    // every repeat, a minute of work.
+    void repeatedRulesStayBounded()
+    {
+        const QString path = writeFile(TestSupport::makeVectorDrawing(
+            TestSupport::VECTOR_DRAWING_REPEATED_RULES, 5000));
+        const TestSupport::ST_BOUNDED_RUN run =
+            TestSupport::runBounded({QStringLiteral("svg-load"), path}, 30, 4096);
+        QVERIFY2(run.finished, run.output.constData());
+        QCOMPARE(run.output, QByteArray("loaded"));
     }
 
     void deepNestingAndCyclicUses()

@@ -683,6 +683,7 @@ bool SvgParser::parseStyleSheet(const QDomElement &root)
     static const QRegularExpression selectorNoise(QStringLiteral("[\t\n .]"));
     static const QRegularExpression declarationNoise(QStringLiteral("[\t\n ]"));
     const QStringList parts = styleText.split(braces, Qt::SkipEmptyParts);
+    QHash<QString, QString> merged;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString selector = parts.at(i);
         QString declarations = parts.at(i + 1);
@@ -692,11 +693,64 @@ bool SvgParser::parseStyleSheet(const QDomElement &root)
         // for a class adds to what earlier ones gave it, later ones winning.
         const QStringList names = selector.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &name : names) {
-            QString &entry = m_common.classStyles[name];
-            entry = entry.isEmpty() ? declarations : entry + QLatin1Char(';') + declarations;
+            QString &entry = merged[name];
+            if (!entry.isEmpty())
+                entry += QLatin1Char(';');
+            entry += declarations;
         }
     }
+    for (auto it = merged.constBegin(); it != merged.constEnd(); ++it)
+        m_common.classStyles.insert(it.key(), effectiveDeclarations(it.value()));
     return true;
+}
+
+// Every element of a class reads its entry, so a rule repeated thousands of
+// times would be read again by each of them: the entry keeps only what
+// applyStyle would make of it. Of each property the last readable value
+// stays; an unreadable colour changes nothing (the first one is kept for its
+// message); an unreadable width ends the declarations, so it comes last and
+// what followed it goes.
+QString SvgParser::effectiveDeclarations(const QString &declarations) const
+{
+    enum { BAD_FILL, FILL, BAD_STROKE, STROKE, WIDTH, DASH, DISPLAY, BAD_WIDTH, SLOTS };
+    QString kept[SLOTS];
+    const QStringList list = declarations.split(QLatin1Char(';'));
+    for (const QString &raw : list) {
+        const QString declaration = raw.trimmed();
+        const QStringList pieces = declaration.split(QLatin1Char(':'));
+        if (declaration.isEmpty() || pieces.size() != 2)
+            continue;
+        const QString name = pieces.at(0).trimmed();
+        const QString value = pieces.at(1).trimmed();
+        SvgColor color;
+        qreal width = 0;
+        if (name == QLatin1String("fill") || name == QLatin1String("stroke")) {
+            const bool fill = name == QLatin1String("fill");
+            if (color.parse(value))
+                kept[fill ? FILL : STROKE] = declaration;
+            else if (kept[fill ? BAD_FILL : BAD_STROKE].isEmpty())
+                kept[fill ? BAD_FILL : BAD_STROKE] = declaration;
+        } else if (name == QLatin1String("stroke-width")) {
+            if (!readStrokeWidth(value, &width)) {
+                kept[BAD_WIDTH] = declaration;
+                break;
+            }
+            kept[WIDTH] = declaration;
+        } else if (name == QLatin1String("stroke-dasharray")) {
+            kept[DASH] = declaration;
+        } else if (name == QLatin1String("display")) {
+            kept[DISPLAY] = declaration;
+        }
+    }
+    QString result;
+    for (const QString &declaration : kept) {
+        if (declaration.isEmpty())
+            continue;
+        if (!result.isEmpty())
+            result += QLatin1Char(';');
+        result += declaration;
+    }
+    return result;
 }
 
 QList<SvgPath> SvgParser::parseChildren(const QDomElement &element, ST_SVG_ELE_COM common)
