@@ -730,9 +730,15 @@ private slots:
         if (load(p, xxe))
             QCOMPARE(p.getBoundingRect(), QRectF(0, 0, 10, 10));
 
-        // Internal entities of the kind Illustrator writes still work.
+        // Internal entities of the kind Illustrator writes still work, also
+        // each style written once and used by 20,000 shapes.
         SvgParser ai;
         QVERIFY(ai.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+        SvgParser styles;
+        QVERIFY(load(styles, TestSupport::makeVectorDrawing(TestSupport::VECTOR_DRAWING_ENTITY_STYLES, 20000)));
+        QCOMPARE(styles.getPaths().size(), 20000);
+        QCOMPARE(strokeNames(styles.getPaths().mid(0, 4)), QStringLiteral("#000000 #ff0000 #0000ff #00aa00"));
+        QCOMPARE(styles.getPaths().at(4).getFillColor().name(), QStringLiteral("none"));
     }
 
     // One internal entity of 200,000 characters used 3,000 times, in UTF-8
@@ -747,6 +753,15 @@ private slots:
         const QString text = QString::fromUtf8(utf8.readAll())
                                  .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
         QTest::newRow("UTF-16BE") << writeFile(encoded(text, "UTF-16BE", true));
+        // References written as character references inside an entity's value,
+        // which the reader turns into references: 400 million characters.
+        QTest::newRow("escaped references") << fixture(QStringLiteral("entity_escaped_quadratic.svg"));
+        QFile escaped(fixture(QStringLiteral("entity_escaped_quadratic.svg")));
+        QVERIFY(escaped.open(QIODevice::ReadOnly));
+        const QString hex = QString::fromUtf8(escaped.readAll())
+                                .replace(QLatin1String("&#38;"), QLatin1String("&#x26;"))
+                                .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
+        QTest::newRow("escaped in hexadecimal, UTF-16LE") << writeFile(encoded(hex, "UTF-16LE", true));
     }
 
     void entityBombStaysBoundedInAnyEncoding()

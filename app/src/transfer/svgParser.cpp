@@ -20,9 +20,12 @@ namespace {
 // Start value of a bounding box: the largest single-precision value.
 const double BBOX_START = 3.4028234663852886e38;
 
-// Entity expansion beyond the file's own size that a document may use;
-// real files expand a few namespace names, a bomb expands millions.
+// Entity expansion a document may use beyond its own size: a fixed amount
+// (real files expand a few namespace names), or a few times its size (a file
+// that writes each style once as an entity and uses it on every shape grows
+// with its shapes). A bomb expands thousands of times its size.
 const qint64 ENTITY_EXPANSION_ALLOWANCE = 1000000;
+const qint64 ENTITY_EXPANSION_FACTOR = 8;
 
 struct MadeByMarker {
     const char *marker;
@@ -93,12 +96,39 @@ public:
                 return false;
             const QString value = m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4);
             if (!m_values.contains(m.captured(2)))
-                m_values.insert(m.captured(2), value);
+                m_values.insert(m.captured(2), replacementText(value));
         }
         return expandedSize(text, 0) <= m_limit;
     }
 
 private:
+    // An entity's value with its character references replaced, as the
+    // reader stores it: "&#38;a;" there is a reference to a once the entity
+    // is used.
+    static QString replacementText(const QString &value)
+    {
+        if (!value.contains(QLatin1String("&#")))
+            return value;
+        static const QRegularExpression reference(
+            QStringLiteral("&#(?:([0-9]{1,7})|[xX]([0-9A-Fa-f]{1,6}));"));
+        QString out;
+        int done = 0;
+        QRegularExpressionMatchIterator it = reference.globalMatch(value);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const uint code = m.capturedLength(1) > 0 ? m.captured(1).toUInt()
+                                                      : m.captured(2).toUInt(nullptr, 16);
+            out += value.midRef(done, m.capturedStart() - done);
+            if (code > 0 && code <= 0x10FFFF)
+                out += QString::fromUcs4(&code, 1);
+            else
+                out += m.captured(0);
+            done = m.capturedEnd();
+        }
+        out += value.midRef(done);
+        return out;
+    }
+
     // Characters the text grows to, capped just above the limit.
     qint64 expandedSize(const QString &text, int depth)
     {
@@ -145,7 +175,8 @@ bool entityExpansionIsBounded(const QString &text)
 {
     if (!text.contains(QLatin1String("<!ENTITY")))
         return true;
-    EntityBudget budget(text.size() + ENTITY_EXPANSION_ALLOWANCE);
+    const qint64 size = text.size();
+    EntityBudget budget(size + qMax(ENTITY_EXPANSION_ALLOWANCE, ENTITY_EXPANSION_FACTOR * size));
     return budget.check(text);
 }
 
