@@ -183,9 +183,9 @@ void cubicTerms(const QPointF *p, double *chord, double *deviation)
 // Whether a piece is flat: chord x 5 x tolerance above the deviation (or
 // equal to it, unless strict). A piece reaching beyond about 1e77 px
 // overflows these squares, and an infinite side would pass a piece as flat
-// that is nowhere near it, cutting a curve far out into millions of points:
-// the test is then taken on the points scaled by a power of two, which is
-// exact, and the scale put back on the deviation's side.
+// that is nowhere near it, cutting a far curve into points by the hundred
+// thousand: the test is then taken on the points scaled by a power of two,
+// which is exact, and the scale put back on the deviation's side.
 template <class Terms>
 bool isFlat(const QPointF *p, int n, double tolerance, bool strict, Terms terms)
 {

@@ -21,9 +21,10 @@ namespace {
 const double BBOX_START = 3.4028234663852886e38;
 
 // Entity expansion a document may use beyond its own size: a fixed amount
-// (real files expand a few namespace names), or a few times its size (a file
-// that writes each style once as an entity and uses it on every shape grows
-// with its shapes). A bomb expands thousands of times its size.
+// (real files expand a few namespace names) or eight times its size,
+// whichever is more (a file that writes each style once as an entity and
+// uses it on every shape grows with its shapes). A bomb expands thousands of
+// times its size.
 const qint64 ENTITY_EXPANSION_ALLOWANCE = 1000000;
 const qint64 ENTITY_EXPANSION_FACTOR = 8;
 
