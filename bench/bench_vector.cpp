@@ -7,7 +7,11 @@
 //   bench_vector write KIND PATHS FILE    writes a generated drawing: KIND is relative
 //                                         (closed paths of 40 relative cubics), absolute
 //                                         (lines and cubics, some filled, one large
-//                                         filled ellipse) or mixed (every feature)
+//                                         filled ellipse), mixed (every feature), rules
+//                                         (small squares of one class whose rule the
+//                                         style sheet repeats four times per path) or
+//                                         entities (small squares styled by internal
+//                                         entities, as Illustrator writes them)
 //   bench_vector road FILE [--checksum]   file to G-code as one process: load, G-code,
 //                                         total, peak memory, and with --checksum the
 //                                         number of G-code entries and the SHA-1 of their
@@ -15,8 +19,8 @@
 //                                         process: leave it out to time the process)
 //   bench_vector phases FILE              the same road, stage by stage
 //
-// The growth table runs the road of each kind at 1,250, 5,000 and 20,000 paths,
-// each in a process of its own, so that each peak memory is its own. To compare
+// The growth table runs the road of each kind but mixed at 1,250, 5,000 and
+// 20,000 paths, each in a process of its own, so that each peak memory is its own. To compare
 // two builds, time "road FILE" of each as whole processes; their checksums
 // ("road FILE --checksum") must agree.
 
@@ -204,7 +208,7 @@ int runPhases(const QString &path)
 void growthTable(const QTemporaryDir &dir)
 {
     std::printf("%-9s %6s %7s  %s\n", "drawing", "paths", "KB", "file to G-code, one process");
-    const char *const kinds[] = {"relative", "absolute"};
+    const char *const kinds[] = {"relative", "absolute", "rules", "entities"};
     const int sizes[] = {1250, 5000, 20000};
     for (const char *kind : kinds) {
         for (int paths : sizes) {

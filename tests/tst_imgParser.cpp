@@ -1,4 +1,5 @@
 #include "boundedRun.h"
+#include "common/colorParam.h"
 #include "common/resultCode.h"
 #include "rasterFixtures.h"
 #include "testSupport.h"
@@ -46,6 +47,8 @@ private slots:
     void basics();
     void loadsEveryFormat_data();
     void loadsEveryFormat();
+    void orientationFromFile_data();
+    void orientationFromFile();
     void sizeLimit_data();
     void sizeLimit();
     void tallFileIsShrunkInBoundedTime();
@@ -131,6 +134,53 @@ void TestImgParser::loadsEveryFormat()
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             QCOMPARE(b[size_t(y * 16 + x)], x < 8 ? 0 : 255);
+}
+
+// A photo stored 60 x 30 with its left half black, shown as its EXIF
+// orientation says: preview, frame and job follow the turned picture.
+void TestImgParser::orientationFromFile_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("black");
+    QTest::addColumn<QPoint>("white");
+    QTest::newRow("1: as stored") << 1 << QSize(60, 30) << QPoint(10, 15) << QPoint(50, 15);
+    QTest::newRow("3: half a turn") << 3 << QSize(60, 30) << QPoint(50, 15) << QPoint(10, 15);
+    QTest::newRow("6: a quarter turn clockwise") << 6 << QSize(30, 60) << QPoint(15, 10) << QPoint(15, 50);
+    QTest::newRow("8: a quarter turn counter-clockwise") << 8 << QSize(30, 60) << QPoint(15, 50) << QPoint(15, 10);
+}
+
+void TestImgParser::orientationFromFile()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, black);
+    QFETCH(QPoint, white);
+    QImage stored = filled(60, 30, Qt::white, QImage::Format_RGB32);
+    QPainter(&stored).fillRect(0, 0, 30, 30, Qt::black);
+    const QString path = m_dir.filePath(QStringLiteral("turned%1.jpg").arg(orientation));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(TestSupport::jpegWithOrientation(stored, orientation));
+    f.close();
+
+    ImgParser p(THRESHOLD);
+    QVERIFY(p.loadFile(path));
+    QCOMPARE(p.getSize(), QSizeF(size));
+    const Bytes b = bytesOf(p);
+    QCOMPARE(b[size_t(black.y() * size.width() + black.x())], 0);
+    QCOMPARE(b[size_t(white.y() * size.width() + white.x())], 255);
+
+    QDomDocument preview;
+    QVERIFY(preview.setContent(p.getSvgData()));
+    QCOMPARE(preview.documentElement().attribute(QStringLiteral("viewBox")),
+             QStringLiteral("0 0 %1 %2").arg(size.width()).arg(size.height()));
+    // Each burnt row is one line of dots as wide as the turned picture.
+    ColorParam param;
+    const QStringList job = p.createGCode(1, 0, 0, 1, 0, 0, {&param});
+    const QStringList dots = job.filter(QRegularExpression(QStringLiteral("^G8 D[01]+\\n$")));
+    QVERIFY(!dots.isEmpty());
+    QCOMPARE(dots.first().size(), 4 + qMin(size.width(), int(ImgParser::DOTS_PER_LINE)) + 1);
 }
 
 void TestImgParser::sizeLimit_data()

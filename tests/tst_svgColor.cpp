@@ -10,6 +10,8 @@ class TestSvgColor : public QObject
 private slots:
     void parse_data();
     void parse();
+    void hexForms_data();
+    void hexForms();
     void noneForms();
     void alphaDroppedByName();
     void readJsonMissingKey();
@@ -60,7 +62,11 @@ void TestSvgColor::parse_data()
     QTest::newRow("hex white") << "#ffffff" << true << true << "#ffffff" << false;
     QTest::newRow("rgb white") << "rgb(255,255,255)" << true << true << "#ffffff" << false;
     QTest::newRow("transparent") << "transparent" << true << true << "#000000" << false;
-    QTest::newRow("hex alpha 00") << "#00ff0000" << true << true << "#ff0000" << false;
+    QTest::newRow("hex alpha 00") << "#00ff0000" << true << true << "#00ff00" << false;
+    QTest::newRow("eight digits, opaque") << "#00ff00ff" << true << true << "#00ff00" << true;
+    QTest::newRow("four digits, opaque") << "#f00f" << true << true << "#ff0000" << true;
+    QTest::newRow("four digits, alpha 0") << "#fff0" << true << true << "#ffffff" << false;
+    QTest::newRow("eight digits, opaque white") << "#FFFFFFFF" << true << true << "#ffffff" << false;
     QTest::newRow("keyword") << "blue" << true << true << "#0000ff" << true;
 }
 
@@ -77,6 +83,37 @@ void TestSvgColor::parse()
     QCOMPARE(c.isValid(), valid);
     QCOMPARE(c.name(), name);
     QCOMPARE(c.isUsable(), usable);
+}
+
+// Eight and four digits end with the alpha, as in CSS; the other lengths are
+// read as before.
+void TestSvgColor::hexForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("#rrggbbaa") << "#ff000080" << QColor(255, 0, 0, 128);
+    QTest::newRow("#rrggbbaa capitals") << "#00FF00FF" << QColor(0, 255, 0, 255);
+    QTest::newRow("#rgba") << "#f00f" << QColor(255, 0, 0, 255);
+    QTest::newRow("#rgba half") << "#0a08" << QColor(0, 170, 0, 136);
+    QTest::newRow("#rgb") << "#f00" << QColor(255, 0, 0, 255);
+    QTest::newRow("#rrggbb") << "#123456" << QColor(0x12, 0x34, 0x56, 255);
+    QTest::newRow("#rrrgggbbb") << "#fff000000" << QColor(255, 0, 0, 255);
+    QTest::newRow("#rrrrggggbbbb") << "#0000ffff0000" << QColor(0, 255, 0, 255);
+    QTest::newRow("not a digit") << "#ff00zz00" << QColor();
+    QTest::newRow("sign in a pair") << "#+f00ff00" << QColor();
+    QTest::newRow("five digits") << "#f00ff" << QColor();
+}
+
+void TestSvgColor::hexForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, color);
+    SvgColor c;
+    QVERIFY(c.parse(text));
+    QCOMPARE(c.getColor().isValid(), color.isValid());
+    if (color.isValid())
+        QCOMPARE(c.getColor().rgba(), color.rgba());
 }
 
 void TestSvgColor::noneForms()

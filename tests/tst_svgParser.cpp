@@ -4,6 +4,7 @@
 #include "common/sysParam.h"
 #include "svgLogCapture.h"
 #include "testSupport.h"
+#include "vectorDrawings.h"
 #include "transfer/svgParser.h"
 
 #include <QDomDocument>
@@ -303,6 +304,20 @@ private slots:
             << QByteArray("<style>.a{stroke:red;fill:blue}\n.a{fill:lime}</style>"
                           "<path class=\"a\" d=\"M0 0 L1 1\"/>")
             << "#00ff00" << "#ff0000" << "#ff0000 #00ff00";
+        // However often a rule is repeated, it applies as read once in order.
+        QTest::newRow("repeated rules, the last value wins")
+            << QByteArray("<style>.a{stroke:red;fill:blue}.a{stroke:lime}.a{stroke:red}"
+                          ".a{fill:rgb(1,2)}</style><path class=\"a\" d=\"M0 0 L1 1\"/>")
+            << "#0000ff" << "#ff0000" << "#ff0000 #0000ff";
+        QTest::newRow("a bad width in a repeated rule stops the rest")
+            << QByteArray("<style>.a{stroke:#00ff00}.a{fill:#ff00ff;stroke-width:50%;stroke:#0000ff}"
+                          ".a{fill:red}.b{stroke:#123456}</style>"
+                          "<path class=\"a b\" d=\"M0 0 L1 1\"/>")
+            << "#ff00ff" << "#00ff00" << "#00ff00 #ff00ff";
+        QTest::newRow("classes apply in the order named")
+            << QByteArray("<style>.a{stroke:red}.b{stroke:blue;fill:lime}.a{fill:#ff00ff}</style>"
+                          "<path class=\"b a\" d=\"M0 0 L1 1\"/>")
+            << "#ff00ff" << "#ff0000" << "#ff0000 #ff00ff";
         QTest::newRow("style attribute")
             << QByteArray("<path style=\" stroke : #00ff00 ; fill:none;; bogus ; a:b:c \" d=\"M0 0 L1 1\"/>")
             << "none" << "#00ff00" << "#00ff00";
@@ -556,13 +571,52 @@ private slots:
         SvgParser p;
         QVERIFY(load(p, svgDoc("width=\"100\" height=\"50\"",
                                "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0\"/>"
-                               "<path stroke=\"#80ff0000\" d=\"M 0 20 L 10 20\"/>"
+                               "<path stroke=\"#ff000080\" d=\"M 0 20 L 10 20\"/>"
                                "<path stroke=\"#fffe00010000\" d=\"M 0 40 L 10 40\"/>")));
         QCOMPARE(p.getColors(), QList<QColor>{QColor(255, 0, 0)});
         const QStringList job = jobOf(p);
         QCOMPARE(job.count(QStringLiteral("G0X0.00Y0.00\n")), 1);
         QCOMPARE(job.filter(QStringLiteral("G0")).size(), 3);
         QCOMPARE(job.count(QStringLiteral("\n~\n")), 1);
+    }
+
+    // Eight and four hexadecimal digits carry the alpha last: opaque colours
+    // of these forms are listed and cut under their own names.
+    void hexColoursWithAlpha_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("colors");
+        QTest::addColumn<int>("moves");
+
+        QTest::newRow("opaque green")
+            << QByteArray("<path stroke=\"#00ff00ff\" d=\"M0 0 L10 0\"/>") << "#00ff00" << 1;
+        QTest::newRow("red stays apart from blue")
+            << QByteArray("<path stroke=\"#ff0000ff\" d=\"M0 0 L10 0\"/>"
+                          "<path stroke=\"#0000ffff\" d=\"M0 5 L10 5\"/>")
+            << "#ff0000 #0000ff" << 2;
+        QTest::newRow("every stroke opaque black")
+            << QByteArray("<path stroke=\"#000000ff\" d=\"M0 0 L10 0\"/>"
+                          "<path stroke=\"#000000FF\" d=\"M0 5 L10 5\"/>")
+            << "#000000" << 2;
+        QTest::newRow("four digits") << QByteArray("<path stroke=\"#f00f\" d=\"M0 0 L10 0\"/>")
+                                     << "#ff0000" << 1;
+        QTest::newRow("four digits, transparent")
+            << QByteArray("<path stroke=\"#f00f\" d=\"M0 0 L10 0\"/>"
+                          "<path stroke=\"#00f0\" d=\"M0 5 L10 5\"/>")
+            << "#ff0000" << 1;
+    }
+
+    void hexColoursWithAlpha()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, colors);
+        QFETCH(int, moves);
+        SvgParser p;
+        QVERIFY(load(p, svgDoc("width=\"10\" height=\"10\"", body)));
+        QCOMPARE(colorNames(p.getColors()), colors);
+        const QStringList job = jobOf(p);
+        QCOMPARE(job.filter(QStringLiteral("G0X")).size(), moves);
+        QCOMPARE(job.count(QStringLiteral("\n~\n")), colors.count(QLatin1Char('#')));
     }
 
     void failures_data()
@@ -676,9 +730,15 @@ private slots:
         if (load(p, xxe))
             QCOMPARE(p.getBoundingRect(), QRectF(0, 0, 10, 10));
 
-        // Internal entities of the kind Illustrator writes still work.
+        // Internal entities of the kind Illustrator writes still work, also
+        // each style written once and used by 20,000 shapes.
         SvgParser ai;
         QVERIFY(ai.loadFile(fixture(QStringLiteral("illustrator_classes.svg"))));
+        SvgParser styles;
+        QVERIFY(load(styles, TestSupport::makeVectorDrawing(TestSupport::VECTOR_DRAWING_ENTITY_STYLES, 20000)));
+        QCOMPARE(styles.getPaths().size(), 20000);
+        QCOMPARE(strokeNames(styles.getPaths().mid(0, 4)), QStringLiteral("#000000 #ff0000 #0000ff #00aa00"));
+        QCOMPARE(styles.getPaths().at(4).getFillColor().name(), QStringLiteral("none"));
     }
 
     // One internal entity of 200,000 characters used 3,000 times, in UTF-8
@@ -693,6 +753,15 @@ private slots:
         const QString text = QString::fromUtf8(utf8.readAll())
                                  .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
         QTest::newRow("UTF-16BE") << writeFile(encoded(text, "UTF-16BE", true));
+        // References written as character references inside an entity's value,
+        // which the reader turns into references: 400 million characters.
+        QTest::newRow("escaped references") << fixture(QStringLiteral("entity_escaped_quadratic.svg"));
+        QFile escaped(fixture(QStringLiteral("entity_escaped_quadratic.svg")));
+        QVERIFY(escaped.open(QIODevice::ReadOnly));
+        const QString hex = QString::fromUtf8(escaped.readAll())
+                                .replace(QLatin1String("&#38;"), QLatin1String("&#x26;"))
+                                .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
+        QTest::newRow("escaped in hexadecimal, UTF-16LE") << writeFile(encoded(hex, "UTF-16LE", true));
     }
 
     void entityBombStaysBoundedInAnyEncoding()
@@ -703,6 +772,18 @@ private slots:
         QVERIFY2(run.finished, run.output.constData());
         QCOMPARE(run.output, QByteArray("refused"));
         QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
+    }
+
+    // 20,000 repeats of one rule over 5,000 shapes: every shape once read
+    // every repeat, a minute of work.
+    void repeatedRulesStayBounded()
+    {
+        const QString path = writeFile(TestSupport::makeVectorDrawing(
+            TestSupport::VECTOR_DRAWING_REPEATED_RULES, 5000));
+        const TestSupport::ST_BOUNDED_RUN run =
+            TestSupport::runBounded({QStringLiteral("svg-load"), path}, 30, 4096);
+        QVERIFY2(run.finished, run.output.constData());
+        QCOMPARE(run.output, QByteArray("loaded"));
     }
 
     void deepNestingAndCyclicUses()

@@ -111,6 +111,7 @@ class TestVectorGCode : public QObject
     Q_OBJECT
 
     SysParam *settings = SysParam::instance();
+    QTemporaryDir m_dir;
 
 private slots:
     void init()
@@ -289,23 +290,40 @@ private slots:
         QCOMPARE(out.filter(QStringLiteral("G0X")).size(), 4);
     }
 
-    void hostileDashesStayBounded_data()
+    void hostileDrawingsStayBounded_data()
     {
-        QTest::addColumn<QString>("file");
-        // 282 m of line with 0.14 mm dashes, and ten times that.
-        QTest::newRow("1e6 px") << "dash_long_1e6.svg";
-        QTest::newRow("1e7 px") << "dash_long_1e7.svg";
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("entries");
+        const QString data = TestSupport::dataDir() + "/vector/";
+        // 282 m of line with 0.14 mm dashes, and ten times that. Drawn solid:
+        // speed and power, one move, one line, the pass end.
+        QTest::newRow("1e6 px dashes") << data + "dash_long_1e6.svg" << QByteArray("4");
+        QTest::newRow("1e7 px dashes") << data + "dash_long_1e7.svg" << QByteArray("4");
+        // A curve out to 1e170 px, whose flatness test overflows: once cut
+        // into 130,000 points that no distance could be taken of.
+        QTest::newRow("control point at 1e170") << data + "smooth_curve_far_control.svg"
+                                                << QByteArray("6");
+        // One polyline tracing a triangle 40,000 times: each split of the
+        // simplification peels off one corner, every corner is kept.
+        QVERIFY(m_dir.isValid());
+        const QString traced = m_dir.filePath(QStringLiteral("traced.svg"));
+        QFile f(traced);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                "<path stroke=\"#000\" fill=\"none\" d=\""
+                + QByteArray("M0 0 L10 0 L5 8 Z").repeated(40000) + "\"/></svg>");
+        f.close();
+        QTest::newRow("a triangle traced over and over") << traced << QByteArray("120003");
     }
 
-    void hostileDashesStayBounded()
+    void hostileDrawingsStayBounded()
     {
-        QFETCH(QString, file);
-        const QString path = TestSupport::dataDir() + "/vector/" + file;
+        QFETCH(QString, path);
+        QFETCH(QByteArray, entries);
         const TestSupport::ST_BOUNDED_RUN run =
             TestSupport::runBounded({QStringLiteral("svg-gcode"), path}, 60, 4096);
         QVERIFY2(run.finished, run.output.constData());
-        // Drawn solid: speed and power, one move, one line, the pass end.
-        QCOMPARE(run.output, QByteArray("4"));
+        QCOMPARE(run.output, entries);
         QVERIFY2(run.wallMs < 5000, qPrintable(QString::number(run.wallMs)));
         QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
     }

@@ -15,6 +15,10 @@ namespace TestSupport {
 // PNG bytes of an image.
 QByteArray pngBytes(const QImage &image);
 
+// JPEG bytes of an image whose EXIF data give the orientation (1 to 8) in
+// which viewers show it, as a phone's camera writes it: the pixels as stored.
+QByteArray jpegWithOrientation(const QImage &image, int orientation);
+
 // The "ImageData" object a raster item stores, holding the given image.
 QJsonObject rasterImageData(const QImage &image);
 

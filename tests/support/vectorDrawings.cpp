@@ -290,6 +290,50 @@ QByteArray mixedDrawing(int paths)
     return out.toUtf8();
 }
 
+// The squares of the two style drawings: each "<path" + style + d.
+void appendSquares(QByteArray &out, int paths, const char *const *styles, int styleCount)
+{
+    QRandomGenerator rng(99);
+    for (int i = 0; i < paths; ++i) {
+        out += "<path ";
+        out += styles[i % styleCount];
+        out += " d=\"M" + QByteArray::number(rng.bounded(2900) / 10.0) + ' '
+               + QByteArray::number(rng.bounded(2200) / 10.0) + "h5v5h-5z\"/>\n";
+    }
+}
+
+QByteArray repeatedRulesDrawing(int paths)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300mm\" height=\"230mm\" "
+                     "viewBox=\"0 0 300 230\">\n<style type=\"text/css\">\n";
+    for (int i = 0; i < 4 * paths; ++i)
+        out += "\t.st0{fill:none;stroke:#FF0000;}\n";
+    out += "</style>\n";
+    const char *const style[] = {"class=\"st0\""};
+    appendSquares(out, paths, style, 1);
+    return out + "</svg>\n";
+}
+
+QByteArray entityStylesDrawing(int paths)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                     "<!-- Generator: Adobe Illustrator 24.0.0, SVG Export Plug-In  -->\n"
+                     "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                     "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+                     "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n";
+    const char *const names[] = {"st0", "st1", "st2", "st3"};
+    for (int k = 0; k < 4; ++k) {
+        out += QByteArray("\t<!ENTITY ") + names[k] + " \"fill:none;stroke:" + kColors[k]
+               + ";stroke-width:0.5;stroke-linecap:round;stroke-miterlimit:10;\">\n";
+    }
+    out += "]>\n<svg version=\"1.1\" xmlns=\"&ns_svg;\" width=\"300mm\" height=\"230mm\" "
+           "viewBox=\"0 0 300 230\">\n";
+    const char *const styles[] = {"style=\"&st0;\"", "style=\"&st1;\"", "style=\"&st2;\"",
+                                  "style=\"&st3;\""};
+    appendSquares(out, paths, styles, 4);
+    return out + "</svg>\n";
+}
+
 } // namespace
 
 QByteArray makeVectorDrawing(EN_VECTOR_DRAWING kind, int paths)
@@ -301,6 +345,10 @@ QByteArray makeVectorDrawing(EN_VECTOR_DRAWING kind, int paths)
         return relativeDrawing(paths);
     case VECTOR_DRAWING_MIXED:
         return mixedDrawing(paths);
+    case VECTOR_DRAWING_REPEATED_RULES:
+        return repeatedRulesDrawing(paths);
+    case VECTOR_DRAWING_ENTITY_STYLES:
+        return entityStylesDrawing(paths);
     }
     return QByteArray();
 }
@@ -313,6 +361,10 @@ bool vectorDrawingKind(const QString &name, EN_VECTOR_DRAWING *kind)
         *kind = VECTOR_DRAWING_RELATIVE;
     else if (name == QLatin1String("mixed"))
         *kind = VECTOR_DRAWING_MIXED;
+    else if (name == QLatin1String("rules"))
+        *kind = VECTOR_DRAWING_REPEATED_RULES;
+    else if (name == QLatin1String("entities"))
+        *kind = VECTOR_DRAWING_ENTITY_STYLES;
     else
         return false;
     return true;

@@ -109,6 +109,10 @@ bool ImgParser::declaredTooLarge(const QSize &declared)
 bool ImgParser::readImageFile(const QString &path, QImage &image)
 {
     QImageReader reader(path);
+    // As viewers show it: a phone stores its photos unturned and says in the
+    // file which way up they go. A quarter turn leaves the pixel count that
+    // the check before decoding looks at as it is.
+    reader.setAutoTransform(true);
     if (declaredTooLarge(reader.size()))
         return false;
     QImage loaded;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -157,6 +158,59 @@ inline void appendPoint(std::vector<QPointF> &out, const QPointF &p)
     out.push_back(p);
 }
 
+// The sides of the flatness tests: the squared chord, and the squared
+// deviation of the control points from the chord.
+void quadraticTerms(const QPointF *p, double *chord, double *deviation)
+{
+    const double dx = p[2].x() - p[0].x();
+    const double dy = p[2].y() - p[0].y();
+    const double c = dy * (p[1].x() - p[2].x()) - dx * (p[1].y() - p[2].y());
+    *chord = dx * dx + dy * dy;
+    *deviation = c * c;
+}
+
+void cubicTerms(const QPointF *p, double *chord, double *deviation)
+{
+    const double dx = p[3].x() - p[0].x();
+    const double dy = p[3].y() - p[0].y();
+    const double d1 = dy * (p[1].x() - p[3].x()) - dx * (p[1].y() - p[3].y());
+    const double d2 = dy * (p[2].x() - p[3].x()) - dx * (p[2].y() - p[3].y());
+    const double d = std::fabs(d1) + std::fabs(d2);
+    *chord = dx * dx + dy * dy;
+    *deviation = d * d;
+}
+
+// Whether a piece is flat: chord x 5 x tolerance above the deviation (or
+// equal to it, unless strict). A piece reaching beyond about 1e77 px
+// overflows these squares, and an infinite side would pass a piece as flat
+// that is nowhere near it, cutting a far curve into points by the hundred
+// thousand: the test is then taken on the points scaled by a power of two,
+// which is exact, and the scale put back on the deviation's side.
+template <class Terms>
+bool isFlat(const QPointF *p, int n, double tolerance, bool strict, Terms terms)
+{
+    double chord = 0;
+    double deviation = 0;
+    terms(p, &chord, &deviation);
+    double lhs = chord * (5 * tolerance);
+    double rhs = deviation;
+    if (!std::isfinite(lhs) || !std::isfinite(rhs)) {
+        double largest = 0;
+        for (int i = 0; i < n; ++i)
+            largest = std::max({largest, std::fabs(p[i].x()), std::fabs(p[i].y())});
+        if (largest > 0 && std::isfinite(largest)) {
+            const int e = std::ilogb(largest) + 1;
+            QPointF scaled[4];
+            for (int i = 0; i < n; ++i)
+                scaled[i] = QPointF(std::ldexp(p[i].x(), -e), std::ldexp(p[i].y(), -e));
+            terms(scaled, &chord, &deviation);
+            lhs = chord * (5 * tolerance);
+            rhs = std::ldexp(deviation, 2 * e);
+        }
+    }
+    return strict ? lhs > rhs : lhs >= rhs;
+}
+
 template <class Out>
 void subdivideQuadratic(Out &out, const PointMapper &map, qreal tolerance, const QPointF &p0,
                         const QPointF &p1, const QPointF &p2, int depth)
@@ -166,10 +220,8 @@ void subdivideQuadratic(Out &out, const PointMapper &map, qreal tolerance, const
     const QPointF m01 = mid(p0, p1);
     const QPointF m12 = mid(p1, p2);
     const QPointF m = mid(m01, m12);
-    const double dx = p2.x() - p0.x();
-    const double dy = p2.y() - p0.y();
-    const double c = dy * (p1.x() - p2.x()) - dx * (p1.y() - p2.y());
-    if ((dx * dx + dy * dy) * (5 * tolerance) >= c * c) {
+    const QPointF piece[] = {p0, p1, p2};
+    if (isFlat(piece, 3, tolerance, false, quadraticTerms)) {
         appendPoint(out, map(m));
         return;
     }
@@ -193,12 +245,8 @@ void subdivideCubic(Out &out, const PointMapper &map, qreal tolerance, const QPo
     const QPointF m012 = mid(m01, m12);
     const QPointF m123 = mid(m12, m23);
     const QPointF m = mid(m012, m123);
-    const double dx = p3.x() - p0.x();
-    const double dy = p3.y() - p0.y();
-    const double d1 = dy * (p1.x() - p3.x()) - dx * (p1.y() - p3.y());
-    const double d2 = dy * (p2.x() - p3.x()) - dx * (p2.y() - p3.y());
-    const double d = std::fabs(d1) + std::fabs(d2);
-    if ((dx * dx + dy * dy) * (5 * tolerance) > d * d) {
+    const QPointF piece[] = {p0, p1, p2, p3};
+    if (isFlat(piece, 4, tolerance, true, cubicTerms)) {
         appendPoint(out, map(m));
         return;
     }

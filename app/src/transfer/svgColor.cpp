@@ -60,6 +60,41 @@ QColor rgbColor(int r, int g, int b)
     return QColor(r, g, b, 255);
 }
 
+int hexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// #RGBA and #RRGGBBAA as CSS reads them, the alpha last. QColor takes eight
+// digits for #AARRGGBB and refuses four, so these forms are read here.
+bool parseHexWithAlpha(const QString &text, QColor *out)
+{
+    const int digits = text.size() - 1;
+    if ((digits != 4 && digits != 8) || !text.startsWith(QLatin1Char('#')))
+        return false;
+    const int width = digits / 4;
+    int v[4] = {0, 0, 0, 0};
+    for (int i = 0; i < digits; ++i) {
+        const int d = hexDigit(text.at(1 + i));
+        if (d < 0)
+            return false;
+        v[i / width] = v[i / width] * 16 + d;
+    }
+    if (width == 1) {
+        for (int &c : v)
+            c *= 17; // #f00f is #ff0000ff
+    }
+    *out = QColor(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
 } // namespace
 
 SvgColor::SvgColor()
@@ -98,7 +133,8 @@ bool SvgColor::parse(const QString &text)
         return false;
     }
     m_color = QColor();
-    m_color.setNamedColor(t);
+    if (!parseHexWithAlpha(t, &m_color))
+        m_color.setNamedColor(t);
     return true;
 }
 

@@ -20,9 +20,13 @@ namespace {
 // Start value of a bounding box: the largest single-precision value.
 const double BBOX_START = 3.4028234663852886e38;
 
-// Entity expansion beyond the file's own size that a document may use;
-// real files expand a few namespace names, a bomb expands millions.
+// Entity expansion a document may use beyond its own size: a fixed amount
+// (real files expand a few namespace names) or eight times its size,
+// whichever is more (a file that writes each style once as an entity and
+// uses it on every shape grows with its shapes). A bomb expands thousands of
+// times its size.
 const qint64 ENTITY_EXPANSION_ALLOWANCE = 1000000;
+const qint64 ENTITY_EXPANSION_FACTOR = 8;
 
 struct MadeByMarker {
     const char *marker;
@@ -93,12 +97,39 @@ public:
                 return false;
             const QString value = m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4);
             if (!m_values.contains(m.captured(2)))
-                m_values.insert(m.captured(2), value);
+                m_values.insert(m.captured(2), replacementText(value));
         }
         return expandedSize(text, 0) <= m_limit;
     }
 
 private:
+    // An entity's value with its character references replaced, as the
+    // reader stores it: "&#38;a;" there is a reference to a once the entity
+    // is used.
+    static QString replacementText(const QString &value)
+    {
+        if (!value.contains(QLatin1String("&#")))
+            return value;
+        static const QRegularExpression reference(
+            QStringLiteral("&#(?:([0-9]{1,7})|[xX]([0-9A-Fa-f]{1,6}));"));
+        QString out;
+        int done = 0;
+        QRegularExpressionMatchIterator it = reference.globalMatch(value);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const uint code = m.capturedLength(1) > 0 ? m.captured(1).toUInt()
+                                                      : m.captured(2).toUInt(nullptr, 16);
+            out += value.midRef(done, m.capturedStart() - done);
+            if (code > 0 && code <= 0x10FFFF)
+                out += QString::fromUcs4(&code, 1);
+            else
+                out += m.captured(0);
+            done = m.capturedEnd();
+        }
+        out += value.midRef(done);
+        return out;
+    }
+
     // Characters the text grows to, capped just above the limit.
     qint64 expandedSize(const QString &text, int depth)
     {
@@ -145,7 +176,8 @@ bool entityExpansionIsBounded(const QString &text)
 {
     if (!text.contains(QLatin1String("<!ENTITY")))
         return true;
-    EntityBudget budget(text.size() + ENTITY_EXPANSION_ALLOWANCE);
+    const qint64 size = text.size();
+    EntityBudget budget(size + qMax(ENTITY_EXPANSION_ALLOWANCE, ENTITY_EXPANSION_FACTOR * size));
     return budget.check(text);
 }
 
@@ -683,6 +715,7 @@ bool SvgParser::parseStyleSheet(const QDomElement &root)
     static const QRegularExpression selectorNoise(QStringLiteral("[\t\n .]"));
     static const QRegularExpression declarationNoise(QStringLiteral("[\t\n ]"));
     const QStringList parts = styleText.split(braces, Qt::SkipEmptyParts);
+    QHash<QString, QString> merged;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString selector = parts.at(i);
         QString declarations = parts.at(i + 1);
@@ -692,11 +725,64 @@ bool SvgParser::parseStyleSheet(const QDomElement &root)
         // for a class adds to what earlier ones gave it, later ones winning.
         const QStringList names = selector.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &name : names) {
-            QString &entry = m_common.classStyles[name];
-            entry = entry.isEmpty() ? declarations : entry + QLatin1Char(';') + declarations;
+            QString &entry = merged[name];
+            if (!entry.isEmpty())
+                entry += QLatin1Char(';');
+            entry += declarations;
         }
     }
+    for (auto it = merged.constBegin(); it != merged.constEnd(); ++it)
+        m_common.classStyles.insert(it.key(), effectiveDeclarations(it.value()));
     return true;
+}
+
+// Every element of a class reads its entry, so a rule repeated thousands of
+// times would be read again by each of them: the entry keeps only what
+// applyStyle would make of it. Of each property the last readable value
+// stays; an unreadable colour changes nothing (the first one is kept for its
+// message); an unreadable width ends the declarations, so it comes last and
+// what followed it goes.
+QString SvgParser::effectiveDeclarations(const QString &declarations) const
+{
+    enum { BAD_FILL, FILL, BAD_STROKE, STROKE, WIDTH, DASH, DISPLAY, BAD_WIDTH, SLOTS };
+    QString kept[SLOTS];
+    const QStringList list = declarations.split(QLatin1Char(';'));
+    for (const QString &raw : list) {
+        const QString declaration = raw.trimmed();
+        const QStringList pieces = declaration.split(QLatin1Char(':'));
+        if (declaration.isEmpty() || pieces.size() != 2)
+            continue;
+        const QString name = pieces.at(0).trimmed();
+        const QString value = pieces.at(1).trimmed();
+        SvgColor color;
+        qreal width = 0;
+        if (name == QLatin1String("fill") || name == QLatin1String("stroke")) {
+            const bool fill = name == QLatin1String("fill");
+            if (color.parse(value))
+                kept[fill ? FILL : STROKE] = declaration;
+            else if (kept[fill ? BAD_FILL : BAD_STROKE].isEmpty())
+                kept[fill ? BAD_FILL : BAD_STROKE] = declaration;
+        } else if (name == QLatin1String("stroke-width")) {
+            if (!readStrokeWidth(value, &width)) {
+                kept[BAD_WIDTH] = declaration;
+                break;
+            }
+            kept[WIDTH] = declaration;
+        } else if (name == QLatin1String("stroke-dasharray")) {
+            kept[DASH] = declaration;
+        } else if (name == QLatin1String("display")) {
+            kept[DISPLAY] = declaration;
+        }
+    }
+    QString result;
+    for (const QString &declaration : kept) {
+        if (declaration.isEmpty())
+            continue;
+        if (!result.isEmpty())
+            result += QLatin1Char(';');
+        result += declaration;
+    }
+    return result;
 }
 
 QList<SvgPath> SvgParser::parseChildren(const QDomElement &element, ST_SVG_ELE_COM common)

@@ -104,6 +104,7 @@ private:
                     QList<SvgPath> *siblings, SvgPath *parent, bool *failed);
     bool getAttribute(const QDomElement &element, ST_SVG_ELE_COM *common);
     bool applyStyle(const QString &style, ST_SVG_ELE_COM *common);
+    QString effectiveDeclarations(const QString &declarations) const;
     bool readStrokeWidth(const QString &text, qreal *width) const;
     void resolveUses();
     QList<SvgPath> expandUseOf(const SvgPath &use, const SvgPath &target, int depth);

@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <vector>
 
@@ -25,8 +27,16 @@ inline double squaredDistance(const QPointF &a, const QPointF &b)
 // Douglas-Peucker over a plain array. Each split leaves two independent
 // halves, so an explicit stack marks the same points as recursion would,
 // without a recursion depth that grows with the polyline.
+//
+// Each split scans every point between its ends, so splits that peel off one
+// point at a time cost the square of the points: a shape traced over and
+// over in one polyline, or points so far out that no distance can be taken.
+// The scan stops at a distance nothing can exceed, and past
+// DOUGLAS_PEUCKER_WORK_PER_POINT scanned points per point the ranges still
+// open keep all their points.
 void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, int end, bool *marks)
 {
+    qint64 budget = DOUGLAS_PEUCKER_WORK_PER_POINT * (qint64(end) - start + 1);
     std::vector<std::pair<int, int>> stack;
     stack.emplace_back(start, end);
     while (!stack.empty()) {
@@ -35,6 +45,11 @@ void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, in
         stack.pop_back();
         if (t <= s + 1)
             continue;
+        budget -= t - s - 1;
+        if (budget < 0) {
+            std::fill(marks + s + 1, marks + t, true);
+            continue;
+        }
         const QPointF a = q[s];
         const QPointF b = q[t];
         const double dx = b.x() - a.x();
@@ -57,6 +72,10 @@ void markDouglasPeucker(double squaredTolerance, const QPointF *q, int start, in
             if (k < 0 || d > best) {
                 k = i;
                 best = d;
+                // Infinity is never exceeded, and a first distance that is
+                // not a number never is either: the first such point wins.
+                if (!(best < std::numeric_limits<double>::infinity()))
+                    break;
             }
         }
         if (!(best > squaredTolerance))

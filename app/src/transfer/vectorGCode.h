@@ -18,6 +18,11 @@ const double JOIN_SQUARED_TOLERANCE = 0.00010000000000000005;
 // Squared simplification tolerance: 0.1 mm (the double product 0.1 * 0.1).
 const double SIMPLIFY_SQUARED_TOLERANCE = 0.010000000000000002;
 
+// The Douglas-Peucker scans one polyline may take, per point of it: enough
+// for a spiral of a thousand turns. Beyond it the points not yet decided on
+// are all kept.
+const qint64 DOUGLAS_PEUCKER_WORK_PER_POINT = 2048;
+
 // Machine values are kept in the parameter panel's range where the G-code is written.
 const int VECTOR_MIN_SPEED = 50;
 const int VECTOR_MAX_SPEED = 8000;
