@@ -394,9 +394,33 @@ private:
         checkArrows(spin);
     }
 
+    // Whether a picture holds a mark: a few pixels that stand out from its
+    // commonest colour.
+    static bool hasInk(const QImage &picture)
+    {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 24;
+        return ink >= 3;
+    }
+
     // Each arrow button, as far as it lies in its box, whole in the shown part
-    // of the box and under nothing but the box's own edit field (the style may
-    // let the two share a pixel, or reach past the box's edge).
+    // of the box, under nothing but the box's own edit field (the style may
+    // let the two share a pixel, or reach past the box's edge), and drawn.
     void checkArrows(QAbstractSpinBox *spin)
     {
         if (spin->buttonSymbols() == QAbstractSpinBox::NoButtons)
@@ -419,6 +443,8 @@ private:
                             .arg(button.height());
             else if (!coveredPart(spin, button & shownPart(spin, false), false).isEmpty())
                 fault = QStringLiteral("lies under %1").arg(m_coveringName);
+            else if (!hasInk(spin->grab(button).toImage()))
+                fault = QStringLiteral("is not drawn");
             if (!fault.isEmpty())
                 misfits << QStringLiteral("%1 (%2) %3").arg(widgetName(spin), arrow.second, fault);
         }
