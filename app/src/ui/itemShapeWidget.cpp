@@ -49,13 +49,14 @@ ItemShapeWidget::ItemShapeWidget(QWidget *parent)
     for (QAbstractSpinBox *box :
          std::initializer_list<QAbstractSpinBox *>{ui->posXEdit, ui->posYEdit, ui->widthEdit, ui->heightEdit, ui->rotateEdit})
         TextRoom::fitSpinBox(box);
+    connect(ui->actualFitButton, SIGNAL(clicked()), this, SLOT(actualSize()));
+    // On a narrow window the margins give way, and no frame squeezes its field.
     const int gap = TextRoom::keptGap(this);
     TextRoom::yieldMargins(ui->horizontalLayout, gap);
     for (QFrame *frame : {ui->frame_2, ui->frame_3, ui->frame, ui->frame_4, ui->frame_5}) {
         TextRoom::yieldMargins(qobject_cast<QBoxLayout *>(frame->layout()), gap);
         TextRoom::fitToLayout(frame);
     }
-    connect(ui->actualFitButton, SIGNAL(clicked()), this, SLOT(actualSize()));
 }
 
 ItemShapeWidget::~ItemShapeWidget()
