@@ -1,5 +1,5 @@
 // A person's first job, in a real window on a private X server: the first
-// start with its machine choice (under a window manager, as on a desktop), three imports (a drawing and a CAD file by the
+// start with its machine choice, three imports (a drawing and a CAD file by the
 // import button, a photo by a drop), a move and a scale in the shape editor, a
 // colour's speed and passes in its panel, undo and redo, save, a new project,
 // loading it back, and the job on the firmware simulator with a pause on the
@@ -7,6 +7,7 @@
 // seam answers only the file choosers and the start question. Screenshots of
 // the main steps are written to screenshots/ in the working folder, or to the
 // folder named by KORVEX_SCREENSHOT_DIR (scripts/screenshots).
+// The first start runs under a window manager (openbox), as on a desktop.
 #include "main.h"
 
 #include "mainWindowRig.h"

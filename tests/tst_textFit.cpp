@@ -167,7 +167,8 @@ private:
         QRect shown = w->rect();
         bool acrossScrolled = false, downScrolled = false; // past a viewport that scrolls that way
         for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-            const auto *area = p->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(p->parentWidget()) : nullptr;
+            const auto *area =
+                p->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(p->parentWidget()) : nullptr;
             if (scrolling && area && area->viewport() == p) {
                 acrossScrolled |= area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
                 downScrolled |= area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
@@ -197,7 +198,8 @@ private:
                 return child->geometry() & rect;
             }
         }
-        for (const QWidget *branch = w; branch->parentWidget() && !branch->isWindow(); branch = branch->parentWidget()) {
+        for (const QWidget *branch = w; branch->parentWidget() && !branch->isWindow();
+             branch = branch->parentWidget()) {
             const QObjectList &siblings = branch->parentWidget()->children();
             for (int i = siblings.indexOf(const_cast<QWidget *>(branch)) + 1; i < siblings.size(); ++i) {
                 const auto *above = qobject_cast<const QWidget *>(siblings.at(i));

@@ -65,7 +65,8 @@ MachineSettingDialog::MachineSettingDialog(QWidget *parent)
     // The form's size as far as the screen's free area holds it with a title
     // bar: the buttons at the bottom stay on a laptop's screen.
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableGeometry().size() - QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        const QSize room =
+            screen->availableGeometry().size() - QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
         resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
     }
     updateUI();
