@@ -7,6 +7,7 @@
 // seam answers only the file choosers and the start question. Screenshots of
 // the main steps are written to screenshots/ in the working folder, or to the
 // folder named by KORVEX_SCREENSHOT_DIR (scripts/screenshots).
+// The first start runs under a window manager (openbox), as on a desktop.
 #include "main.h"
 
 #include "mainWindowRig.h"
@@ -14,6 +15,7 @@
 #include "documentTestSupport.h"
 #include "testSupport.h"
 #include "virtualDisplay.h"
+#include "windowManager.h"
 
 #include "common/colorParam.h"
 #include "common/commandManager.h"
@@ -195,6 +197,26 @@ private:
     }
 
     // What the screen shows of a window, dialogs over it included.
+    // Most of the screen's pixels where the window stands are the window's own.
+    static bool showsOnScreen(QWidget *window)
+    {
+        const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = window->screen()
+                                  ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (own.size() != screen.size())
+            return false;
+        int same = 0, all = 0;
+        for (int y = 0; y < own.height(); y += 4) {
+            for (int x = 0; x < own.width(); x += 4, ++all) {
+                const QRgb a = own.pixel(x, y), b = screen.pixel(x, y);
+                same += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) <= 24;
+            }
+        }
+        return same * 10 >= all * 9;
+    }
+
     void shoot(const QString &name, QWidget *window)
     {
         QTest::qWait(300); // the last repaints reach the X server
@@ -233,19 +255,38 @@ private slots:
         QFile::remove(s->getIniFilePath());
     }
 
-    // No settings yet: the machine is chosen from the list, then Start.
+    // No settings yet: the machine is chosen from the list, then Start. A
+    // window manager places the frameless dialog, as on a desktop, and the
+    // list opens at its box.
     void firstStart()
     {
+        WindowManager manager;
+        QVERIFY2(manager.start(), qPrintable(manager.error()));
         bool chosen = false;
         seam.onDialog([this, &chosen](QDialog *dialog) {
             dialog->show();
             [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("First Registration"));
+                // The screen shows the dialog where the program thinks it stands.
+                WAIT_VERIFY2(showsOnScreen(dialog), qPrintable(QStringLiteral("nothing of the dialog at %1, %2")
+                                                                   .arg(dialog->x())
+                                                                   .arg(dialog->y())));
                 auto *machines = dialog->findChild<QComboBox *>("MachineSelect");
                 click(machines);
                 QAbstractItemView *list = machines->view();
                 QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+                const QRect box(machines->mapToGlobal(QPoint(0, 0)), machines->size());
+                const QRect popup = list->window()->geometry();
+                // Over the box with its current item, or just below it, as the style places it.
+                QVERIFY2(qAbs(popup.left() - box.left()) <= 2 && popup.intersects(box.adjusted(0, 0, 0, 2)),
+                         qPrintable(QStringLiteral("list at %1, %2; box at %3, %4 to %5, %6")
+                                        .arg(popup.left())
+                                        .arg(popup.top())
+                                        .arg(box.left())
+                                        .arg(box.top())
+                                        .arg(box.right())
+                                        .arg(box.bottom())));
                 // The popup ignores a release this soon after it opened (the opening click's own).
                 QTest::qWait(QApplication::doubleClickInterval() + 100);
                 const QModelIndex nano = machines->model()->index(2, 0); // the 3.5 W machine

@@ -282,7 +282,8 @@ private slots:
         row(WORK + "frame_2/GraphicsViewArea", none, unbounded, "Expanding/Expanding");
         row(WORK + "ControlAndInfoArea", QSize(450, 0), QSize(450, MAX), "Fixed/Expanding");
         row(COLUMN + "ControlFrame", QSize(450, 100), unbounded, "Fixed/Minimum");
-        row(COLUMN + "ParamAndMaintenance", QSize(400, 400), unbounded, "Expanding/Expanding");
+        // As high as its pages need (the jog page the most), so the window fits a laptop's screen.
+        row(COLUMN + "ParamAndMaintenance", QSize(400, 0), unbounded, "Expanding/Expanding");
         row(COLUMN + "ParamAndMaintenance/ParamWidget/ParamDisplayArea", QSize(400, 0), unbounded,
             "Expanding/Expanding");
         row("statusBar", QSize(40, 30), unbounded, "Preferred/Minimum");

@@ -63,6 +63,11 @@ QString withoutMnemonic(const QString &text)
     return shown;
 }
 
+// Opens the option a spin box draws itself with.
+struct SpinBoxOption : QAbstractSpinBox {
+    using QAbstractSpinBox::initStyleOption;
+};
+
 // Checks every text of a window against the room its widget gives it, and
 // collects one line per text that does not fit. A text is placed as the style
 // places it (its advance and line box aligned in the rectangle it is drawn
@@ -72,6 +77,7 @@ class TextWalk
 {
 public:
     QStringList misfits;
+    QString m_coveringName;
 
     void walk(QWidget *top)
     {
@@ -122,11 +128,16 @@ private:
     void fitInk(const QWidget *w, const QString &what, const QString &text, const QFont &font, const QRect &ink,
                 const QRect &rect, bool scrolled = false)
     {
-        QRect clip = scrolled ? rect : rect & w->rect();
-        for (const QWidget *p = w->parentWidget(); p && !scrolled; p = p->parentWidget()) {
-            clip &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
-            if (p->isWindow())
-                break;
+        QRect clip = scrolled ? rect : rect & shownPart(w);
+        // What lies in the shown part may still be hidden by a widget above it.
+        const QRect cover = clip.isEmpty() ? QRect() : coveredPart(w, ink & clip & shownPart(w, false));
+        if (!cover.isEmpty()) {
+            misfits << QStringLiteral("%1%2: \"%3\" lies under %4 (%5 x %6 px)")
+                           .arg(widgetName(w), what.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(what), text,
+                                m_coveringName)
+                           .arg(cover.width())
+                           .arg(cover.height());
+            return;
         }
         const int shortWidth = clip.isEmpty() ? ink.width()
                                               : qMax(0, clip.left() - ink.left()) + qMax(0, ink.right() - clip.right());
@@ -148,6 +159,62 @@ private:
                        .arg(qMax(0, clip.height()))
                        .arg(missing.join(QStringLiteral(", ")));
     }
+    // The part of w, in its own coordinates, that its ancestors leave shown.
+    // A scroll area's viewport cuts only where it cannot be scrolled.
+    // scrolling: what scrolls into view counts as shown.
+    static QRect shownPart(const QWidget *w, bool scrolling = true)
+    {
+        QRect shown = w->rect();
+        bool acrossScrolled = false, downScrolled = false; // past a viewport that scrolls that way
+        for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            const auto *area =
+                p->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(p->parentWidget()) : nullptr;
+            if (scrolling && area && area->viewport() == p) {
+                acrossScrolled |= area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                downScrolled |= area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            }
+            QRect room(w->mapFrom(p, QPoint(0, 0)), p->size());
+            if (acrossScrolled)
+                room.setLeft(INT_MIN / 2), room.setRight(INT_MAX / 2);
+            if (downScrolled)
+                room.setTop(INT_MIN / 2), room.setBottom(INT_MAX / 2);
+            shown &= room;
+            if (p->isWindow())
+                break;
+        }
+        return shown;
+    }
+
+    // The part of rect (in w's coordinates) that a visible widget drawn after
+    // w's branch, or (withChildren) a child of w, lies over; the coverer's name is kept.
+    QRect coveredPart(const QWidget *w, const QRect &rect, bool withChildren = true)
+    {
+        if (rect.isEmpty())
+            return QRect();
+        for (const QObject *o : withChildren ? w->children() : QObjectList()) {
+            const auto *child = qobject_cast<const QWidget *>(o);
+            if (child && !child->isWindow() && child->isVisible() && child->geometry().intersects(rect)) {
+                m_coveringName = widgetName(child);
+                return child->geometry() & rect;
+            }
+        }
+        for (const QWidget *branch = w; branch->parentWidget() && !branch->isWindow();
+             branch = branch->parentWidget()) {
+            const QObjectList &siblings = branch->parentWidget()->children();
+            for (int i = siblings.indexOf(const_cast<QWidget *>(branch)) + 1; i < siblings.size(); ++i) {
+                const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
+                if (!above || above->isWindow() || !above->isVisible())
+                    continue;
+                const QRect there(w->mapFrom(branch->parentWidget(), above->pos()), above->size());
+                if (there.intersects(rect)) {
+                    m_coveringName = widgetName(above);
+                    return there & rect;
+                }
+            }
+        }
+        return QRect();
+    }
+
     void checkLabel(QLabel *label)
     {
         const QString text = label->text();
@@ -322,8 +389,67 @@ private:
         QRect room = edit->geometry().adjusted(2 + margins.left(), margins.top(), -2 - margins.right() - 1,
                                                -margins.bottom());
         room.setRight(room.right() - qMax(0, -fm.minLeftBearing()) - qMax(0, -fm.minRightBearing()));
+        // The text is drawn by the line edit: its own rectangle, as the line edit shows it.
+        const QRect inEdit = room.translated(-edit->pos());
         for (const QString &text : qAsConst(texts))
-            fit(spin, QString(), text, edit->font(), room, spin->alignment());
+            fit(edit, QString(), text, edit->font(), inEdit, spin->alignment());
+        checkArrows(spin);
+    }
+
+    // Whether a picture holds a mark: a few pixels that stand out from its
+    // commonest colour.
+    static bool hasInk(const QImage &picture)
+    {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 24;
+        return ink >= 3;
+    }
+
+    // Each arrow button, as far as it lies in its box, whole in the shown part
+    // of the box, under nothing but the box's own edit field (the style may
+    // let the two share a pixel, or reach past the box's edge), and drawn.
+    void checkArrows(QAbstractSpinBox *spin)
+    {
+        if (spin->buttonSymbols() == QAbstractSpinBox::NoButtons)
+            return;
+        QStyleOptionSpinBox opt;
+        (spin->*&SpinBoxOption::initStyleOption)(&opt); // as the box draws itself
+        const QRect shown = shownPart(spin);
+        for (const auto &arrow : {qMakePair(QStyle::SC_SpinBoxUp, QStringLiteral("up arrow")),
+                                  qMakePair(QStyle::SC_SpinBoxDown, QStringLiteral("down arrow"))}) {
+            const QRect button =
+                spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, arrow.first, spin) & spin->rect();
+            QString fault;
+            if (button.isEmpty())
+                fault = QStringLiteral("has no room");
+            else if (!shown.contains(button))
+                fault = QStringLiteral("is cut: %1 x %2 of %3 x %4 px shown")
+                            .arg((shown & button).width())
+                            .arg((shown & button).height())
+                            .arg(button.width())
+                            .arg(button.height());
+            else if (!coveredPart(spin, button & shownPart(spin, false), false).isEmpty())
+                fault = QStringLiteral("lies under %1").arg(m_coveringName);
+            else if (!hasInk(spin->grab(button).toImage()))
+                fault = QStringLiteral("is not drawn");
+            if (!fault.isEmpty())
+                misfits << QStringLiteral("%1 (%2) %3").arg(widgetName(spin), arrow.second, fault);
+        }
     }
 
     void checkList(QListView *list)
@@ -439,22 +565,35 @@ private slots:
             QVERIFY2(raw.supportsCharacter(c), qPrintable(QString(c)));
     }
 
-    // Every text of every window, whole in its widget's room, in both languages.
+    // Every text of every window, whole in its widget's room, and every spin
+    // box's arrows shown, in both languages; the main window from its smallest
+    // size (which fits a laptop's screen) to the form's. Every window fits the
+    // smallest screen left free: 1280 x 660.
     void textsFit_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("window");
-        const QStringList windows{"main window", "settings", "image library", "parameter library", "error list",
+        QTest::addColumn<QSize>("size"); // of the main window; empty: its smallest
+        const QStringList dialogs{"settings", "image library", "parameter library", "error list",
                                   "progress", "about", "first start", "notice"};
+        const QList<QPair<QString, QSize>> mainSizes{{"smallest", QSize()},
+                                                     {"1280 x 660", QSize(1280, 660)},
+                                                     {"1366 x 700", QSize(1366, 700)},
+                                                     {"form size", QSize(1500, 869)},
+                                                     {"1920 x 1080", QSize(1920, 1080)}};
         for (const QString language : {"en", "ja"}) {
-            for (const QString &window : windows)
-                QTest::newRow(qPrintable(language + " " + window)) << language << window;
+            for (const auto &size : mainSizes)
+                QTest::newRow(qPrintable(language + " main window " + size.first))
+                    << language << "main window" << size.second;
+            for (const QString &window : dialogs)
+                QTest::newRow(qPrintable(language + " " + window)) << language << window << QSize(1500, 869);
         }
     }
     void textsFit()
     {
         QFETCH(QString, language);
         QFETCH(QString, window);
+        QFETCH(QSize, size);
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral(KORVEX_QM_DIR "/korvex_desktop_") + language));
         QCoreApplication::installTranslator(&translator);
@@ -462,17 +601,31 @@ private slots:
         const QLocale::Language presets = language == QLatin1String("ja") ? QLocale::Japanese : QLocale::English;
 
         QStringList misfits;
+        QSize needed; // the smallest the window can be
+        QSize shown;
+        const auto walk = [&](QWidget *top) {
+            misfits = misfitsOf(top);
+            needed = top->minimumSize().expandedTo(top->minimumSizeHint());
+            if (!top->inherits("QMainWindow") && (top->width() > 1280 || top->height() > 660))
+                misfits << QStringLiteral("opens at %1 x %2").arg(top->width()).arg(top->height());
+        };
         if (window == QLatin1String("main window")) {
             auto main = mainWindow(presets);
-            misfits = misfitsOf(main.get());
+            main->show();
+            QCoreApplication::processEvents();
+            const QSize smallest = main->minimumSize().expandedTo(main->minimumSizeHint());
+            const QSize wanted = size.isEmpty() ? smallest : size;
+            main->resize(wanted);
+            walk(main.get());
+            shown = main->size();
+            size = wanted;
         } else if (window == QLatin1String("image library") || window == QLatin1String("parameter library")) {
             auto main = mainWindow(presets);
             main->show();
-            misfits = misfitsOf(window == QLatin1String("image library") ? main->getLibraryDialog()
-                                                                         : main->getMaterialDialog());
+            walk(window == QLatin1String("image library") ? main->getLibraryDialog() : main->getMaterialDialog());
         } else if (window == QLatin1String("settings")) {
             MachineSettingDialog dialog;
-            misfits = misfitsOf(&dialog);
+            walk(&dialog);
         } else if (window == QLatin1String("error list")) {
             ErrMesDialog dialog;
             ErrStringMap errors;
@@ -480,22 +633,22 @@ private slots:
             errors.insert(QStringLiteral("dot.png"), ItemInfo::loadStateText(LOAD_STATE_TOO_SMALL));
             errors.insert(QStringLiteral("sign.svg"), QObject::tr("out of work area"));
             dialog.setErrStrings(errors);
-            misfits = misfitsOf(&dialog);
+            walk(&dialog);
         } else if (window == QLatin1String("progress")) {
             ProgressDialog dialog;
-            misfits = misfitsOf(&dialog);
+            walk(&dialog);
         } else if (window == QLatin1String("about")) {
             AboutDialog dialog;
-            misfits = misfitsOf(&dialog);
+            walk(&dialog);
         } else if (window == QLatin1String("first start")) {
             FirstRegistrationDialog dialog;
             dialog.show();
             // Start without a machine chosen: the red request shows too.
             dialog.findChild<QPushButton *>(QStringLiteral("StartButton"))->click();
-            misfits = misfitsOf(&dialog);
+            walk(&dialog);
         } else if (window == QLatin1String("notice")) {
             KestrinNoticeDialog dialog;
-            misfits = misfitsOf(&dialog);
+            walk(&dialog);
         }
         MainDialog::setPresetSource(TestSupport::presetDir(), QLocale::English);
         QCoreApplication::removeTranslator(&translator);
@@ -503,9 +656,13 @@ private slots:
         DataManager::instance()->setSaved(true);
         for (const QString &misfit : qAsConst(misfits))
             qWarning().noquote() << misfit;
-        QVERIFY2(misfits.isEmpty(), qPrintable(QStringLiteral("%1 texts cut, the first: %2")
+        if (window == QLatin1String("main window"))
+            QCOMPARE(shown, size);
+        QVERIFY2(misfits.isEmpty(), qPrintable(QStringLiteral("%1 texts or arrows cut, the first: %2")
                                                    .arg(misfits.size())
                                                    .arg(misfits.value(0))));
+        QVERIFY2(needed.width() <= 1280 && needed.height() <= 660,
+                 qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
     }
 };
 

@@ -55,6 +55,13 @@ ItemShapeWidget::ItemShapeWidget(QWidget *parent)
         WindowUndoKeys::guard(box);
     }
     connect(ui->actualFitButton, SIGNAL(clicked()), this, SLOT(actualSize()));
+    // On a narrow window the margins give way, and no frame squeezes its field.
+    const int gap = TextRoom::keptGap(this);
+    TextRoom::yieldMargins(ui->horizontalLayout, gap);
+    for (QFrame *frame : {ui->frame_2, ui->frame_3, ui->frame, ui->frame_4, ui->frame_5}) {
+        TextRoom::yieldMargins(qobject_cast<QBoxLayout *>(frame->layout()), gap);
+        TextRoom::fitToLayout(frame);
+    }
 }
 
 ItemShapeWidget::~ItemShapeWidget()

@@ -25,6 +25,7 @@
 #include "ui/listedData.h"
 #include "ui/paramWidget.h"
 #include "ui/presetLoader.h"
+#include "ui/textRoom.h"
 #include "ui/uiSeam.h"
 #include "ui/verticalOrderedWidget.h"
 
@@ -151,6 +152,10 @@ MainDialog::~MainDialog()
 void MainDialog::mainUIInit()
 {
     ui->setupUi(this);
+    // On a narrow window the tool row's gaps give way before the shape editor's fields.
+    TextRoom::yieldSpacer(ui->horizontalLayout_2->itemAt(0)->spacerItem());
+    TextRoom::yieldMargins(ui->horizontalLayout_4, TextRoom::keptGap(ui->ToolWidget));
+    TextRoom::yieldMargins(ui->horizontalLayout_3, TextRoom::keptGap(ui->ToolWidget));
     qApp->setStyleSheet(styleSheet()
                         + QStringLiteral("QToolTip { height: 10px; color:white; background-color:steelblue; border-radius:3px; }"));
     updateWindowTitle();
@@ -1243,9 +1248,10 @@ void MainDialog::onUpdateParam()
 void MainDialog::fitControlColumn()
 {
     // 450 px, unless the panels' texts need more in the fonts in use: the
-    // list has no horizontal scroll bar, so it would cut them.
+    // list has no horizontal scroll bar, so it would cut them. The list keeps
+    // its panels at their size hints.
     const QMargins page = ui->verticalLayout_3->contentsMargins();
-    const int panels = ui->scrollAreaWidgetContents->minimumSizeHint().width() + page.left() + page.right()
+    const int panels = ui->scrollAreaWidgetContents->sizeHint().width() + page.left() + page.right()
                        + 2 * ui->ParamDisplayArea->frameWidth()
                        + ui->ParamDisplayArea->verticalScrollBar()->sizeHint().width();
     ui->ControlAndInfoArea->setFixedWidth(qMax(450, panels));

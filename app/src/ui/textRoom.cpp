@@ -1,11 +1,13 @@
 #include "ui/textRoom.h"
 
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QStringList>
 #include <QStyle>
@@ -118,6 +120,40 @@ void fitHeight(QWidget *widget)
         widget->setMinimumHeight(height);
     if (widget->maximumHeight() < height)
         widget->setMaximumHeight(height);
+}
+
+void fitToLayout(QWidget *widget)
+{
+    if (!widget->layout())
+        return;
+    widget->ensurePolished();
+    widget->setMinimumSize(widget->minimumSize().expandedTo(widget->layout()->minimumSize()));
+}
+
+void yieldMargins(QBoxLayout *layout, int kept)
+{
+    const QMargins margins = layout->contentsMargins();
+    const int left = qMin(margins.left(), kept);
+    const int right = qMin(margins.right(), kept);
+    layout->setContentsMargins(left, margins.top(), right, margins.bottom());
+    // Spacers take no spacing of the layout, so they stand in for the margins exactly.
+    if (margins.left() > left)
+        layout->insertSpacerItem(0, new QSpacerItem(margins.left() - left, 0, QSizePolicy::Maximum,
+                                                    QSizePolicy::Minimum));
+    if (margins.right() > right)
+        layout->addSpacerItem(new QSpacerItem(margins.right() - right, 0, QSizePolicy::Maximum,
+                                              QSizePolicy::Minimum));
+}
+
+void yieldSpacer(QSpacerItem *spacer)
+{
+    const QSize hint = spacer->sizeHint();
+    spacer->changeSize(hint.width(), hint.height(), QSizePolicy::Maximum, spacer->sizePolicy().verticalPolicy());
+}
+
+int keptGap(const QWidget *widget)
+{
+    return QFontMetrics(widget->font()).horizontalAdvance(QLatin1Char(' '));
 }
 
 } // namespace TextRoom

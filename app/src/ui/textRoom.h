@@ -2,8 +2,10 @@
 #define TEXTROOM_H
 
 class QAbstractSpinBox;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
+class QSpacerItem;
 class QWidget;
 
 // Sizes the forms give in pixels were made for other fonts. These grow a
@@ -23,6 +25,18 @@ void fitComboBox(QComboBox *box);
 void fitSpinBox(QAbstractSpinBox *box);
 // Makes a widget at least as high as its size hint, so its text's glyphs are whole.
 void fitHeight(QWidget *widget);
+// Makes a widget at least as large as its layout needs, so the form's smaller
+// minimum size cannot squeeze (and cut) what it holds.
+void fitToLayout(QWidget *widget);
+
+// A row too narrow for all its widgets takes the room from its gaps, not from
+// a text or a number. The left and right margins of a horizontal layout give
+// way down to `kept` pixels (they keep their size wherever the row has room);
+// a spacer gives way entirely.
+void yieldMargins(QBoxLayout *layout, int kept);
+void yieldSpacer(QSpacerItem *spacer);
+// The gap a row keeps between its widgets: a blank in the widget's font.
+int keptGap(const QWidget *widget);
 
 } // namespace TextRoom
 

@@ -20,6 +20,8 @@ private slots:
     void cancelButtonPushed();
 
 private:
+    void placeCentred();
+
     Ui_FirstRegistrationDialog *ui;
 };
 

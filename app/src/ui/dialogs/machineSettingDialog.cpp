@@ -8,6 +8,10 @@
 #include "ui/uiSeam.h"
 
 #include <QDebug>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 // The ranges of the settings object's setters, not those of the fields.
@@ -56,6 +60,15 @@ MachineSettingDialog::MachineSettingDialog(QWidget *parent)
         TextRoom::fitSpinBox(box);
     for (QComboBox *box : findChildren<QComboBox *>())
         TextRoom::fitHeight(box);
+    for (QFrame *card : findChildren<QFrame *>())
+        TextRoom::fitToLayout(card);
+    // The form's size as far as the screen's free area holds it with a title
+    // bar: the buttons at the bottom stay on a laptop's screen.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QSize room =
+            screen->availableGeometry().size() - QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    }
     updateUI();
     connect(ui->SaveButton, SIGNAL(clicked()), this, SLOT(onSave()));
     connect(ui->CancelButton, SIGNAL(clicked()), this, SLOT(onCancel()));
