@@ -139,13 +139,17 @@ bool ParamWidget::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->PathParamTable && event->type() == QEvent::Resize) {
         fitColumns();
     } else if (event->type() == QEvent::FocusIn) {
-        // The list scrolls itself only to a stop Tab reaches from inside it:
-        // coming from elsewhere in the window, the stop may lie out of sight.
+        // A stop reached by Tab is scrolled into sight whole. The list's own
+        // scrolling keeps only a spin box's text cursor in sight, and none
+        // when Tab comes from elsewhere in the window.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
             for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
                 if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                    area->ensureWidgetVisible(static_cast<QWidget *>(watched));
+                    const auto *stop = static_cast<QWidget *>(watched);
+                    const QRect box(stop->mapTo(area->widget(), QPoint()), stop->size());
+                    area->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 1,
+                                        box.height() / 2 + 1);
                     break;
                 }
             }
