@@ -608,6 +608,14 @@ void TestSerialQueue::rates()
     QVERIFY(link.push("X0Y0.02V1\n"));
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receiveRate(), 1.0);
+
+    // A text answered at once: where the head stood before it says nothing.
+    link.now += 600;
+    link.manager.queue_gcode_line(QStringLiteral("G1X6\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.push("X0Y0.02V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receiveRate(), 0.99);
 }
 
 void TestSerialQueue::creditAudit_data()

@@ -336,6 +336,10 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     sentLines = 0;
     receivedLines = 0;
     answersToSkip = unansweredLines + txBuffer.count(QLatin1Char('\n')) - (stopLineQueued ? 1 : 0);
+    // Whether the head stands is judged from positions given after this text came.
+    lastX = serialStatus.x;
+    lastY = serialStatus.y;
+    comparedStampMs = nowMs();
     if (text.isEmpty())
         return;
     if (!isPortOpen())
