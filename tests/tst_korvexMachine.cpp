@@ -516,12 +516,12 @@ void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
     rig.rateSpy->clear();
     rig.machine->run();
     QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 40000);
+    QVERIFY(!errorShown);
     QVERIFY(!movingAtFinish);
     QCOMPARE(waitingAtFinish, 0);
     QVERIFY(rig.waitIdle());
     QVERIFY2(tailStates >= 5, qPrintable(QString::number(tailStates)));
     QCOMPARE(tailStatesIdle, 0);
-    QVERIFY(!errorShown);
     QVERIFY2(longestSilenceMs(rig.sim.events()) > 10000, qPrintable(QString::number(longestSilenceMs(rig.sim.events()))));
     QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
     QCOMPARE(rig.sim.bufferOverflows(), 0);
@@ -557,8 +557,9 @@ void TestKorvexMachine::tailOfBusyJob()
     rig.sim.clearLog();
     rig.machine->run();
     QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB), 5000);
+    QTest::qWait(1500); // past the first report after the text went out
     QVERIFY(rig.sim.isMoving());
+    QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
 
     if (event == QLatin1String("chiller") || event == QLatin1String("start after safety")) {
         rig.sim.setStatusFlags("C");
@@ -612,7 +613,8 @@ void TestKorvexMachine::silentFirmwareLeavesJobRunning()
     QTest::qWait(1500);
     const int reports = rig.rateSpy->count();
     const qreal rate = rig.rateSpy->last().at(0).toReal();
-    QTest::qWait(3000);
+    QTest::qWait(10500); // past the wait for an answer, and long silent
+
     QVERIFY(rig.rateSpy->count() >= reports + 2);
     for (int i = reports; i < rig.rateSpy->count(); ++i)
         QCOMPARE(rig.rateSpy->at(i).at(0).toReal(), rate);
