@@ -76,6 +76,18 @@ QStringList slowJob(const QList<double> &alongX, int tinySteps, double downY)
     return lines;
 }
 
+// Raster rows of dots at 600 mm/min, 2.7 s a row with run-up and run-out.
+QStringList rasterJob(int rows, int dots)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
+          << QStringLiteral("S0\nG1F600\n") << QStringLiteral("G00X10.00Y10.00\nG08P0.2822\nG08X5.00Z0\nG08N0\nS255\n");
+    for (int row = 0; row < rows; ++row)
+        lines << QStringLiteral("G8 R%1\nG8 D%2\nG8 N0\n").arg(row % 2).arg(QString(dots, QLatin1Char('1')));
+    lines << QStringLiteral("\n~\n") << QStringLiteral("M81\nS0\nG0X0Y0\n");
+    return lines;
+}
+
 // The longest stretch in which the simulator sent the host nothing.
 qint64 longestSilenceMs(const QVector<FirmwareSimulator::Event> &events)
 {
@@ -154,6 +166,7 @@ private slots:
     void operationDuringJob_data();
     void operationDuringJob();
     void multiByteCommentsReachTheEnd();
+    void busyFirmwareJobEndsWhenTheHeadStops_data();
     void busyFirmwareJobEndsWhenTheHeadStops();
     void tailOfBusyJob_data();
     void tailOfBusyJob();
@@ -480,15 +493,24 @@ void TestKorvexMachine::multiByteCommentsReachTheEnd()
     QCOMPARE(rig.safetySpy->count(), 0);
 }
 
+void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("longSilence"); // the controller says nothing for over 10 s while text waits
+    // A 12 s move keeps planner and receive buffer full; the last move runs
+    // 3 s after every line has been answered.
+    QTest::newRow("slow moves") << slowJob(QList<double>() << 20, 30, 5) << true;
+    // The last row is engraved after its line has been answered.
+    QTest::newRow("raster rows") << rasterJob(3, 59) << false;
+}
+
 void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
 {
-    // A 12 s move keeps planner and receive buffer full, so the controller is
-    // silent while text waits; the job's last move runs 3 s after every line
-    // has been answered.
+    QFETCH(QStringList, lines);
+    QFETCH(bool, longSilence);
     Rig rig;
     rig.sim.setBusy(busyModel());
     QVERIFY(rig.waitConnected());
-    const QStringList lines = slowJob(QList<double>() << 20, 30, 5);
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     rig.machine->setGCode(lines);
 
@@ -522,7 +544,9 @@ void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
     QVERIFY(rig.waitIdle());
     QVERIFY2(tailStates >= 5, qPrintable(QString::number(tailStates)));
     QCOMPARE(tailStatesIdle, 0);
-    QVERIFY2(longestSilenceMs(rig.sim.events()) > 10000, qPrintable(QString::number(longestSilenceMs(rig.sim.events()))));
+    if (longSilence)
+        QVERIFY2(longestSilenceMs(rig.sim.events()) > 10000,
+                 qPrintable(QString::number(longestSilenceMs(rig.sim.events()))));
     QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
     QCOMPARE(rig.sim.bufferOverflows(), 0);
     QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
