@@ -241,10 +241,14 @@ void TestDeveloperConsole::buttonsDuringJob_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("busy"); // pressed while a busy machine works through the written job
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("Start twice") << "startButton" << false << "Job refused: a job is already running.";
-    QTest::newRow("Origin while paused") << "originButton" << true
-                                         << "Return to the origin refused: a job is running.";
+    const QString jobRefused = QStringLiteral("Job refused: a job is already running.");
+    const QString originRefused = QStringLiteral("Return to the origin refused: a job is running.");
+    QTest::newRow("Start twice") << "startButton" << false << false << jobRefused;
+    QTest::newRow("Origin while paused") << "originButton" << true << false << originRefused;
+    QTest::newRow("Start while the machine finishes") << "startButton" << false << true << jobRefused;
+    QTest::newRow("Origin while the machine finishes") << "originButton" << false << true << originRefused;
 }
 
 void TestDeveloperConsole::buttonsDuringJob()
@@ -252,10 +256,17 @@ void TestDeveloperConsole::buttonsDuringJob()
     // The firmware gets the job once, and nothing while the job is paused.
     QFETCH(QString, button);
     QFETCH(bool, paused);
+    QFETCH(bool, busy);
     QFETCH(QString, refusal);
 
     FirmwareSimulator sim;
-    sim.setPacing(3000);
+    if (busy) {
+        FirmwareSimulator::BusyModel model;
+        model.plannerDepth = 4;
+        sim.setBusy(model);
+    } else {
+        sim.setPacing(3000);
+    }
     auto ports = std::make_shared<SimulatedPorts>();
     ports->addSimulator(&sim);
     MachineLinkOptions options;
@@ -269,17 +280,27 @@ void TestDeveloperConsole::buttonsDuringJob()
     DebugWindow window(&machine);
 
     QStringList job;
-    job << QStringLiteral("G90") << QStringLiteral("M80") << QStringLiteral("G1F3000");
-    for (int i = 1; i <= 150; ++i)
-        job << QStringLiteral("G1X%1Y%2").arg(i % 100).arg(i * 3 % 100);
+    if (busy) { // three moves of 1.8 s
+        job << QStringLiteral("G90") << QStringLiteral("M80") << QStringLiteral("G1F100") << QStringLiteral("G1X3Y0")
+            << QStringLiteral("G1X6Y0") << QStringLiteral("G1X9Y0");
+    } else {
+        job << QStringLiteral("G90") << QStringLiteral("M80") << QStringLiteral("G1F3000");
+        for (int i = 1; i <= 150; ++i)
+            job << QStringLiteral("G1X%1Y%2").arg(i % 100).arg(i * 3 % 100);
+    }
     job << QStringLiteral("M81");
     window.findChild<QTextEdit *>(QStringLiteral("gcodeTextBox"))->setPlainText(job.join(QLatin1Char('\n')));
+    const QByteArray expected = QByteArray("~\nS0\n~\nM96X400Y800\n") + job.join(QLatin1Char('\n')).toUtf8() + '\n';
 
     SvgLogCapture log;
     sim.clearLog();
     window.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
     QPushButton *second = window.findChild<QPushButton *>(button);
-    if (!paused) {
+    if (busy) {
+        QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(sim.received()), expected, 10000);
+        QVERIFY(sim.isMoving());
+        second->click();
+    } else if (!paused) {
         second->click();
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(sim.lines().size() >= 20, 15000);
@@ -293,9 +314,10 @@ void TestDeveloperConsole::buttonsDuringJob()
     }
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(machine.machineState().getProcessMode(), int(PROCESS_MODE_IDLE), 20000);
-    QCOMPARE(FirmwareSimulator::payloadOf(sim.received()),
-             QByteArray("~\nS0\n~\nM96X400Y800\n") + job.join(QLatin1Char('\n')).toUtf8() + '\n');
+    QVERIFY(!sim.isMoving());
+    QCOMPARE(FirmwareSimulator::payloadOf(sim.received()), expected);
     QVERIFY2(log.contains(refusal), qPrintable(log.messages().join('\n')));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("processRateLabel"))->text(), QStringLiteral("100%"));
 }
 
 QTEST_MAIN(TestDeveloperConsole)

@@ -47,6 +47,61 @@ QStringList jobLines(int moves)
 
 QString setupText() { return QStringLiteral("~\nS0\n~\nM96X400Y800"); }
 
+// A controller with room for a few slow moves only.
+FirmwareSimulator::BusyModel busyModel()
+{
+    FirmwareSimulator::BusyModel model;
+    model.receiveBufferBytes = 128;
+    model.plannerDepth = 4;
+    return model;
+}
+
+// A job of slow moves at 100 mm/min (0.6 s a millimetre): along x by each
+// of alongX, then tiny steps (a few milliseconds each), then down by downY.
+QStringList slowJob(const QList<double> &alongX, int tinySteps, double downY)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
+          << QStringLiteral("S0\nG1F100\n");
+    double x = 0;
+    for (double mm : alongX) {
+        x += mm;
+        lines << QStringLiteral("G1X%1Y0\nS255").arg(x);
+    }
+    for (int i = 1; i <= tinySteps; ++i)
+        lines << QStringLiteral("G1X%1Y%2").arg(x).arg(i % 2 ? 0.01 : 0);
+    if (downY > 0)
+        lines << QStringLiteral("G1X%1Y%2").arg(x).arg(downY);
+    lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
+    return lines;
+}
+
+// Raster rows of dots at 600 mm/min, 2.7 s a row with run-up and run-out.
+QStringList rasterJob(int rows, int dots)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
+          << QStringLiteral("S0\nG1F600\n") << QStringLiteral("G00X10.00Y10.00\nG08P0.2822\nG08X5.00Z0\nG08N0\nS255\n");
+    for (int row = 0; row < rows; ++row)
+        lines << QStringLiteral("G8 R%1\nG8 D%2\nG8 N0\n").arg(row % 2).arg(QString(dots, QLatin1Char('1')));
+    lines << QStringLiteral("\n~\n") << QStringLiteral("M81\nS0\nG0X0Y0\n");
+    return lines;
+}
+
+// The longest stretch in which the simulator sent the host nothing.
+qint64 longestSilenceMs(const QVector<FirmwareSimulator::Event> &events)
+{
+    qint64 longest = 0;
+    qint64 last = events.isEmpty() ? 0 : events.first().ns;
+    for (const FirmwareSimulator::Event &e : events) {
+        if (e.fromHost)
+            continue;
+        longest = qMax(longest, e.ns - last);
+        last = e.ns;
+    }
+    return longest / 1000000;
+}
+
 } // namespace
 
 // A facade on its machine thread, pointed at one simulator.
@@ -111,7 +166,11 @@ private slots:
     void operationDuringJob_data();
     void operationDuringJob();
     void multiByteCommentsReachTheEnd();
-    void silentFirmwareShowsCommunicationError();
+    void busyFirmwareJobEndsWhenTheHeadStops_data();
+    void busyFirmwareJobEndsWhenTheHeadStops();
+    void tailOfBusyJob_data();
+    void tailOfBusyJob();
+    void silentFirmwareLeavesJobRunning();
     void maintenancePowerIsZero();
     void chillerOffStopsOncePerJob();
     void firmwareStopEndsJob();
@@ -128,10 +187,10 @@ void TestKorvexMachine::emissionOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString setup = QStringLiteral("maintenance ~\nM96X400Y%1");
-    // No pause release ahead of a text: the worker releases it for a text it takes.
-    QTest::newRow("run") << "run" << 800 << (QStringList() << setup.arg(800) << "job G1X1\nG1X2" << "rate 0 0");
-    QTest::newRow("run, driver power 980") << "run" << 980
-                                           << (QStringList() << setup.arg(980) << "job G1X1\nG1X2" << "rate 0 0");
+    // No pause release ahead of a text: the worker releases it for a text it
+    // takes. The bar goes back to 0 when the worker has taken the job.
+    QTest::newRow("run") << "run" << 800 << (QStringList() << setup.arg(800) << "job G1X1\nG1X2");
+    QTest::newRow("run, driver power 980") << "run" << 980 << (QStringList() << setup.arg(980) << "job G1X1\nG1X2");
     QTest::newRow("maintenance") << "maintenance" << 800 << (QStringList() << setup.arg(800) << "maintenance G0X1Y1");
     QTest::newRow("maintenance of lines") << "maintenanceList" << 800
                                           << (QStringList() << setup.arg(800) << "maintenance \nG90\n\nG0X1Y1\n");
@@ -283,7 +342,8 @@ void TestKorvexMachine::runSendsSetupAndJob()
     const QStringList lines = jobLines(300);
     rig.machine->setGCode(lines);
     rig.machine->run();
-    QCOMPARE(rig.rateSpy->count(), 1); // the bar starts at 0 at once
+    // The bar starts at 0 once the worker has taken the job, before its first report.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.rateSpy->isEmpty(), 5000);
     QCOMPARE(rig.rateSpy->first().at(0).toReal(), 0.0);
     QCOMPARE(rig.rateSpy->first().at(1).toReal(), 0.0);
 
@@ -433,45 +493,171 @@ void TestKorvexMachine::multiByteCommentsReachTheEnd()
     QCOMPARE(rig.safetySpy->count(), 0);
 }
 
-void TestKorvexMachine::silentFirmwareShowsCommunicationError()
+void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops_data()
 {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("longSilence"); // the controller says nothing for over 10 s while text waits
+    // A 12 s move keeps planner and receive buffer full; the last move runs
+    // 3 s after every line has been answered.
+    QTest::newRow("slow moves") << slowJob(QList<double>() << 20, 30, 5) << true;
+    // The last row is engraved after its line has been answered.
+    QTest::newRow("raster rows") << rasterJob(3, 59) << false;
+}
+
+void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, longSilence);
+    Rig rig;
+    rig.sim.setBusy(busyModel());
+    QVERIFY(rig.waitConnected());
+    const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
+    rig.machine->setGCode(lines);
+
+    bool errorShown = false;
+    int tailStates = 0;     // every line answered, the head still moving
+    int tailStatesIdle = 0; // ... and yet the job over
+    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, this, [&] {
+        const KorvexMachineState state = rig.machine->machineState();
+        errorShown = errorShown || state.hasCommunicationError();
+        if (rig.sim.isMoving() && rig.sim.waitingLines() == 0
+            && FirmwareSimulator::payloadOf(rig.sim.received()) == expected) {
+            ++tailStates;
+            if (state.getProcessMode() != PROCESS_MODE_JOB)
+                ++tailStatesIdle;
+        }
+    });
+    bool movingAtFinish = true;
+    int waitingAtFinish = -1;
+    connect(rig.machine.get(), &KorvexMachine::sendGCodeDidFinished, this, [&] {
+        movingAtFinish = rig.sim.isMoving();
+        waitingAtFinish = rig.sim.waitingLines();
+    });
+
+    rig.sim.clearLog();
+    rig.rateSpy->clear();
+    rig.machine->run();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 40000);
+    QVERIFY(!errorShown);
+    QVERIFY(!movingAtFinish);
+    QCOMPARE(waitingAtFinish, 0);
+    QVERIFY(rig.waitIdle());
+    QVERIFY2(tailStates >= 5, qPrintable(QString::number(tailStates)));
+    QCOMPARE(tailStatesIdle, 0);
+    if (longSilence)
+        QVERIFY2(longestSilenceMs(rig.sim.events()) > 10000,
+                 qPrintable(QString::number(longestSilenceMs(rig.sim.events()))));
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
+    QCOMPARE(rig.sim.bufferOverflows(), 0);
+    QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
+    const int reports = rig.rateSpy->count();
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 1);
+    QCOMPARE(rig.rateSpy->count(), reports);
+    QCOMPARE(rig.safetySpy->count(), 0);
+}
+
+void TestKorvexMachine::tailOfBusyJob_data()
+{
+    // What happens while the machine still works through a job whose text
+    // has all been written.
+    QTest::addColumn<QString>("event");
+    QTest::newRow("chiller off") << "chiller";
+    QTest::newRow("the machine stops by itself") << "own stop";
+    QTest::newRow("second start") << "start";
+    QTest::newRow("second start after the safety stop") << "start after safety";
+}
+
+void TestKorvexMachine::tailOfBusyJob()
+{
+    QFETCH(QString, event);
+    Rig rig;
+    rig.sim.setBusy(busyModel());
+    QVERIFY(rig.waitConnected());
+    const QStringList lines = slowJob(QList<double>() << 3 << 3 << 3, 0, 0); // three moves of 1.8 s
+    const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
+    rig.machine->setGCode(lines);
+    SvgLogCapture log;
+    rig.sim.clearLog();
+    rig.machine->run();
+    QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 10000);
+    QTest::qWait(1500); // past the first report after the text went out
+    QVERIFY(rig.sim.isMoving());
+    QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
+
+    if (event == QLatin1String("chiller") || event == QLatin1String("start after safety")) {
+        rig.sim.setStatusFlags("C");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 3000);
+        QVERIFY(rig.sim.isMoving());
+        QCOMPARE(rig.finishSpy->count(), 0); // nothing said the job was done
+    } else if (event == QLatin1String("own stop")) {
+        rig.sim.stopByItself("D"); // the door was opened
+        QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 3000);
+        QVERIFY(rig.waitIdle());
+        QTest::qWait(1300);
+        QCOMPARE(rig.finishSpy->count(), 0);
+        QCOMPARE(rig.safetySpy->count(), 1);
+        return;
+    }
+    if (event.startsWith(QLatin1String("start"))) {
+        const int reports = rig.rateSpy->count();
+        rig.machine->run();
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Job refused: a job is already running.")), 3000);
+        QTest::qWait(1100);
+        for (int i = reports; i < rig.rateSpy->count(); ++i)
+            QVERIFY(rig.rateSpy->at(i).at(0).toReal() > 0.0); // no bar back at 0
+        QCOMPARE(rig.safetySpy->count(), event == QLatin1String("start") ? 0 : 1); // no second safety stop
+    }
+    if (event == QLatin1String("start")) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 15000);
+        QVERIFY(!rig.sim.isMoving());
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
+    } else {
+        rig.machine->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHeld() && !rig.sim.isMoving(), 3000);
+        QVERIFY(rig.waitIdle());
+    }
+    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()).left(expected.size()), expected);
+    QVERIFY(!FirmwareSimulator::payloadOf(rig.sim.received()).mid(expected.size()).contains("G1X"));
+}
+
+void TestKorvexMachine::silentFirmwareLeavesJobRunning()
+{
+    // No way to tell a dead controller from a busy one while text waits: the
+    // job goes on without a word, its progress standing; the stop still goes out.
     Rig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
-    const QStringList lines = jobLines(300);
-    rig.machine->setGCode(lines);
-    qint64 errorAtNs = 0;
-    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, this, [&rig, &errorAtNs] {
-        if (!errorAtNs && rig.machine->machineState().hasCommunicationError())
-            errorAtNs = FirmwareSimulator::nowNs();
-    });
+    rig.machine->setGCode(jobLines(300));
     rig.sim.clearLog();
     rig.machine->run();
     QVERIFY(rig.waitLines(20));
     rig.sim.setAnswering(false); // no more credit, no more replies
+    QTest::qWait(1500);
+    const int reports = rig.rateSpy->count();
+    const qreal rate = rig.rateSpy->last().at(0).toReal();
+    QTest::qWait(10500); // past the wait for an answer, and long silent
 
-    QTRY_VERIFY_WITH_TIMEOUT(errorAtNs != 0, 20000);
-    qint64 lastByteNs = 0;
-    for (const FirmwareSimulator::Event &e : rig.sim.events()) {
-        if (!e.fromHost)
-            lastByteNs = e.ns;
-    }
-    const qint64 silentMs = (errorAtNs - lastByteNs) / 1000000;
-    QVERIFY2(silentMs >= 10000 && silentMs <= 12000, qPrintable(QString::number(silentMs)));
+    QVERIFY(rig.rateSpy->count() >= reports + 2);
+    for (int i = reports; i < rig.rateSpy->count(); ++i)
+        QCOMPARE(rig.rateSpy->at(i).at(0).toReal(), rate);
     const KorvexMachineState during = rig.machine->machineState();
     QVERIFY(during.isConnected());
+    QVERIFY(!during.hasCommunicationError());
     QCOMPARE(during.getProcessMode(), int(PROCESS_MODE_JOB));
     QCOMPARE(rig.finishSpy->count(), 0);
+    QCOMPARE(rig.safetySpy->count(), 0);
 
+    rig.machine->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHeld(), 5000);
+    QVERIFY(rig.waitIdle());
+    // Once it answers again, the machine takes texts as ever.
     rig.sim.setPacing(0);
     rig.sim.setAnswering(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.machine->machineState().hasCommunicationError(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
-    QVERIFY(rig.waitIdle());
-    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()),
-             normalised(setupText()) + normalised(lines.join(QLatin1Char('\n'))));
-    QTest::qWait(1300);
-    QCOMPARE(rig.finishSpy->count(), 1);
+    rig.machine->maintenance(QStringLiteral("G0X5Y6"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.lines().contains("G0X5Y6"), 10000);
+    QVERIFY(!rig.sim.isHeld());
     QCOMPARE(rig.safetySpy->count(), 0);
 }
 

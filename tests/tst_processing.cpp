@@ -115,6 +115,14 @@ private:
     ProgressDialog *progress(MainWindowRig &rig) { return rig.window->getProgressDialog(); }
     QPushButton *button(MainWindowRig &rig, const char *name) { return rig.child<QPushButton>(QLatin1String(name)); }
 
+    // A controller that takes its time, with room for a few moves.
+    static void makeBusy(MainWindowRig &rig)
+    {
+        FirmwareSimulator::BusyModel model;
+        model.plannerDepth = 4;
+        rig.sim.setBusy(model);
+    }
+
     // Shows the jog marker at a point of the work area (mm).
     void placeMarker(MainWindowRig &rig, const QPointF &p)
     {
@@ -460,6 +468,117 @@ private slots:
         QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
         QVERIFY(rig.payload().endsWith("\nM81\nS0\nG0X0Y0\n"));
         QVERIFY(!rig.payloadLines().contains("!"));
+    }
+
+    // On a machine that takes its time the progress dialog, with its Pause
+    // and Stop, stays until the machine has done the job, not only until the
+    // job has been written to it; no communication error shows meanwhile.
+    void busyMachineKeepsProgress_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("reset while the machine finishes") << true;
+    }
+    void busyMachineKeepsProgress()
+    {
+        QFETCH(bool, reset);
+        MainWindowRig rig;
+        makeBusy(rig);
+        QVERIFY(rig.waitConnected());
+        importDrawing(rig);
+        placeFrame(d->getItemList().first()->getFrame(), 10, 10);
+        d->getItemList().first()->getColorParams().first()->setSpeed(1200); // 6 s round the 40 x 20 mm outline
+        bool errorShown = false;
+        connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this,
+                [&] { errorShown = errorShown || rig.window->getCommunicationErrorBox()->isVisible(); });
+        rig.sim.clearLog();
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes);
+        button(rig, "StartProcessing")->click();
+        const QByteArray whole = MainWindowRig::normalised(MainWindowRig::setupText(800)
+                                                           + rig.window->getMachine()->getGCode());
+        QVERIFY(MainWindowRig::waitFor([&] { return rig.payload() == whole; }));
+        QTest::qWait(1500); // long past the report that the text is out
+        QVERIFY(rig.sim.isMoving());
+        QVERIFY(progress(rig)->isVisible());
+        QVERIFY(progress(rig)->isModal());
+        auto *stop = progress(rig)->findChild<QPushButton *>(QStringLiteral("ResetButton"));
+        QVERIFY(stop->isVisible());
+
+        if (reset) {
+            QTest::mouseClick(stop, Qt::LeftButton);
+            QVERIFY(progress(rig)->isHidden());
+            QVERIFY(MainWindowRig::waitFor([&] { return rig.sim.isHeld() && !rig.sim.isMoving(); }, 3000));
+            QVERIFY(rig.waitLine("G30", 2)); // the return to the origin a second later
+        } else {
+            QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
+            QVERIFY(!rig.sim.isMoving());
+            QCOMPARE(progress(rig)->findChild<QProgressBar *>()->value(), 100);
+            QCOMPARE(rig.payload(), whole);
+        }
+        QVERIFY(!progress(rig)->isModal());
+        QVERIFY(rig.waitIdle());
+        QVERIFY(!errorShown);
+        QCOMPARE(seam.messages.size(), 1); // the start question, no safety warning
+    }
+
+    // The other roads to the machine, on a machine that takes its time: the
+    // head gets where it was sent, and the link is idle only once it stands.
+    void busyMachineRoads_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QPointF>("end");
+        QTest::newRow("jog") << "jog" << QPointF(53, 50);
+        QTest::newRow("clicked point") << "click" << QPointF(120, 80);
+        QTest::newRow("trace") << "trace" << QPointF(20, 30);
+        QTest::newRow("return to origin") << "origin" << QPointF(0, 0);
+    }
+    void busyMachineRoads()
+    {
+        QFETCH(QString, road);
+        QFETCH(QPointF, end);
+        MainWindowRig rig;
+        makeBusy(rig);
+        rig.sim.setPosition(50, 50);
+        QVERIFY(rig.waitConnected());
+        if (road == QLatin1String("trace")) {
+            importDrawing(rig);
+            placeFrame(d->getItemList().first()->getFrame(), 20, 30);
+            end = d->getItemsRect().topLeft(); // the outline's, with half its stroke
+        }
+        bool busySeen = false;
+        bool idleWhileMoving = false;
+        bool errorShown = false;
+        connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this, [&] {
+            const KorvexMachineState state = rig.window->getMachine()->machineState();
+            errorShown = errorShown || state.hasCommunicationError();
+            if (state.getProcessMode() != PROCESS_MODE_IDLE)
+                busySeen = true;
+            else if (busySeen && rig.sim.isMoving())
+                idleWhileMoving = true;
+        });
+        rig.sim.clearLog();
+        if (road == QLatin1String("jog")) {
+            rig.window->onConfirmPositionOpen();
+            placeMarker(rig, QPointF(50, 50));
+            QTest::mouseClick(rig.window->getMaintenanceWidget()->findChild<QPushButton *>("MoveRightButton"),
+                              Qt::LeftButton);
+        } else if (road == QLatin1String("click")) {
+            rig.window->onMoveDirectly(end);
+        } else if (road == QLatin1String("trace")) {
+            button(rig, "CheckProcessRange")->click();
+        } else {
+            button(rig, "ReturnToOrigin")->click();
+        }
+        QVERIFY(MainWindowRig::waitFor([&] {
+            return busySeen && !rig.sim.isMoving()
+                   && rig.window->getMachine()->machineState().getProcessMode() == PROCESS_MODE_IDLE;
+        }));
+        QVERIFY2(qAbs(rig.sim.headX() - end.x()) < 1e-6 && qAbs(rig.sim.headY() - end.y()) < 1e-6,
+                 qPrintable(QStringLiteral("%1,%2").arg(rig.sim.headX()).arg(rig.sim.headY())));
+        QVERIFY(!idleWhileMoving);
+        QVERIFY(!errorShown);
+        QCOMPARE(rig.sim.bufferOverflows(), 0);
     }
 
     // A reset stops at once and a second later sends the parameter lines and

@@ -105,9 +105,10 @@ private slots:
     void lowCreditCountsAsNone();
     void characterAtCreditEnd_data();
     void characterAtCreditEnd();
-    void silentFirmwareStallsSending();
-    void lostReplyTimesOut();
-    void lostReplyDuringJobStillEnds();
+    void replyWaitEndsWithoutAnswer();
+    void lostReplyKeepsTheTextOpen();
+    void answersOfEarlierTexts_data();
+    void answersOfEarlierTexts();
     void zeroByteInReadKeepsTheRest();
     void rates();
     void creditAudit_data();
@@ -122,14 +123,16 @@ void TestSerialQueue::queueing_data()
     QTest::addColumn<bool>("ready");
     QTest::addColumn<int>("jobSize");
 
+    // totalLines: the lines that go out, each to be answered.
     QTest::newRow("newline runs collapse") << "G1X1\n\n\nG1X2\n" << "G1X1\nG1X2\n" << 2 << false << 10;
-    QTest::newRow("leading newline counts, is not sent") << "\nG1X1\n" << "G1X1\n" << 2 << false << 5;
-    QTest::newRow("blanks and newlines only") << "  \n \n" << "\n" << 2 << false << 1;
+    QTest::newRow("leading newline is not sent") << "\nG1X1\n" << "G1X1\n" << 1 << false << 5;
+    QTest::newRow("last newline is added") << "G1X1\nG1X2" << "G1X1\nG1X2\n" << 2 << false << 10;
+    QTest::newRow("blanks and newlines only") << "  \n \n" << "\n" << 1 << false << 1;
     QTest::newRow("percent line queues nothing") << "%\nG1X1\n" << "" << 2 << true << 0;
-    QTest::newRow("status query keeps ready") << "?" << "?\n" << 0 << true << 2;
+    QTest::newRow("status query keeps ready") << "?" << "?\n" << 1 << true << 2;
     QTest::newRow("empty text") << "" << "" << 0 << true << 0;
     QTest::newRow("zero characters are dropped") << QString::fromLatin1("G1\0X1\n", 6) << "G1X1\n" << 1 << false << 5;
-    QTest::newRow("stop text") << "!\nG1X5\n" << "!\n" << 2 << true << 2;
+    QTest::newRow("stop text") << "!\nG1X5\n" << "!\n" << 1 << true << 2;
 }
 
 void TestSerialQueue::queueing()
@@ -429,45 +432,11 @@ void TestSerialQueue::characterAtCreditEnd()
         QCOMPARE(link.manager.credit(), 64 - rest.size());
 }
 
-void TestSerialQueue::silentFirmwareStallsSending()
+void TestSerialQueue::replyWaitEndsWithoutAnswer()
 {
-    Link link;
-    QVERIFY(link.open());
-    link.manager.serviceQueue();
-    link.now += 20000;
-    link.manager.serviceQueue();
-    QVERIFY(!link.manager.isSendingStalled()); // nothing waits to go out
-
-    link.manager.queue_gcode_line(QStringLiteral("G1X1\n"));
-    link.now += 10000;
-    link.manager.serviceQueue();
-    QVERIFY(!link.manager.isSendingStalled());
-    link.now += 1;
-    QVERIFY(link.manager.isSendingStalled());
-
-    // A pause is not the firmware's silence, and the count starts afresh after it.
-    QVERIFY(link.manager.setPause(true));
-    link.manager.serviceQueue();
-    QVERIFY(!link.manager.isSendingStalled());
-    link.now += 20000;
-    link.manager.serviceQueue();
-    QVERIFY(!link.manager.isSendingStalled());
-    link.manager.setPause(false);
-    link.now += 5000;
-    link.manager.serviceQueue();
-    QVERIFY(!link.manager.isSendingStalled());
-    link.now += 6000;
-    QVERIFY(link.manager.isSendingStalled());
-
-    // Any byte from the firmware ends it; here the grant also lets the text go.
-    QVERIFY(link.push(QByteArray(1, 0x12)));
-    link.manager.serviceQueue();
-    QVERIFY(!link.manager.isSendingStalled());
-    QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(link.sim.received()), QByteArray("G1X1\n"), 5000);
-}
-
-void TestSerialQueue::lostReplyTimesOut()
-{
+    // A busy firmware keeps its answer until its planner takes the line: the
+    // wait ends on time so that the credit can be used, and nothing is
+    // counted as answered that was not.
     Link link;
     QVERIFY(link.open());
     ST_SERIAL_TIMING timing = link.manager.getTiming();
@@ -482,18 +451,23 @@ void TestSerialQueue::lostReplyTimesOut()
     link.now += 5000;
     link.manager.serviceQueue();
     QVERIFY(link.manager.isForceReadMode());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Reply Timeout.*2 missing replies")));
     link.now += 1;
     link.manager.serviceQueue();
-    QCOMPARE(link.manager.receivedLineCount(), 2);
-    QVERIFY(!link.manager.isJobActive());
-    QVERIFY(link.hostWrote("G1X1\nG1X2\n?\n")); // polling goes on
+    QVERIFY(link.hostWrote("G1X1\nG1X2\n?\n")); // the rest of the credit goes on being used
+    QCOMPARE(link.manager.receivedLineCount(), 0);
+    QCOMPARE(link.manager.receiveRate(), 0.0);
+
+    // The answers come when the firmware gets to the lines.
+    link.now += 60000;
+    QVERIFY(link.push("X1Y0V1\nX2Y0V1\nX2Y0V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 3);
 }
 
-void TestSerialQueue::lostReplyDuringJobStillEnds()
+void TestSerialQueue::lostReplyKeepsTheTextOpen()
 {
-    // Other replies end the wait, so only the count is short: the missing
-    // reply is counted once the text is out and nothing came for the limit.
+    // A line whose answer never comes is never counted: the receive rate
+    // stays short of 1 however long the polls go on.
     Link link(false, false);
     QVERIFY(link.open(false));
     ST_SERIAL_TIMING timing = link.manager.getTiming();
@@ -504,18 +478,83 @@ void TestSerialQueue::lostReplyDuringJobStillEnds()
     for (int i = 0; i < 40; ++i)
         job += QStringLiteral("G1X%1Y1\n").arg(i);
     link.manager.queue_gcode_line(job);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Reply Timeout.*1 missing replies")));
+    // Until three polls have gone out and every answer but the lost one is in.
     QElapsedTimer timer;
     timer.start();
-    qreal rate = 0;
-    while (rate < 1.0 && timer.elapsed() < 10000) {
+    qreal highest = 0;
+    while (timer.elapsed() < 15000
+           && (link.manager.totalLineCount() < 40 + 3
+               || link.manager.receivedLineCount() < link.manager.totalLineCount() - 1)) {
         link.manager.serviceQueue();
-        if (link.manager.isQueueEmpty() && !link.manager.isJobActive())
-            rate = link.manager.receiveRate();
+        highest = qMax(highest, link.manager.receiveRate());
     }
-    QCOMPARE(rate, 1.0);
+    QVERIFY(link.manager.totalLineCount() >= 40 + 3);
+    QCOMPARE(link.manager.receivedLineCount(), link.manager.totalLineCount() - 1);
+    QVERIFY2(highest < 1.0, qPrintable(QString::number(highest)));
     QCOMPARE(link.sim.lostReplies(), 1);
     QCOMPARE(FirmwareSimulator::payloadOf(link.sim.received()), job.toUtf8());
+}
+
+void TestSerialQueue::answersOfEarlierTexts_data()
+{
+    // What goes before the text of two lines, and how many answers arrive
+    // before that text's own.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("beforeWritten");
+    QTest::addColumn<int>("answeredBefore"); // answers to it before the text is queued
+    QTest::addColumn<int>("earlierAnswers"); // answers after, that are not the text's
+    const QString setup = QStringLiteral("~\nS0\n~\nM96X400Y800");
+    QTest::newRow("set-up text still queued") << setup << false << 0 << 4;
+    QTest::newRow("set-up text written, unanswered") << setup << true << 0 << 4;
+    QTest::newRow("set-up text half answered") << setup << true << 2 << 2;
+    QTest::newRow("stop still queued") << "!" << false << 0 << 0;
+    QTest::newRow("stop written") << "!" << true << 0 << 0;
+}
+
+void TestSerialQueue::answersOfEarlierTexts()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, beforeWritten);
+    QFETCH(int, answeredBefore);
+    QFETCH(int, earlierAnswers);
+
+    Link link;
+    QVERIFY(link.open());
+    // Lines that a stop makes the firmware drop.
+    link.manager.queue_gcode_line(QStringLiteral("G1X7\nG1X8\nG1X9\n"));
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.hostWrote("G1X7\nG1X8\nG1X9\n"));
+    if (before != QLatin1String("!")) {
+        QVERIFY(link.push("X9Y0V1\nX9Y0V1\nX9Y0V1\n"));
+        link.manager.serviceQueue();
+    }
+    link.manager.queue_gcode_line(before);
+    if (beforeWritten) {
+        QVERIFY(link.push(QByteArray(1, 0x12)));
+        link.manager.serviceQueue();
+        QVERIFY(link.manager.isQueueEmpty());
+        for (int i = 0; i < answeredBefore; ++i) {
+            QVERIFY(link.push("X9Y0V1\n"));
+            link.manager.serviceQueue();
+        }
+    }
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\nG1X2\n"));
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.manager.isQueueEmpty());
+    for (int i = 0; i < earlierAnswers; ++i) {
+        QVERIFY(link.push("X9Y0V1\n"));
+        link.manager.serviceQueue();
+    }
+    QCOMPARE(link.manager.receivedLineCount(), 0);
+    QVERIFY(link.push("X1Y0V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 1);
+    QCOMPARE(link.manager.receiveRate(), 0.5);
+    QVERIFY(link.push("X2Y0V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 2);
 }
 
 void TestSerialQueue::zeroByteInReadKeepsTheRest()
@@ -545,6 +584,7 @@ void TestSerialQueue::rates()
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receiveRate(), 0.75);
     QCOMPARE(link.manager.sendRate(), -1.0); // the queue ran empty: the job is over
+    link.now += 600;
     QVERIFY(link.push("X0.02Y0V1\n"));
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receiveRate(), 1.0);
@@ -553,10 +593,29 @@ void TestSerialQueue::rates()
     link.manager.queue_gcode_line(QStringLiteral("G1X5\n"));
     QCOMPARE(link.manager.receiveRate(), 0.0);
     link.manager.serviceQueue();
+    link.now += 600;
+    QVERIFY(link.push("X0Y0.02V1\n"));
+    link.manager.serviceQueue(); // reads the answer, then polls
+    QCOMPARE(link.manager.totalLineCount(), 2);
+    QCOMPARE(link.manager.receiveRate(), 0.99); // the poll's answer is not missing
+    // No word of the head since that query: it may be moving still.
+    QCOMPARE(link.manager.receiveRate(), 0.99);
+    // A word at the same moment tells no more.
     QVERIFY(link.push("X0Y0.02V1\n"));
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receiveRate(), 0.99);
+    link.now += 600;
+    QVERIFY(link.push("X0Y0.02V1\n"));
+    link.manager.serviceQueue();
     QCOMPARE(link.manager.receiveRate(), 1.0);
+
+    // A text answered at once: where the head stood before it says nothing.
+    link.now += 600;
+    link.manager.queue_gcode_line(QStringLiteral("G1X6\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.push("X0Y0.02V1\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receiveRate(), 0.99);
 }
 
 void TestSerialQueue::creditAudit_data()

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -84,6 +85,7 @@ void FirmwareSimulator::closePty()
     outgoing.clear();
     incoming.clear();
     lineBuffer.clear();
+    flushBusy(nowNs());
 }
 
 bool FirmwareSimulator::isValid() const
@@ -169,6 +171,8 @@ void FirmwareSimulator::setPosition(double x, double y)
     std::lock_guard<std::mutex> lock(mutex);
     posX = x;
     posY = y;
+    modal.x = x;
+    modal.y = y;
 }
 
 void FirmwareSimulator::loseReplies(int count)
@@ -195,6 +199,52 @@ void FirmwareSimulator::setPacing(int bytesPerSecond)
     pacing = qMax(0, bytesPerSecond);
 }
 
+void FirmwareSimulator::setBusy(const BusyModel &model)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    busy = true;
+    busyModel = model;
+    modal = Modal();
+    modal.seek = model.seekSpeed;
+    modal.x = posX;
+    modal.y = posY;
+}
+
+bool FirmwareSimulator::isMoving() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    double x, y;
+    return headAt(nowNs(), &x, &y);
+}
+
+int FirmwareSimulator::waitingLines() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return receiveBuffer.count('\n');
+}
+
+int FirmwareSimulator::bufferOverflows() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return overflows;
+}
+
+double FirmwareSimulator::headX() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    double x, y;
+    headAt(nowNs(), &x, &y);
+    return x;
+}
+
+double FirmwareSimulator::headY() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    double x, y;
+    headAt(nowNs(), &x, &y);
+    return y;
+}
+
 void FirmwareSimulator::stopByItself(const QByteArray &value)
 {
     {
@@ -203,6 +253,7 @@ void FirmwareSimulator::stopByItself(const QByteArray &value)
         ownStopFlags = value;
         incoming.clear();
         lineBuffer.clear();
+        flushBusy(nowNs());
         if (hostConnected)
             queueOut(statusLineLocked(), nowNs());
     }
@@ -262,6 +313,7 @@ void FirmwareSimulator::clearLog()
     eventLog.clear();
     lost = 0;
     requests = 0;
+    overflows = 0;
 }
 
 QByteArray FirmwareSimulator::statusLine() const
@@ -276,8 +328,12 @@ QByteArray FirmwareSimulator::statusLineLocked() const
     if (ownStop)
         line += '!' + ownStopFlags;
     line += flags;
-    line += 'X' + QByteArray::number(posX, 'f', 2);
-    line += 'Y' + QByteArray::number(posY, 'f', 2);
+    double x = posX;
+    double y = posY;
+    if (busy)
+        headAt(nowNs(), &x, &y);
+    line += 'X' + QByteArray::number(x, 'f', 2);
+    line += 'Y' + QByteArray::number(y, 'f', 2);
     line += 'V' + version;
     line += '\n';
     return line;
@@ -307,6 +363,8 @@ qint64 FirmwareSimulator::nextDeadlineLocked(qint64 now) const
         next = qMin(next, outgoing.front().dueNs);
     if (!incoming.empty())
         next = qMin(next, incoming.front().dueNs);
+    if (!planner.empty())
+        next = qMin(next, headStartNs + planner.front().durationNs);
     return next;
 }
 
@@ -366,6 +424,8 @@ void FirmwareSimulator::run()
             hostOpened(now);
         if (hostConnected) {
             processIncoming(nowNs());
+            if (busy)
+                advanceBusy(nowNs());
             writeDue(nowNs());
         }
     }
@@ -378,6 +438,9 @@ void FirmwareSimulator::hostOpened(qint64 now)
     lineBuffer.clear();
     incoming.clear();
     outgoing.clear();
+    flushBusy(now);
+    grantReserve = 0;
+    creditWanted = false;
     qint64 due = now;
     for (const QByteArray &part : qAsConst(greetingParts)) {
         outgoing.push_back(Outgoing{due, part});
@@ -391,6 +454,7 @@ void FirmwareSimulator::hostClosed()
     outgoing.clear();
     incoming.clear();
     lineBuffer.clear();
+    flushBusy(nowNs());
 }
 
 void FirmwareSimulator::readFromHost(qint64 now)
@@ -425,6 +489,10 @@ void FirmwareSimulator::processIncoming(qint64 now)
 
 void FirmwareSimulator::handleByte(char byte, qint64 now)
 {
+    if (busy) {
+        handleBusyByte(byte, now);
+        return;
+    }
     if (byte == kCreditRequest) {
         ++requests;
         if (answering)
@@ -481,6 +549,11 @@ void FirmwareSimulator::handleLine(const QByteArray &line, qint64 now)
             }
         }
     }
+    answerLine(now);
+}
+
+void FirmwareSimulator::answerLine(qint64 now)
+{
     if (!answering)
         return;
     if (repliesToLose > 0) {
@@ -489,6 +562,239 @@ void FirmwareSimulator::handleLine(const QByteArray &line, qint64 now)
         return;
     }
     queueOut(statusLineLocked(), now + qint64(replyDelayMs) * 1000000LL);
+}
+
+// ---------------------------------------------------------------------------
+// Busy mode
+// ---------------------------------------------------------------------------
+
+bool FirmwareSimulator::headAt(qint64 now, double *x, double *y) const
+{
+    *x = posX;
+    *y = posY;
+    double fromX = headFromX;
+    double fromY = headFromY;
+    qint64 start = headStartNs;
+    for (const Move &move : planner) {
+        const qint64 end = start + move.durationNs;
+        if (now < end) {
+            const double part = double(now - start) / double(move.durationNs);
+            *x = fromX + (move.toX - fromX) * part;
+            *y = fromY + (move.toY - fromY) * part;
+            return true;
+        }
+        fromX = *x = move.toX;
+        fromY = *y = move.toY;
+        start = end;
+    }
+    return false;
+}
+
+void FirmwareSimulator::advanceBusy(qint64 now)
+{
+    while (!planner.empty()) {
+        const Move &move = planner.front();
+        const qint64 end = headStartNs + move.durationNs;
+        if (now < end)
+            break;
+        headFromX = posX = move.toX;
+        headFromY = posY = move.toY;
+        headStartNs = end;
+        planner.pop_front();
+    }
+    acceptBusyLines(now);
+    grantIfRoom(now);
+}
+
+void FirmwareSimulator::acceptBusyLines(qint64 now)
+{
+    for (;;) {
+        const int newline = receiveBuffer.indexOf('\n');
+        if (newline < 0)
+            return;
+        // While stopped, lines are answered and do nothing.
+        if (!held && !ownStop) {
+            Modal next = modal;
+            Move move{0.0, 0.0, 0};
+            const bool motion = planLine(receiveBuffer.left(newline), next, &move);
+            if (motion && int(planner.size()) >= busyModel.plannerDepth)
+                return;
+            modal = next;
+            if (motion) {
+                if (planner.empty()) {
+                    headStartNs = now;
+                    headFromX = posX;
+                    headFromY = posY;
+                }
+                planner.push_back(move);
+            }
+        }
+        receiveBuffer.remove(0, newline + 1);
+        answerLine(now);
+    }
+}
+
+void FirmwareSimulator::grantIfRoom(qint64 now)
+{
+    // The part of the last grant still on its way counts as taken.
+    if (!creditWanted || !answering)
+        return;
+    if (busyModel.receiveBufferBytes - receiveBuffer.size() - grantReserve < 64)
+        return;
+    queueOut(doubleCredit ? QByteArray(2, kCredit) : QByteArray(1, kCredit), now);
+    grantReserve = 64;
+    creditWanted = false;
+}
+
+void FirmwareSimulator::flushBusy(qint64 now)
+{
+    double x, y;
+    headAt(now, &x, &y);
+    headFromX = posX = modal.x = x;
+    headFromY = posY = modal.y = y;
+    planner.clear();
+    receiveBuffer.clear();
+    queryOpen = false;
+}
+
+void FirmwareSimulator::handleBusyByte(char byte, qint64 now)
+{
+    if (byte == kCreditRequest) {
+        ++requests;
+        creditWanted = true;
+        grantIfRoom(now);
+        return;
+    }
+    grantReserve = qMax(0, grantReserve - 1);
+    if (byte == '!') {
+        held = true;
+        flushBusy(now);
+        return;
+    }
+    if (byte == '~') {
+        held = false;
+        ownStop = false;
+        return;
+    }
+    if (byte == '\r')
+        return;
+    if (byte == '?') {
+        // Real time: answered at once, past the receive buffer.
+        queryOpen = true;
+        if (answering)
+            queueOut(statusLineLocked(), now);
+        return;
+    }
+    if (byte == '\n') {
+        const bool query = queryOpen && lineBuffer.isEmpty();
+        queryOpen = false;
+        receivedLines << (query ? QByteArray("?") : lineBuffer);
+        lineBuffer.clear();
+        if (query)
+            return;
+    } else if (lineBuffer.size() < kMaxLine) {
+        lineBuffer.append(byte);
+    }
+    if (receiveBuffer.size() >= busyModel.receiveBufferBytes) {
+        ++overflows;
+        return;
+    }
+    receiveBuffer.append(byte);
+    if (byte == '\n')
+        acceptBusyLines(now);
+}
+
+bool FirmwareSimulator::planLine(const QByteArray &line, Modal &modal, Move *move)
+{
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.startsWith('M') || text.startsWith('S'))
+        return false;
+    double toX = modal.x;
+    double toY = modal.y;
+    double speed = modal.seek;
+    if (text.startsWith("G30")) {
+        toX = 0.0;
+        toY = 0.0;
+    } else if (text.startsWith("G08")) {
+        // Raster set-up: the pitch, the run-up.
+        const QByteArray rest = text.mid(3);
+        if (rest.startsWith('P'))
+            modal.pitch = rest.mid(1).toDouble();
+        else if (rest.startsWith('X'))
+            modal.runUp = rest.mid(1, rest.indexOf('Z') - 1).toDouble();
+        return false;
+    } else if (text.startsWith("G8 ")) {
+        // A row: run-up, its dots, run-out; the next row a pitch lower.
+        const QByteArray rest = text.mid(3);
+        double along = 0.0;
+        if (rest == "R0" || rest == "R1") {
+            modal.rowDirection = rest == "R0" ? 1 : -1;
+            along = modal.runUp;
+            if (modal.rowEnded)
+                toY += modal.pitch;
+            modal.rowEnded = false;
+        } else if (rest.startsWith('D')) {
+            along = (rest.size() - 1) * modal.pitch;
+        } else if (rest == "N0") {
+            along = modal.runUp;
+            modal.rowEnded = true;
+        }
+        toX += modal.rowDirection * along;
+        speed = modal.feed;
+    } else {
+        bool hasX = false;
+        bool hasY = false;
+        double x = 0.0;
+        double y = 0.0;
+        double feed = 0.0;
+        int i = 0;
+        while (i < text.size()) {
+            const char letter = text.at(i);
+            int end = i + 1;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text.at(end))) || text.at(end) == '.'
+                                         || text.at(end) == '-' || text.at(end) == '+'))
+                ++end;
+            const QByteArray number = text.mid(i + 1, end - i - 1);
+            i = end;
+            if (letter == 'G') {
+                const int g = number.toInt();
+                if (g == 0 || g == 1)
+                    modal.motion = g;
+                else if (g == 90 || g == 91)
+                    modal.absolute = g == 90;
+            } else if (letter == 'X') {
+                hasX = true;
+                x = number.toDouble();
+            } else if (letter == 'Y') {
+                hasY = true;
+                y = number.toDouble();
+            } else if (letter == 'F') {
+                feed = number.toDouble();
+            }
+        }
+        if (feed > 0.0)
+            (modal.motion == 0 ? modal.seek : modal.feed) = feed;
+        if (!hasX && !hasY)
+            return false;
+        if (hasX)
+            toX = modal.absolute ? x : modal.x + x;
+        if (hasY)
+            toY = modal.absolute ? y : modal.y + y;
+        speed = modal.motion == 0 ? modal.seek : modal.feed;
+        if (modal.motion == 0)
+            modal.rowEnded = false; // a raster pass or a blank row is placed by a rapid move
+    }
+    const double length = std::hypot(toX - modal.x, toY - modal.y);
+    modal.x = toX;
+    modal.y = toY;
+    if (length <= 0.0)
+        return false;
+    if (speed <= 0.0)
+        speed = modal.seek;
+    move->toX = toX;
+    move->toY = toY;
+    move->durationNs = qMax<qint64>(1, qint64(length / speed * 60.0e9));
+    return true;
 }
 
 void FirmwareSimulator::writeDue(qint64 now)

@@ -18,9 +18,17 @@
 // request 0x14 with the credit byte 0x12, answers every received line
 // (including "?") with one status line, and acts on "!" and "~" at once.
 // Everything can be scripted, and every byte in both directions is logged.
+//
+// In busy mode it takes time as a controller does: see setBusy.
 class FirmwareSimulator
 {
 public:
+    struct BusyModel {
+        int receiveBufferBytes = 128;
+        int plannerDepth = 16;      // moves
+        double seekSpeed = 5500.0;  // mm/min of G0 until a "G0F" line sets it
+    };
+
     struct Event {
         qint64 ns;     // steady clock
         bool fromHost; // false: written by the simulator
@@ -63,6 +71,13 @@ public:
     void setPacing(int bytesPerSecond);  // 0: instant; else host bytes take this long to pass
     void stopByItself(const QByteArray &flags); // a stop of its own ("!" without "R") until "~"
     void send(const QByteArray &bytes);  // raw bytes to the host, now
+    // Busy mode: received lines wait in a receive buffer of the set size
+    // until the planner takes them, and a line is answered only then; the
+    // head runs the planner's moves one after the other, each for its length
+    // over its feed (G0 at the seek speed, G1 at its F, raster rows by their
+    // dots, pitch and run-up); a credit request is granted once a whole grant
+    // fits the buffer; "?" is answered at once, with the head where it is.
+    void setBusy(const BusyModel &model);
 
     // Logs
     QByteArray received() const;         // every byte from the host
@@ -71,6 +86,12 @@ public:
     int lostReplies() const;
     int creditRequests() const;
     bool isHeld() const;                 // after "!" until "~"
+    // Busy mode read-outs.
+    bool isMoving() const;               // a planned move is still under way
+    int waitingLines() const;            // received, not yet answered
+    int bufferOverflows() const;         // bytes that found the receive buffer full
+    double headX() const;
+    double headY() const;
     void clearLog();
 
     QByteArray statusLine() const;       // the reply the simulator would send now
@@ -93,6 +114,24 @@ private:
         qint64 dueNs;
         char byte;
     };
+    struct Move {
+        double toX;
+        double toY;
+        qint64 durationNs;
+    };
+    // What the planner knows of the text so far.
+    struct Modal {
+        bool absolute = true;
+        int motion = 0;        // G0 or G1
+        double feed = 0.0;     // mm/min of G1
+        double seek = 5500.0;  // mm/min of G0
+        double pitch = 0.1;    // raster dot and row spacing, mm
+        double runUp = 5.0;    // raster run-up and run-out, mm
+        int rowDirection = 1;
+        bool rowEnded = false; // the next row steps down a pitch
+        double x = 0.0;        // where the planned moves end
+        double y = 0.0;
+    };
 
     bool openPty();
     void closePty();
@@ -108,6 +147,14 @@ private:
     void queueOut(const QByteArray &bytes, qint64 dueNs);
     QByteArray statusLineLocked() const;
     qint64 nextDeadlineLocked(qint64 now) const;
+    void handleBusyByte(char byte, qint64 now);
+    void advanceBusy(qint64 now);
+    void acceptBusyLines(qint64 now);
+    void grantIfRoom(qint64 now);
+    void flushBusy(qint64 now);
+    void answerLine(qint64 now);
+    bool headAt(qint64 now, double *x, double *y) const;
+    static bool planLine(const QByteArray &line, Modal &modal, Move *move);
 
     mutable std::mutex mutex;
     std::thread worker;
@@ -140,6 +187,20 @@ private:
     std::deque<Incoming> incoming;
     qint64 lastIncomingDueNs = 0;
     QByteArray lineBuffer;
+
+    // busy mode
+    bool busy = false;
+    BusyModel busyModel;
+    QByteArray receiveBuffer;
+    std::deque<Move> planner;
+    qint64 headStartNs = 0;   // when the planner's first move began
+    double headFromX = 0.0;   // where it began
+    double headFromY = 0.0;
+    Modal modal;
+    int grantReserve = 0;     // bytes of the last grant not yet received
+    bool creditWanted = false;
+    bool queryOpen = false;   // "?" came; its newline is not a line
+    int overflows = 0;
 
     // logs
     QByteArray receivedBytes;

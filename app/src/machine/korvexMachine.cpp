@@ -31,6 +31,7 @@ void KorvexMachine::construct(const MachineLinkOptions &options)
     connect(behavior, SIGNAL(sendGCodeFinish()), this, SLOT(sendGCodeFinished()));
     connect(behavior, SIGNAL(machineStateUpdate(KorvexMachineState)), this, SLOT(machineStateUpdated(KorvexMachineState)));
     connect(behavior, SIGNAL(processAborted()), this, SLOT(processAborted()));
+    connect(behavior, SIGNAL(processStarted()), this, SLOT(processStarted()));
 
     connect(this, SIGNAL(setPauseMode(bool)), behavior, SLOT(setPauseMode(bool)));
     connect(this, SIGNAL(sendGCode(QString)), behavior, SLOT(executeGCode(QString)));
@@ -74,13 +75,13 @@ void KorvexMachine::sendSetupText()
     emit sendMaintenanceGCode(setupText());
 }
 
+// The bar's return to 0 and the new job's safety latch wait for the worker
+// to take the job: a start refused during a job must not touch that job.
 void KorvexMachine::run()
 {
     MachineDebug::addConsoleLog(QStringLiteral("KorvexMachine::run()"));
-    safetyStopRaised = false;
     sendSetupText();
     emit sendGCode(gcode);
-    emit processRateUpdated(0, 0);
 }
 
 void KorvexMachine::maintenance(const QString &text)
@@ -149,4 +150,10 @@ void KorvexMachine::machineStateUpdated(KorvexMachineState state)
 void KorvexMachine::processAborted()
 {
     raiseSafetyStop();
+}
+
+void KorvexMachine::processStarted()
+{
+    safetyStopRaised = false;
+    emit processRateUpdated(0, 0);
 }

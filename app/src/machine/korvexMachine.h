@@ -48,6 +48,7 @@ public slots:
     void sendGCodeFinished();
     void machineStateUpdated(KorvexMachineState state);
     void processAborted();
+    void processStarted();
 
 private:
     void construct(const MachineLinkOptions &options);

@@ -60,12 +60,9 @@ void KorvexMachineBehavior::run_with_callback()
         serialManager->serviceQueue();
         if (serialManager->takeFirmwareStop())
             endProcess(QStringLiteral("The machine stopped the process by itself."));
-        watchForStall();
     } else {
         serialManager->cancelQueue();
         state.resetLinkState();
-        linkCheckFailed = false;
-        sendingStalled = false;
         endProcess(QStringLiteral("The machine was disconnected during the process."));
         if (connectedState) {
             connectedState = false;
@@ -79,10 +76,8 @@ void KorvexMachineBehavior::run_with_callback()
             updateMachineState();
             // A failed check still counts as connected; the snapshot carries the error.
             const bool answered = serialManager->communicationCheck();
-            if (!answered) {
-                linkCheckFailed = true;
+            if (!answered)
                 state.setCommunicationError(true);
-            }
             connectedState = true; // it was cleared above
             emit connected();
             if (!answered)
@@ -116,36 +111,28 @@ void KorvexMachineBehavior::endProcess(const QString &reason)
     }
 }
 
-void KorvexMachineBehavior::watchForStall()
+void KorvexMachineBehavior::reportSent()
 {
-    // A firmware that stops granting credit would freeze the job without a
-    // word; the window shows the communication error until it answers again.
-    const bool stalled = state.getProcessMode() == PROCESS_MODE_JOB && serialManager->isSendingStalled();
-    if (stalled == sendingStalled)
-        return;
-    sendingStalled = stalled;
-    if (stalled)
-        qWarning() << QStringLiteral("The machine sends neither credit nor replies; the job is waiting.");
-    else
-        qInfo() << QStringLiteral("The job no longer waits for the machine.");
-    state.setCommunicationError(linkCheckFailed || stalled);
-    stateStamp.restart();
-    updateMachineState();
+    gcodePending = false;
+    emit sendGCodeFinish();
 }
 
 void KorvexMachineBehavior::updateProcessRate()
 {
-    if (gcodePending && serialManager->isQueueEmpty()) {
-        gcodePending = false;
-        emit sendGCodeFinish();
-    }
+    // A job is sent when the machine has done it, not when its text has left
+    // the queue: until then it is watched and stopped like any running job.
+    if (gcodePending && serialManager->isQueueEmpty() && state.getProcessMode() != PROCESS_MODE_JOB)
+        reportSent();
     if (state.getProcessMode() == PROCESS_MODE_IDLE)
         return;
     const qreal s = serialManager->sendRate();
     const qreal r = serialManager->receiveRate();
     emit processRateUpdate(r, s);
-    if (r >= 1.0)
+    if (r >= 1.0) {
         state.setProcessMode(PROCESS_MODE_IDLE);
+        if (gcodePending && serialManager->isQueueEmpty())
+            reportSent();
+    }
 }
 
 void KorvexMachineBehavior::updateMachineState()
@@ -169,8 +156,9 @@ void KorvexMachineBehavior::executeGCode(QString gcode)
         }
         return;
     }
-    if (!isStop && state.getProcessMode() == PROCESS_MODE_JOB && gcodePending) {
-        // Appending would send the job a second time.
+    if (!isStop && state.getProcessMode() == PROCESS_MODE_JOB) {
+        // Appending would send the job a second time, also while the machine
+        // still works through the text of the first.
         qWarning() << QStringLiteral("Job refused: a job is already running.");
         return;
     }
@@ -178,10 +166,12 @@ void KorvexMachineBehavior::executeGCode(QString gcode)
     serialManager->setPause(false);
     serialManager->queue_gcode_line(gcode);
     gcodePending = true;
-    if (isStop)
+    if (isStop) {
         state.setProcessMode(PROCESS_MODE_IDLE);
-    else if (serialManager->queuedSize() != queuedBefore) // an empty text is no job
+    } else if (serialManager->queuedSize() != queuedBefore) { // an empty text is no job
         state.setProcessMode(PROCESS_MODE_JOB);
+        emit processStarted();
+    }
 }
 
 void KorvexMachineBehavior::executeMaintenance(QString gcode)

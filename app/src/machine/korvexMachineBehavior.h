@@ -42,6 +42,8 @@ signals:
     // A job ended without being sent: no machine, port lost, or the machine
     // stopped it by itself.
     void processAborted();
+    // A job was taken (a refused one is only logged).
+    void processStarted();
 
 public slots:
     void process();
@@ -56,13 +58,11 @@ private:
     void updateProcessRate();
     void updateMachineState();
     void endProcess(const QString &reason);
-    void watchForStall();
+    void reportSent();
 
     SerialManager *serialManager = nullptr;
     bool gcodePending = false;
     bool connectedState = false;
-    bool linkCheckFailed = false; // until the port is lost
-    bool sendingStalled = false;  // a job waits on a silent firmware
     KorvexMachineState state;
     QTimer *tickTimer = nullptr;
     QElapsedTimer rateStamp;

@@ -151,10 +151,30 @@ void SerialManager::resetLink()
     receivedLines = 0;
     lastRequestReadySecs = 0;
     forceReadSinceMs = 0;
-    lastLineWrittenMs = 0;
-    allAnsweredMs = 0;
-    silentSinceMs = nowMs();
+    forgetAnswersDue();
+    positionStampMs = 0;
+    comparedStampMs = 0;
     firmwareStopped = false;
+}
+
+void SerialManager::forgetAnswersDue()
+{
+    unansweredLines = 0;
+    answersToSkip = 0;
+    stopLineQueued = false;
+    pollAnswerDue = false;
+}
+
+void SerialManager::countAnswers(int lines)
+{
+    // Answers come in the order the lines went out: those still due to an
+    // earlier text (the set-up text before a job) are not the current text's.
+    const int skipped = qMin(lines, answersToSkip);
+    answersToSkip -= skipped;
+    receivedLines += lines - skipped;
+    unansweredLines = qMax(0, unansweredLines - lines);
+    if (lines > 0)
+        pollAnswerDue = false;
 }
 
 bool SerialManager::connectPort(const QString &description)
@@ -315,6 +335,11 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     totalLines = text.count(QLatin1Char('\n'));
     sentLines = 0;
     receivedLines = 0;
+    answersToSkip = unansweredLines + txBuffer.count(QLatin1Char('\n')) - (stopLineQueued ? 1 : 0);
+    // Whether the head stands is judged from positions given after this text came.
+    lastX = serialStatus.x;
+    lastY = serialStatus.y;
+    comparedStampMs = nowMs();
     if (text.isEmpty())
         return;
     if (!isPortOpen())
@@ -324,19 +349,25 @@ void SerialManager::queue_gcode_line(const QString &gcode)
         return;
     if (text.startsWith(QLatin1Char('!'))) {
         clearStatusKeepNames();
+        // The firmware drops what it held; whether it answers the stop's own
+        // line is its affair, so no later text waits for that answer.
+        forgetAnswersDue();
+        stopLineQueued = true;
         txBuffer = QStringLiteral("!\n");
         jobSize = 2;
         jobActive = true;
+        totalLines = 1;
         return;
     }
     if (text != QLatin1String("?"))
         serialStatus.ready = false;
-    if (txBuffer.isEmpty())
-        silentSinceMs = nowMs(); // the firmware's silence counts from here
     txBuffer += text;
     txBuffer += QLatin1Char('\n');
     jobSize += text.length() + 1;
     jobActive = true;
+    // The lines that go out, each to be answered: a leading newline is not
+    // sent, a missing last one is added.
+    totalLines = text.count(QLatin1Char('\n')) + 1;
 }
 
 bool SerialManager::setPause(bool pause)
@@ -350,6 +381,7 @@ bool SerialManager::setPause(bool pause)
 void SerialManager::cancelQueue()
 {
     txBuffer.clear();
+    stopLineQueued = false;
     jobSize = 0;
     jobActive = false;
 }
@@ -383,18 +415,6 @@ bool SerialManager::shouldWaitForData(qint64 now) const
     if (head == QLatin1Char('!') || head == QLatin1Char('~'))
         return false;
     return now / 1000 - lastRequestReadySecs <= 1;
-}
-
-void SerialManager::recoverMissingReplies(qint64 now, const char *reason)
-{
-    const int missing = qMax(0, sentLines - receivedLines);
-    qDebug() << QStringLiteral("[Reply Timeout] %1; %2 missing replies counted as received.")
-                    .arg(QLatin1String(reason))
-                    .arg(missing);
-    receivedLines = qMax(receivedLines, sentLines);
-    forceReadMode = false;
-    forceReadSinceMs = now;
-    lastLineWrittenMs = now;
 }
 
 void SerialManager::requestCredit(qint64 nowSecs)
@@ -464,9 +484,14 @@ void SerialManager::writeChunk(qint64 now)
         if (forceReadMode)
             forceReadSinceMs = now;
         partialSentLine = partialSentLine.mid(lastNewline + 1);
-        lastLineWrittenMs = now;
     }
-    sentLines += sent.count(QLatin1Char('\n'));
+    const int lines = sent.count(QLatin1Char('\n'));
+    sentLines += lines;
+    unansweredLines += lines;
+    if (stopLineQueued && lines > 0) {
+        --unansweredLines;
+        stopLineQueued = false;
+    }
     txBuffer.remove(0, n);
     nRequested -= bytesOut;
     if (nRequested < 2) // one byte cannot carry a line or a poll: ask at once
@@ -485,28 +510,23 @@ void SerialManager::serviceQueue()
     if (shouldWaitForData(now))
         waitForData(timing.readWaitMs);
     QByteArray bytes = device->readBytes(readChunkSize);
-    const bool heard = !bytes.isEmpty();
     if (bytes.contains(creditByte)) {
         nRequested = creditSize;
         bytes.replace(QByteArray(1, creditByte), QByteArray());
     }
     bytes = withoutZeros(bytes);
     now = nowMs();
-    // Silence matters only while text waits to go out.
-    if (heard || txBuffer.isEmpty() || serialStatus.paused)
-        silentSinceMs = now;
 
-    if (forceReadMode && bytes.isEmpty()) {
-        if (now - forceReadSinceMs <= timing.replyTimeoutMs)
-            return;
-        recoverMissingReplies(now, "No reply to the last line");
-    }
+    // A firmware busy with long moves may keep the answer for minutes; the
+    // wait ends on time only so that what the credit allows goes out.
+    if (forceReadMode && bytes.isEmpty() && now - forceReadSinceMs <= timing.replyTimeoutMs)
+        return;
     forceReadMode = false;
 
     if (!bytes.isEmpty()) {
         const QString text = QString::fromUtf8(bytes);
         MachineDebug::addReadLog(text);
-        receivedLines += text.count(QLatin1Char('\n'));
+        countAnswers(text.count(QLatin1Char('\n')));
         rxBuffer += text;
         int newline;
         while ((newline = rxBuffer.indexOf(QLatin1Char('\n'))) >= 0) {
@@ -519,14 +539,6 @@ void SerialManager::serviceQueue()
             rxBuffer.clear();
         }
     }
-
-    // Everything written is out, yet some replies never came. A reply still
-    // on its way (a poll just written) is not missing: the time counts from
-    // the last line written or the last moment nothing was outstanding.
-    if (receivedLines >= sentLines)
-        allAnsweredMs = now;
-    else if (txBuffer.isEmpty() && now - qMax(lastLineWrittenMs, allAnsweredMs) > timing.replyTimeoutMs)
-        recoverMissingReplies(now, "Replies missing after the text was written");
 
     if (serialStatus.paused)
         return;
@@ -565,6 +577,8 @@ void SerialManager::serviceQueue()
             forceReadSinceMs = now;
             ++totalLines;
             ++sentLines;
+            ++unansweredLines;
+            pollAnswerDue = true;
         }
     }
     if (jobActive) {
@@ -593,6 +607,7 @@ void SerialManager::processStatusLine(const QString &line)
         jobActive = false;
         serialStatus.ready = false;
         serialStatus.paused = false; // a pause must not outlive the stop
+        forgetAnswersDue();          // nor answers it will never send
         firmwareStopped = true;
         qCritical() << QStringLiteral("Chatch Exception");
     }
@@ -631,6 +646,8 @@ void SerialManager::processStatusLine(const QString &line)
     const int xAt = line.indexOf(QLatin1Char('X'));
     const int yAt = line.indexOf(QLatin1Char('Y'));
     const int vAt = line.indexOf(QLatin1Char('V'));
+    if (xAt >= 0 || yAt >= 0)
+        positionStampMs = nowMs();
     if (xAt >= 0) {
         const int length = yAt - xAt - 1;
         serialStatus.x = (length < 0 ? line.mid(xAt + 1) : line.mid(xAt + 1, length)).toDouble();
@@ -659,20 +676,21 @@ qreal SerialManager::receiveRate()
 {
     if (totalLines == 0)
         return 0.0;
-    const qreal r = qreal(receivedLines) / qreal(totalLines);
+    // A poll just written is no line of the text: its answer is on its way.
+    const int expected = qMax(1, totalLines - (pollAnswerDue ? 1 : 0));
+    const qreal r = qreal(receivedLines) / qreal(expected);
     const double moved = std::fabs(serialStatus.x - lastX) + std::fabs(serialStatus.y - lastY);
     lastX = serialStatus.x;
     lastY = serialStatus.y;
-    if (r >= 1.0 && moved > 0.01)
+    // Standing still is told by two positions some time apart: answers that
+    // came in one burst say nothing of how the head goes on.
+    const bool apart = positionStampMs - comparedStampMs >= stillSampleGapMs;
+    comparedStampMs = positionStampMs;
+    if (r >= 1.0 && (moved > 0.01 || !apart))
         return 0.99;
     if (r >= 1.0)
         return 1.0;
     return r > 0.0 ? r : 0.0;
-}
-
-bool SerialManager::isSendingStalled() const
-{
-    return !txBuffer.isEmpty() && !serialStatus.paused && nowMs() - silentSinceMs > timing.stallTimeoutMs;
 }
 
 bool SerialManager::takeFirmwareStop()

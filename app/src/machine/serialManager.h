@@ -32,8 +32,9 @@ struct ST_SERIAL_TIMING {
     int checkReplyWaitMs = 3000; // each reply attempt of the link check
     int readWaitMs = 10;         // incoming data in one service step
     int writeWaitMs = 100;       // each write
-    int replyTimeoutMs = 5000;   // a reply that has not come by then is lost
-    int stallTimeoutMs = 10000;  // queued text with neither credit nor a reply for this long
+    // A busy firmware answers a line only once its planner takes it; after
+    // this long the host writes on within its credit, the line still unanswered.
+    int replyTimeoutMs = 5000;
 };
 
 // Protocol layer of the machine's serial link: port search, link check, the
@@ -48,6 +49,8 @@ public:
     static constexpr int creditSize = 64;
     static constexpr char creditByte = 0x12;
     static constexpr char creditRequestByte = 0x14;
+    // The least time between the two positions that say the head stands still.
+    static constexpr int stillSampleGapMs = 500;
 
     SerialManager();
     ~SerialManager() override;
@@ -85,9 +88,6 @@ public:
     qreal receiveRate();
     // True once after the firmware reported a stop of its own.
     bool takeFirmwareStop();
-    // Text waits to go out, unpaused, and the firmware has sent nothing at
-    // all (no credit, no reply) for longer than the stall timeout.
-    bool isSendingStalled() const;
 
     // Platform seams; the defaults are the system's ports and clock.
     void setPortProvider(std::shared_ptr<const SerialPortProvider> provider);
@@ -121,7 +121,8 @@ private:
     void clearStatusKeepNames();
     void requestCredit(qint64 nowSecs);
     void writeChunk(qint64 now);
-    void recoverMissingReplies(qint64 now, const char *reason);
+    void countAnswers(int lines);
+    void forgetAnswersDue();
 
     Device *device = nullptr;
     SerialPortEntry portInfo;
@@ -142,9 +143,12 @@ private:
     double lastY = 0.0;
 
     qint64 forceReadSinceMs = 0;   // when the current reply wait began
-    qint64 lastLineWrittenMs = 0;  // when a line of a queued text last went out
-    qint64 allAnsweredMs = 0;      // when no reply was last outstanding
-    qint64 silentSinceMs = 0;      // when the firmware last sent a byte, or text began to wait
+    int unansweredLines = 0;       // lines written whose answer has not come
+    int answersToSkip = 0;         // answers still due to texts queued before the current one
+    bool stopLineQueued = false;   // the stop's "!\n" waits to go out; no answer is owed for it
+    bool pollAnswerDue = false;    // the last poll's answer has not come
+    qint64 positionStampMs = 0;    // when a status line last gave the head's position
+    qint64 comparedStampMs = 0;    // when the position that lastX, lastY hold came
     bool firmwareStopped = false;
 
     QHash<QString, QString> unopenedPorts; // listed ports whose failed opening was logged, with the reason
