@@ -13,19 +13,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-VirtualDisplay::~VirtualDisplay()
+void stopChildProcess(pid_t pid)
 {
-    if (m_pid <= 0)
+    if (pid <= 0)
         return;
-    ::kill(m_pid, SIGTERM);
+    ::kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 100; ++i) {
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+        if (::waitpid(pid, &status, WNOHANG) == pid)
             return;
         ::usleep(50 * 1000);
     }
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, &status, 0);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    stopChildProcess(m_pid);
 }
 
 bool VirtualDisplay::start(int width, int height)

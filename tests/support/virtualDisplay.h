@@ -5,6 +5,9 @@
 
 #include <sys/types.h>
 
+// Ends a child process of the test: SIGTERM, up to 5 s to go, then SIGKILL.
+void stopChildProcess(pid_t pid);
+
 // A private X server (Xvfb) on a display number it picks itself, so that a
 // test shows real windows the same way on a desktop, a fresh machine and CI
 // without a display. Start it before the QApplication; stopped on destruction.

@@ -1,4 +1,5 @@
 #include "windowManager.h"
+#include "virtualDisplay.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -6,7 +7,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -15,17 +15,7 @@
 
 WindowManager::~WindowManager()
 {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
-            return;
-        ::usleep(50 * 1000);
-    }
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, &status, 0);
+    stopChildProcess(m_pid);
 }
 
 bool WindowManager::start()
