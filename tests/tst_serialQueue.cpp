@@ -619,6 +619,10 @@ void TestSerialQueue::greetingWhileConnected()
     QVERIFY(link.push("X1Y0V1.03\n"));
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receivedLineCount(), 1);
+    // A console message that names the model is no greeting.
+    QVERIFY(link.push("# KorvexLaserNano\n"));
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.takeRestart());
 }
 
 void TestSerialQueue::standingStill_data()

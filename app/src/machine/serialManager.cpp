@@ -213,7 +213,10 @@ int SerialManager::answersNeverCame() const
 
 QString SerialManager::greetingModel(const QString &text)
 {
-    // No status line holds these: they are words, status lines are letters and numbers.
+    // No status line holds these: they are words, status lines are letters
+    // and numbers. A console message may say anything.
+    if (text.left(3).contains(QLatin1Char('#')))
+        return QString();
     const QStringList models = modelIdentifiers();
     for (const QString &model : models) {
         if (text.contains(model))
