@@ -123,6 +123,14 @@ private:
         rig.sim.setBusy(model);
     }
 
+    // A 40 x 20 mm outline at 1200 mm/min: 6 s round it.
+    void importSlowOutline(MainWindowRig &rig)
+    {
+        importDrawing(rig);
+        placeFrame(d->getItemList().first()->getFrame(), 10, 10);
+        d->getItemList().first()->getColorParams().first()->setSpeed(1200);
+    }
+
     // Shows the jog marker at a point of the work area (mm).
     void placeMarker(MainWindowRig &rig, const QPointF &p)
     {
@@ -485,9 +493,7 @@ private slots:
         MainWindowRig rig;
         makeBusy(rig);
         QVERIFY(rig.waitConnected());
-        importDrawing(rig);
-        placeFrame(d->getItemList().first()->getFrame(), 10, 10);
-        d->getItemList().first()->getColorParams().first()->setSpeed(1200); // 6 s round the 40 x 20 mm outline
+        importSlowOutline(rig);
         bool errorShown = false;
         connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this,
                 [&] { errorShown = errorShown || rig.window->getCommunicationErrorBox()->isVisible(); });
@@ -538,9 +544,7 @@ private slots:
         MainWindowRig rig;
         makeBusy(rig);
         QVERIFY(rig.waitConnected());
-        importDrawing(rig);
-        placeFrame(d->getItemList().first()->getFrame(), 10, 10);
-        d->getItemList().first()->getColorParams().first()->setSpeed(1200); // 6 s round the 40 x 20 mm outline
+        importSlowOutline(rig);
         bool errorShown = false;
         bool limitShown = false;
         connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this, [&] {

@@ -1,6 +1,6 @@
 #include "main.h"
-#include "common/quitSignals.h"
 
+#include "common/quitSignals.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
 #include "ui/dialogs/firstRegistrationDialog.h"

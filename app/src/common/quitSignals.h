@@ -16,8 +16,6 @@ public:
     explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
 
-    bool isListening() const { return notifier != nullptr; }
-
 signals:
     void quitRequested(int signalNumber);
 
