@@ -88,6 +88,24 @@ QStringList rasterJob(int rows, int dots)
     return lines;
 }
 
+// An outline trace at 300 mm/min, twice round, edges of 2 s each: more
+// moves than the busy controller's planner holds.
+QString traceText()
+{
+    return QStringLiteral("G90\nG1F300\nG1X10Y0\nG1X10Y10\nG1X0Y10\nG1X0Y0\nG1X10Y0\nG1X10Y10\nG1X0Y10\nG1X0Y0");
+}
+
+// The host's bytes written after a moment of the simulator's clock.
+QByteArray hostBytesAfter(const QVector<FirmwareSimulator::Event> &events, qint64 ns)
+{
+    QByteArray bytes;
+    for (const FirmwareSimulator::Event &e : events) {
+        if (e.fromHost && e.ns > ns)
+            bytes += e.byte;
+    }
+    return bytes;
+}
+
 // The longest stretch in which the simulator sent the host nothing.
 qint64 longestSilenceMs(const QVector<FirmwareSimulator::Event> &events)
 {
@@ -150,6 +168,37 @@ struct Rig {
             QTest::qWait(10);
         return machine->machineState().getProcessMode() == PROCESS_MODE_IDLE;
     }
+
+    // Runs a job on the busy simulator: it must go out byte for byte after the
+    // set-up text, and be reported done once, after its last move and within
+    // a few seconds of it.
+    void runJobToItsEnd(const QStringList &lines)
+    {
+        const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
+        const int finishes = finishSpy->count();
+        bool movingAtFinish = false;
+        int waitingAtFinish = 0;
+        QObject context;
+        QObject::connect(machine.get(), &KorvexMachine::sendGCodeDidFinished, &context, [&] {
+            movingAtFinish = movingAtFinish || sim.isMoving();
+            waitingAtFinish = qMax(waitingAtFinish, sim.waitingLines());
+        });
+        machine->setGCode(lines);
+        sim.clearLog();
+        machine->run();
+        QTRY_VERIFY_WITH_TIMEOUT(FirmwareSimulator::payloadOf(sim.received()) == expected && !sim.isMoving()
+                                     && sim.waitingLines() == 0,
+                                 60000);
+        QElapsedTimer stood;
+        stood.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finishSpy->count(), finishes + 1, 8000);
+        QVERIFY2(stood.elapsed() < 4000, qPrintable(QString::number(stood.elapsed())));
+        QVERIFY(!movingAtFinish);
+        QCOMPARE(waitingAtFinish, 0);
+        QVERIFY(waitIdle());
+        QCOMPARE(FirmwareSimulator::payloadOf(sim.received()), expected);
+        QVERIFY(!machine->machineState().hasCommunicationError());
+    }
 };
 
 class TestKorvexMachine : public QObject
@@ -171,6 +220,13 @@ private slots:
     void tailOfBusyJob_data();
     void tailOfBusyJob();
     void silentFirmwareLeavesJobRunning();
+    void answerOwedByAnEarlierText_data();
+    void answerOwedByAnEarlierText();
+    void lastAnswerLost();
+    void controllerRestarts_data();
+    void controllerRestarts();
+    void stopKeptWhileUnplugged_data();
+    void stopKeptWhileUnplugged();
     void maintenancePowerIsZero();
     void chillerOffStopsOncePerJob();
     void firmwareStopEndsJob();
@@ -659,6 +715,190 @@ void TestKorvexMachine::silentFirmwareLeavesJobRunning()
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim.lines().contains("G0X5Y6"), 10000);
     QVERIFY(!rig.sim.isHeld());
     QCOMPARE(rig.safetySpy->count(), 0);
+}
+
+void TestKorvexMachine::answerOwedByAnEarlierText_data()
+{
+    // What happened before the job, leaving an answer that will never come.
+    QTest::addColumn<QString>("before");
+    QTest::newRow("a poll's answer lost at idle") << "poll";
+    QTest::newRow("a jog's answer lost") << "jog";
+    QTest::newRow("the controller restarts during a trace") << "trace";
+}
+
+void TestKorvexMachine::answerOwedByAnEarlierText()
+{
+    QFETCH(QString, before);
+    Rig rig;
+    rig.sim.setBusy(busyModel());
+    QVERIFY(rig.waitConnected());
+    SvgLogCapture log;
+    bool givenUp = true;
+    if (before == QLatin1String("poll")) {
+        rig.sim.losePollReplies(1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.sim.lostReplies(), 1, 5000);
+        // Given up once the controller has stood with nothing written past the reply wait.
+        givenUp = QTest::qWaitFor([&] { return log.contains(QStringLiteral("1 answers did not come.")); }, 20000);
+    } else if (before == QLatin1String("jog")) {
+        rig.sim.loseReplies(1);
+        rig.machine->maintenance(QStringLiteral("G91\nG0X10Y0\nG90"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_MAINTENANCE), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.sim.lostReplies(), 1, 5000);
+        // The jog is over once its head has stood long enough with everything written.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE), 25000);
+        QVERIFY(log.contains(QStringLiteral("1 answers of the text never came; it is taken as done.")));
+    } else {
+        rig.machine->maintenance(traceText());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isMoving() && rig.sim.waitingLines() > 0, 5000);
+        QTest::qWait(1000);
+        rig.sim.restart(300); // the lines it held are gone
+        QTRY_COMPARE_WITH_TIMEOUT(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE), 5000);
+    }
+    QCOMPARE(rig.safetySpy->count(), 0);
+    rig.runJobToItsEnd(slowJob(QList<double>() << 3 << 3, 0, 2));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
+    QCOMPARE(rig.safetySpy->count(), 0);
+    QVERIFY(givenUp);
+    if (before != QLatin1String("trace"))
+        QVERIFY(log.contains(QStringLiteral("1 answers did not come.")));
+}
+
+void TestKorvexMachine::lastAnswerLost()
+{
+    // Every byte written, the head at rest in answered polls, one answer
+    // short: the job is over after a while, reported once, and the log says
+    // how many answers never came. Not a moment before the head stops.
+    Rig rig;
+    rig.sim.setBusy(busyModel());
+    QVERIFY(rig.waitConnected());
+    const QStringList lines = slowJob(QList<double>() << 2 << 2 << 2 << 2 << 2 << 2, 0, 0);
+    const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
+    SvgLogCapture log;
+    bool movingAtFinish = false;
+    connect(rig.machine.get(), &KorvexMachine::sendGCodeDidFinished, this,
+            [&] { movingAtFinish = movingAtFinish || rig.sim.isMoving(); });
+    rig.machine->setGCode(lines);
+    rig.sim.clearLog();
+    rig.machine->run();
+    // The last lines wait in the controller's buffer; the next answer is lost.
+    QTRY_VERIFY_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()) == expected, 10000);
+    QVERIFY(rig.sim.waitingLines() > 0);
+    rig.sim.loseReplies(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.sim.isMoving() && rig.sim.waitingLines() == 0, 20000);
+    QCOMPARE(rig.sim.lostReplies(), 1);
+    QTest::qWait(6000);
+    QCOMPARE(rig.finishSpy->count(), 0); // not yet: a controller may take its time
+    QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 10000);
+    QVERIFY(log.contains(QStringLiteral("1 answers of the text never came; it is taken as done.")));
+    QVERIFY(!movingAtFinish);
+    QVERIFY(rig.waitIdle());
+    QTest::qWait(1300);
+    QCOMPARE(rig.finishSpy->count(), 1);
+    QCOMPARE(rig.safetySpy->count(), 0);
+    QVERIFY(!rig.machine->machineState().hasCommunicationError());
+
+    rig.runJobToItsEnd(lines); // and the next one counts its own
+}
+
+void TestKorvexMachine::controllerRestarts_data()
+{
+    QTest::addColumn<bool>("duringJob");
+    QTest::newRow("during a job") << true;
+    QTest::newRow("at idle") << false;
+}
+
+void TestKorvexMachine::controllerRestarts()
+{
+    QFETCH(bool, duringJob);
+    Rig rig;
+    rig.sim.setBusy(busyModel());
+    QVERIFY(rig.waitConnected());
+    SvgLogCapture log;
+    bool flagged = false; // a flag taken from the greeting
+    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, this, [&] {
+        const KorvexMachineState state = rig.machine->machineState();
+        flagged = flagged || state.isLimitHit() || state.status.badNumber || state.status.powerOff;
+    });
+    const QStringList lines = slowJob(QList<double>() << 3 << 3 << 3 << 3 << 3, 0, 0);
+    if (duringJob) {
+        rig.machine->setGCode(lines);
+        rig.machine->run();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isMoving() && rig.sim.waitingLines() > 0, 10000);
+        QTest::qWait(500);
+    }
+    const qint64 firstGreeting = rig.sim.lastGreetingNs();
+    rig.sim.setGreeting(QByteArray("KorvexLaserNano V1.03\r\n"));
+    rig.sim.setVersion("1.03");
+    rig.sim.restart(300);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.lastGreetingNs() > firstGreeting, 5000);
+    const qint64 greeted = rig.sim.lastGreetingNs();
+    if (duringJob) {
+        // Ended as when its port is lost: the safety stop, no report that it was sent.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 5000);
+    }
+    QVERIFY(rig.waitIdle());
+    QTest::qWait(1500);
+    QCOMPARE(rig.safetySpy->count(), duringJob ? 1 : 0);
+    QCOMPARE(rig.finishSpy->count(), 0);
+    QVERIFY(!hostBytesAfter(rig.sim.events(), greeted).contains("G1X")); // not a byte of the old job
+    const KorvexMachineState state = rig.machine->machineState();
+    QVERIFY(state.isConnected());
+    QVERIFY(!state.hasCommunicationError());
+    QVERIFY(!flagged);
+    QVERIFY(!log.contains(QStringLiteral("Bad Number Error")));
+    QCOMPARE(state.status.modelName, QStringLiteral("KorvexLaserNano"));
+    QCOMPARE(state.status.firmwareVersion, QStringLiteral("1.03"));
+
+    rig.runJobToItsEnd(lines);
+}
+
+void TestKorvexMachine::stopKeptWhileUnplugged_data()
+{
+    // What runs when the cable is pulled, and whether a stop is owed when it is back.
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("stopOwed");
+    QTest::newRow("a job") << "job" << true;
+    QTest::newRow("a trace, Stop pressed while unplugged") << "stop" << true;
+    QTest::newRow("nothing") << "idle" << false;
+}
+
+void TestKorvexMachine::stopKeptWhileUnplugged()
+{
+    QFETCH(QString, running);
+    QFETCH(bool, stopOwed);
+    Rig rig;
+    rig.sim.setBusy(busyModel());
+    QVERIFY(rig.waitConnected());
+    if (running == QLatin1String("job")) {
+        rig.machine->setGCode(slowJob(QList<double>() << 6 << 6 << 6 << 6 << 6, 0, 0));
+        rig.machine->run();
+    } else if (running == QLatin1String("stop")) {
+        rig.machine->maintenance(traceText());
+    }
+    if (running != QLatin1String("idle"))
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isMoving(), 10000);
+
+    rig.sim.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.disconnectedSpy->count(), 1, 5000);
+    QCOMPARE(rig.safetySpy->count(), running == QLatin1String("job") ? 1 : 0);
+    if (running == QLatin1String("stop"))
+        rig.machine->stop();
+    QTest::qWait(3000);
+    QCOMPARE(rig.sim.isMoving(), running != QLatin1String("idle")); // the controller works on
+    rig.sim.clearLog();
+    rig.sim.replug();
+    QVERIFY(rig.waitConnected(2));
+    const QByteArray first = rig.sim.received();
+    QVERIFY2(first.startsWith(stopOwed ? "!" : "?\n"), first.constData());
+    QCOMPARE(first.count('!'), stopOwed ? 1 : 0);
+    if (stopOwed) {
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.sim.isMoving(), 1000);
+        QVERIFY(rig.sim.isHeld());
+    }
+    rig.runJobToItsEnd(slowJob(QList<double>() << 3, 0, 0));
 }
 
 void TestKorvexMachine::maintenancePowerIsZero()

@@ -123,6 +123,14 @@ private:
         rig.sim.setBusy(model);
     }
 
+    // A 40 x 20 mm outline at 1200 mm/min: 6 s round it.
+    void importSlowOutline(MainWindowRig &rig)
+    {
+        importDrawing(rig);
+        placeFrame(d->getItemList().first()->getFrame(), 10, 10);
+        d->getItemList().first()->getColorParams().first()->setSpeed(1200);
+    }
+
     // Shows the jog marker at a point of the work area (mm).
     void placeMarker(MainWindowRig &rig, const QPointF &p)
     {
@@ -485,9 +493,7 @@ private slots:
         MainWindowRig rig;
         makeBusy(rig);
         QVERIFY(rig.waitConnected());
-        importDrawing(rig);
-        placeFrame(d->getItemList().first()->getFrame(), 10, 10);
-        d->getItemList().first()->getColorParams().first()->setSpeed(1200); // 6 s round the 40 x 20 mm outline
+        importSlowOutline(rig);
         bool errorShown = false;
         connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this,
                 [&] { errorShown = errorShown || rig.window->getCommunicationErrorBox()->isVisible(); });
@@ -520,6 +526,97 @@ private slots:
         QVERIFY(rig.waitIdle());
         QVERIFY(!errorShown);
         QCOMPARE(seam.messages.size(), 1); // the start question, no safety warning
+    }
+
+    // A busy machine whose link fails in one of the ways a real one does;
+    // afterwards the next job goes out whole and the dialog closes with its
+    // last move.
+    void busyMachineLinkFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the last answer lost") << "lost";
+        QTest::newRow("the controller restarts") << "restart";
+        QTest::newRow("the cable pulled and plugged back") << "cable";
+    }
+    void busyMachineLinkFaults()
+    {
+        QFETCH(QString, fault);
+        MainWindowRig rig;
+        makeBusy(rig);
+        QVERIFY(rig.waitConnected());
+        importSlowOutline(rig);
+        bool errorShown = false;
+        bool limitShown = false;
+        connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this, [&] {
+            errorShown = errorShown || rig.window->getCommunicationErrorBox()->isVisible();
+            limitShown = limitShown || !rig.limitLabel()->isHidden();
+        });
+        rig.sim.clearLog();
+        ScriptedSeam seam;
+        seam.answer(QMessageBox::Yes);
+        button(rig, "StartProcessing")->click();
+        const QByteArray whole = MainWindowRig::normalised(MainWindowRig::setupText(800)
+                                                           + rig.window->getMachine()->getGCode());
+
+        if (fault == QLatin1String("lost")) {
+            QVERIFY(MainWindowRig::waitFor([&] { return rig.payload() == whole; }));
+            QVERIFY(rig.sim.waitingLines() > 0);
+            rig.sim.loseReplies(1);
+            QVERIFY(MainWindowRig::waitFor([&] { return !rig.sim.isMoving(); }, 20000));
+            QTest::qWait(5000);
+            QVERIFY(progress(rig)->isModal()); // a machine may take its time
+            // Ten seconds of a head at rest, and the job is over.
+            QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 10000));
+            QCOMPARE(seam.messages.size(), 1);
+        } else {
+            QVERIFY(MainWindowRig::waitFor([&] { return rig.sim.isMoving(); }));
+            QTest::qWait(1500);
+            if (fault == QLatin1String("restart")) {
+                rig.sim.setGreeting(QByteArray("KorvexLaserNano V1.02\r\n"));
+                rig.sim.restart(300);
+            } else {
+                rig.sim.unplug();
+                QVERIFY(rig.waitDisconnected());
+            }
+            // Ended as a lost machine is: the safety warning, the dialog gone.
+            QVERIFY(MainWindowRig::waitFor([&] { return seam.messages.size() == 2; }, 5000));
+            QCOMPARE(seam.messages.last().title, QStringLiteral("Safety Warning"));
+            QVERIFY(progress(rig)->isHidden());
+            QVERIFY(!progress(rig)->isModal());
+            if (fault == QLatin1String("restart")) {
+                const qint64 greeted = rig.sim.lastGreetingNs();
+                QVERIFY(rig.waitLine("G30", 1)); // the reset's return to the origin
+                QByteArray after;
+                for (const FirmwareSimulator::Event &e : rig.sim.events())
+                    if (e.fromHost && e.ns > greeted)
+                        after += e.byte;
+                QVERIFY2(!after.contains("G1"), after.constData()); // nothing of the old job
+                QVERIFY2(FirmwareSimulator::payloadOf(after).startsWith("!"), after.constData());
+            } else {
+                QTest::qWait(3000);
+                QVERIFY(rig.sim.isMoving()); // the controller works on without its cable
+                rig.sim.clearLog();
+                rig.sim.replug();
+                QVERIFY(rig.waitConnected());
+                QVERIFY2(rig.sim.received().startsWith("!"), rig.sim.received().constData());
+                QVERIFY(MainWindowRig::waitFor([&] { return !rig.sim.isMoving(); }, 1000));
+            }
+        }
+        QVERIFY(rig.waitIdle());
+        QVERIFY(button(rig, "StartProcessing")->isEnabled());
+
+        // The next job.
+        rig.sim.clearLog();
+        seam.answer(QMessageBox::Yes);
+        const int messages = seam.messages.size();
+        button(rig, "StartProcessing")->click();
+        QVERIFY(progress(rig)->isModal());
+        QVERIFY(MainWindowRig::waitFor([&] { return rig.payload() == whole && !rig.sim.isMoving(); }, 20000));
+        QVERIFY(progress(rig)->isModal());
+        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 4000));
+        QCOMPARE(seam.messages.size(), messages + 1); // its start question only
+        QVERIFY(!errorShown);
+        QVERIFY(!limitShown);
     }
 
     // The other roads to the machine, on a machine that takes its time: the

@@ -110,6 +110,10 @@ private slots:
     void answersOfEarlierTexts_data();
     void answersOfEarlierTexts();
     void zeroByteInReadKeepsTheRest();
+    void greetingWhileConnected_data();
+    void greetingWhileConnected();
+    void standingStill_data();
+    void standingStill();
     void rates();
     void creditAudit_data();
     void creditAudit();
@@ -555,6 +559,106 @@ void TestSerialQueue::answersOfEarlierTexts()
     QVERIFY(link.push("X2Y0V1\n"));
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receivedLineCount(), 2);
+}
+
+void TestSerialQueue::greetingWhileConnected_data()
+{
+    // What arrives, read by read, while a text is half written.
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::newRow("a whole greeting") << QList<QByteArray>{"KorvexLaserNano V1.03\r\n"};
+    QTest::newRow("after an answer") << QList<QByteArray>{"X1Y0V1.02\nKorvexLaserNano V1.03\r\n"};
+    QTest::newRow("its name in the first read") << QList<QByteArray>{"KorvexLaserNano V1", ".03\r\n"};
+    QTest::newRow("its name split over two reads") << QList<QByteArray>{"KorvexLas", "erNano V1.03\r\n"};
+}
+
+void TestSerialQueue::greetingWhileConnected()
+{
+    // A greeting is a restart: no flag comes of its letters, the queue and the
+    // answers owed are gone, the model and version are read again, and not
+    // one byte more of the text goes out.
+    QFETCH(QList<QByteArray>, reads);
+    Link link;
+    QVERIFY(link.open());
+    const QString job = vectorJob(300);
+    link.manager.queue_gcode_line(job);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    const QByteArray written = job.toUtf8().left(64);
+    QVERIFY(link.hostWrote(written));
+    QVERIFY(!link.manager.isQueueEmpty());
+    for (const QByteArray &read : reads) {
+        QVERIFY(link.push(read));
+        link.manager.serviceQueue();
+    }
+    QVERIFY(link.manager.takeRestart());
+    QVERIFY(!link.manager.takeRestart());
+    QVERIFY(link.manager.isQueueEmpty());
+    QVERIFY(!link.manager.isJobActive());
+    QCOMPARE(link.manager.credit(), 0);
+    QCOMPARE(link.manager.receivedLineCount(), 0);
+    QCOMPARE(link.manager.totalLineCount(), 0);
+    const ST_SERIAL_STATUS status = link.manager.status();
+    QVERIFY(!status.limitHit);   // "L" of "Laser"
+    QVERIFY(!status.badNumber);  // "N" of "Nano"
+    QVERIFY(!status.powerOff);
+    QCOMPARE(status.modelName, QStringLiteral("KorvexLaserNano"));
+    QCOMPARE(status.firmwareVersion, QStringLiteral("1.03"));
+
+    // The new controller's credit goes to a poll, nothing of the old text.
+    link.now += 1500;
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(link.sim.received().endsWith("?\n"), 5000);
+    QCOMPARE(FirmwareSimulator::payloadOf(link.sim.received()), written);
+    // A text queued now counts its own lines from the start.
+    link.manager.queue_gcode_line(QStringLiteral("G1X1\n"));
+    QVERIFY(link.push("X0Y0V1.03\n"));
+    link.manager.serviceQueue();
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.push("X1Y0V1.03\n"));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), 1);
+    // A console message that names the model is no greeting.
+    QVERIFY(link.push("# KorvexLaserNano\n"));
+    link.manager.serviceQueue();
+    QVERIFY(!link.manager.takeRestart());
+}
+
+void TestSerialQueue::standingStill_data()
+{
+    // Positions the status lines give, and when (ms); "w" for text written
+    // in between. How long the head has stood still at the end.
+    QTest::addColumn<QStringList>("samples");
+    QTest::addColumn<int>("standingMs");
+    QTest::newRow("the same place each second") << QStringList{"0 1", "1000 1", "2000 1", "3000 1"} << 3000;
+    QTest::newRow("within 0.01 mm") << QStringList{"0 1", "1000 1.005", "2000 1"} << 2000;
+    QTest::newRow("moved") << QStringList{"0 1", "1000 2", "2000 2"} << 1000;
+    QTest::newRow("a gap says nothing") << QStringList{"0 1", "3000 1", "4000 1"} << 1000;
+    QTest::newRow("text written between") << QStringList{"0 1", "1000 1", "w", "2000 1", "3000 1"} << 1000;
+    QTest::newRow("no position yet") << QStringList{} << 0;
+}
+
+void TestSerialQueue::standingStill()
+{
+    QFETCH(QStringList, samples);
+    QFETCH(int, standingMs);
+    Link link;
+    QVERIFY(link.open());
+    const qint64 start = link.now;
+    for (const QString &sample : samples) {
+        if (sample == QLatin1String("w")) {
+            link.manager.queue_gcode_line(QStringLiteral("M80"));
+            QVERIFY(link.push(QByteArray(1, 0x12)));
+            link.manager.serviceQueue();
+            QVERIFY(link.manager.isQueueEmpty());
+            continue;
+        }
+        const QStringList parts = sample.split(QLatin1Char(' '));
+        link.now = start + parts.at(0).toLongLong();
+        link.manager.processStatusLine(QStringLiteral("X%1Y0V1").arg(parts.at(1)));
+    }
+    QCOMPARE(link.manager.standingMs(), qint64(standingMs));
 }
 
 void TestSerialQueue::zeroByteInReadKeepsTheRest()

@@ -1,12 +1,16 @@
 #include "main.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
+#include "firmwareSimulator.h"
+#include "machine/korvexMachine.h"
+#include "simulatedPorts.h"
 #include "ui/dialogs/firstRegistrationDialog.h"
 #include "ui/mainDialog.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +62,47 @@ QString qmDir() { return QStringLiteral(KORVEX_QM_DIR); }
 const char *const QMAIN_MODE = "KORVEX_TEST_QMAIN";
 const char *const DIALOGS_MARK = "dialogs:";
 ScriptedSeam *s_childSeam = nullptr;
+// With these the child's machine is a simulator's port, and once connected
+// the window starts "job" or "trace" there, prints STARTED_MARK and stays
+// open until something else ends the program.
+const char *const MACHINE_PORT = "KORVEX_TEST_MACHINE_PORT";
+const char *const WORK = "KORVEX_TEST_WORK";
+const char *const STARTED_MARK = "started";
+
+// Slow moves at 100 mm/min, 3 s each.
+QString slowJobText()
+{
+    QString job = QStringLiteral("G90\nM80\nS0\nG1F100\n");
+    for (int i = 1; i <= 8; ++i)
+        job += QStringLiteral("G1X%1Y0\nS255\n").arg(i * 5);
+    return job + QStringLiteral("M81\nS0\nG0X0Y0\n");
+}
+
+void startWork(MainDialog *window, const QString &work)
+{
+    KorvexMachine *machine = window->getMachine();
+    if (work == QLatin1String("job")) {
+        machine->setGCode(slowJobText());
+        machine->run();
+    } else {
+        machine->maintenance(QStringLiteral("G90\nG1F100\nG1X5Y0\nG1X5Y5\nG1X0Y5\nG1X0Y0"));
+    }
+    fputs(STARTED_MARK, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
 
 void driveQMain()
 {
     if (!qEnvironmentVariableIsSet(QMAIN_MODE))
         return;
     const QString mode = qEnvironmentVariable(QMAIN_MODE);
+    const QString work = qEnvironmentVariable(WORK);
+    if (qEnvironmentVariableIsSet(MACHINE_PORT)) {
+        auto ports = std::make_shared<SimulatedPorts>();
+        ports->addPort(qEnvironmentVariable(MACHINE_PORT));
+        setDefaultSerialPortProvider(ports);
+    }
     s_childSeam = new ScriptedSeam; // lives to the end of the process
     if (mode != QLatin1String("notice")) {
         const auto answer = firstRun(mode == QLatin1String("cancel") ? -1 : mode.toInt());
@@ -75,10 +115,18 @@ void driveQMain()
     const int closeAfterMs = mode == QLatin1String("notice") ? 3000 : 0;
     QTimer *timer = new QTimer(qApp);
     QElapsedTimer *shown = new QElapsedTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, shown, closeAfterMs]() {
+    QObject::connect(timer, &QTimer::timeout, [timer, shown, closeAfterMs, work]() {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (!qobject_cast<MainDialog *>(widget) || !widget->isVisible())
                 continue;
+            if (!work.isEmpty()) {
+                MainDialog *window = static_cast<MainDialog *>(widget);
+                if (window->getMachine() && window->getMachine()->machineState().isConnected()) {
+                    timer->stop();
+                    startWork(window, work);
+                }
+                continue;
+            }
             if (!shown->isValid())
                 shown->start();
             if (shown->elapsed() >= closeAfterMs) {
@@ -96,18 +144,23 @@ struct ChildRun {
     QStringList dialogs;
 };
 
+QProcessEnvironment childEnvironment(const QString &mode, const QMap<QString, QString> &extraEnv)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QMAIN_MODE, mode);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+        env.insert(it.key(), it.value());
+    return env;
+}
+
 // Runs qMain in a child process, with these variables added to its environment;
 // launcher: a program that starts the child (its arguments, then the child's path).
 ChildRun runQMain(const QString &mode, const QMap<QString, QString> &extraEnv = {},
                   const QStringList &launcher = {})
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QMAIN_MODE, mode);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
-        env.insert(it.key(), it.value());
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(childEnvironment(mode, extraEnv));
     if (launcher.isEmpty())
         child.start(QCoreApplication::applicationFilePath(), QStringList());
     else
@@ -333,8 +386,8 @@ private slots:
         QCOMPARE(seam.dialogs.size(), 1);
         QCOMPARE(int(s->getLaserType()), index);
         QCOMPARE(s->getWorkArea(), area);
-        QVERIFY(!QFile::exists(s->getIniFilePath())); // written only at the end of the run
-        s->save();
+        QVERIFY(QFile::exists(s->getIniFilePath())); // kept when chosen, not only at the end of the run
+        QCOMPARE(QSettings(s->getIniFilePath(), QSettings::IniFormat).value("SETTING_INFO/LaserType").toInt(), index);
 
         // The next start finds the file and asks nothing.
         QCOMPARE(initializeSettings(s), 0);
@@ -411,6 +464,66 @@ private slots:
         QVERIFY(text.contains("\"Settings file: " + ini + "\""));
         QVERIFY(text.contains("\"Application in.\""));
         QCOMPARE(QDir(programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
+
+    // Logging out, shutting down or a kill during a job end the program as
+    // closing its window does, without a question: the machine is stopped
+    // before the port closes, and the settings are written.
+    void qMainEndedBySignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("work");
+        QTest::newRow("SIGTERM during a job") << int(SIGTERM) << "job";
+        QTest::newRow("SIGINT during a trace") << int(SIGINT) << "trace";
+        QTest::newRow("SIGHUP during a job") << int(SIGHUP) << "job";
+    }
+    void qMainEndedBySignal()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, work);
+        FirmwareSimulator sim;
+        sim.setBusy(FirmwareSimulator::BusyModel());
+        QProcess child;
+        child.setProcessEnvironment(
+            childEnvironment("1", {{MACHINE_PORT, sim.slavePath()}, {WORK, work}}));
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.isMoving() && sim.lines().contains("G1X5Y0"), 30000);
+        const QDateTime chosen = QFileInfo(s->getIniFilePath()).lastModified();
+        QTest::qWait(1100); // a later write shows in the file's time
+        QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+        const bool ended = child.waitForFinished(20000);
+        if (!ended)
+            child.kill();
+        QVERIFY(ended);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(child.readAllStandardOutput().contains(STARTED_MARK));
+        QVERIFY2(sim.received().endsWith("!\n"), sim.received().right(40).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.isHostConnected(), 2000);
+        QVERIFY(sim.isHeld());
+        QVERIFY(!sim.isMoving());
+        // Written at the end, with the first-run choice in it.
+        QVERIFY(QFileInfo(s->getIniFilePath()).lastModified() > chosen);
+        QSettings ini(s->getIniFilePath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("SETTING_INFO/LaserType").toInt(), 1);
+    }
+
+    // The machine chosen at the first start is kept when it is chosen, so
+    // that a run that never ends cleanly does not ask again.
+    void qMainKeepsTheFirstRunChoiceAtOnce()
+    {
+        FirmwareSimulator sim;
+        QProcess child;
+        child.setProcessEnvironment(childEnvironment("2", {{MACHINE_PORT, sim.slavePath()}, {WORK, "trace"}}));
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains(STARTED_MARK), 30000);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QVERIFY(QFile::exists(s->getIniFilePath()));
+        QCOMPARE(QSettings(s->getIniFilePath(), QSettings::IniFormat).value("SETTING_INFO/LaserType").toInt(), 2);
     }
 
     // A second after the main window the companion notice comes once, when the

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "common/quitSignals.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
 #include "ui/dialogs/firstRegistrationDialog.h"
@@ -237,6 +238,8 @@ int initializeSettings(SysParam *settings)
         qInfo() << QStringLiteral("First registration done.");
         settings->setLaserType(static_cast<quint16>(dialog->selectedLaserType()));
         delete dialog;
+        // Kept at once: a run that does not end cleanly must not ask again.
+        settings->save();
     }
     qInfo() << QStringLiteral("Setting initialize done.");
     return RESULT_OK;
@@ -255,6 +258,18 @@ int qMain(int argc, char **argv)
 
     SysParam *settings = SysParam::instance();
     qInstallMessageHandler(logMessageHandler);
+
+    // Logging out, shutting down or a kill end the program as closing its
+    // window does, without questions: a running job is stopped, the settings kept.
+    QuitSignals quitSignals;
+    int quitSignal = 0;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, [&quitSignal](int number) {
+        if (quitSignal)
+            return;
+        quitSignal = number;
+        qInfo() << QStringLiteral("Asked by the system to end (signal %1).").arg(number);
+        QCoreApplication::exit(0); // every event loop, the questions' included
+    });
 
     if (initializeSettings(settings) != RESULT_OK)
         return -1;
@@ -288,9 +303,12 @@ int qMain(int argc, char **argv)
         QTimer::singleShot(1000, window, SLOT(showBramwiseKestrinNoticeDialog()));
 
     qInfo() << QStringLiteral("Application in.");
-    const int code = app.exec();
+    // A request that came while the window was built has ended its loops already.
+    const int code = quitSignal ? 0 : app.exec();
 
     qInfo() << QStringLiteral("Application exit.");
+    if (quitSignal)
+        window->closeWithoutQuestions();
     settings->save();
     delete window;
     return code;

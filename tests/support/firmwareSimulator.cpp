@@ -85,7 +85,8 @@ void FirmwareSimulator::closePty()
     outgoing.clear();
     incoming.clear();
     lineBuffer.clear();
-    flushBusy(nowNs());
+    if (!busy)
+        flushBusy(nowNs());
 }
 
 bool FirmwareSimulator::isValid() const
@@ -179,6 +180,37 @@ void FirmwareSimulator::loseReplies(int count)
 {
     std::lock_guard<std::mutex> lock(mutex);
     repliesToLose = count;
+}
+
+void FirmwareSimulator::losePollReplies(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    pollRepliesToLose = count;
+}
+
+void FirmwareSimulator::restart(int deafMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const qint64 now = nowNs();
+        flushBusy(now);
+        const double x = modal.x;
+        const double y = modal.y;
+        modal = Modal();
+        modal.seek = busyModel.seekSpeed;
+        modal.x = x;
+        modal.y = y;
+        outgoing.clear();
+        incoming.clear();
+        lineBuffer.clear();
+        held = false;
+        ownStop = false;
+        grantReserve = 0;
+        creditWanted = false;
+        deafUntilNs = now + qint64(deafMs) * 1000000LL;
+        greetingDue = true;
+    }
+    wake();
 }
 
 void FirmwareSimulator::setReplyDelay(int ms)
@@ -293,6 +325,12 @@ int FirmwareSimulator::lostReplies() const
     return lost;
 }
 
+qint64 FirmwareSimulator::lastGreetingNs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return greetedNs;
+}
+
 int FirmwareSimulator::creditRequests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -365,6 +403,8 @@ qint64 FirmwareSimulator::nextDeadlineLocked(qint64 now) const
         next = qMin(next, incoming.front().dueNs);
     if (!planner.empty())
         next = qMin(next, headStartNs + planner.front().durationNs);
+    if (greetingDue)
+        next = qMin(next, deafUntilNs);
     return next;
 }
 
@@ -407,6 +447,9 @@ void FirmwareSimulator::run()
         std::lock_guard<std::mutex> lock(mutex);
         if (!running)
             return;
+        // The controller works on whether or not a cable is in.
+        if (busy)
+            advanceBusy(nowNs());
         if (masterFd < 0)
             continue;
         struct pollfd state;
@@ -415,14 +458,22 @@ void FirmwareSimulator::run()
         state.revents = 0;
         poll(&state, 1, 0);
         const qint64 now = nowNs();
-        if (state.revents & POLLIN)
+        if (state.revents & POLLIN) {
             readFromHost(now);
+            // What came before the port closed is taken, a last "!" above all.
+            if (hostConnected)
+                processIncoming(now);
+        }
         const bool hungUp = (state.revents & POLLHUP) != 0;
         if (hungUp && hostConnected)
             hostClosed();
         else if (!hungUp && !hostConnected)
             hostOpened(now);
         if (hostConnected) {
+            if (greetingDue && nowNs() >= deafUntilNs) {
+                greetingDue = false;
+                greet(nowNs());
+            }
             processIncoming(nowNs());
             if (busy)
                 advanceBusy(nowNs());
@@ -437,15 +488,22 @@ void FirmwareSimulator::hostOpened(qint64 now)
     ++opens;
     lineBuffer.clear();
     incoming.clear();
-    outgoing.clear();
-    flushBusy(now);
+    outgoing.clear(); // answers made while no one listened
+    if (!busy)
+        flushBusy(now);
     grantReserve = 0;
     creditWanted = false;
+    greet(now);
+}
+
+void FirmwareSimulator::greet(qint64 now)
+{
     qint64 due = now;
     for (const QByteArray &part : qAsConst(greetingParts)) {
         outgoing.push_back(Outgoing{due, part});
         due += qint64(greetingGapMs) * 1000000LL;
     }
+    greetedNs = now;
 }
 
 void FirmwareSimulator::hostClosed()
@@ -454,7 +512,8 @@ void FirmwareSimulator::hostClosed()
     outgoing.clear();
     incoming.clear();
     lineBuffer.clear();
-    flushBusy(nowNs());
+    if (!busy)
+        flushBusy(nowNs());
 }
 
 void FirmwareSimulator::readFromHost(qint64 now)
@@ -468,6 +527,8 @@ void FirmwareSimulator::readFromHost(qint64 now)
         for (ssize_t i = 0; i < n; ++i) {
             eventLog.push_back(Event{now, true, buffer[i]});
             receivedBytes.append(buffer[i]);
+            if (greetingDue)
+                continue; // restarting: nothing is taken in
             qint64 due = now;
             if (step > 0) {
                 due = qMax(now, lastIncomingDueNs) + step;
@@ -523,7 +584,8 @@ void FirmwareSimulator::handleByte(char byte, qint64 now)
 void FirmwareSimulator::handleLine(const QByteArray &line, qint64 now)
 {
     receivedLines << line;
-    if (!held && !ownStop && line != "?" && !line.startsWith('M')) {
+    const bool poll = line == "?";
+    if (!held && !ownStop && !poll && !line.startsWith('M')) {
         if (line.startsWith("G30")) {
             posX = 0.0;
             posY = 0.0;
@@ -549,19 +611,21 @@ void FirmwareSimulator::handleLine(const QByteArray &line, qint64 now)
             }
         }
     }
-    answerLine(now);
+    answerLine(now, poll);
 }
 
-void FirmwareSimulator::answerLine(qint64 now)
+void FirmwareSimulator::answerLine(qint64 now, bool poll)
 {
     if (!answering)
         return;
-    if (repliesToLose > 0) {
-        --repliesToLose;
+    int &toLose = poll ? pollRepliesToLose : repliesToLose;
+    if (toLose > 0) {
+        --toLose;
         ++lost;
         return;
     }
-    queueOut(statusLineLocked(), now + qint64(replyDelayMs) * 1000000LL);
+    const qint64 delayNs = (poll && busy) ? 0 : qint64(replyDelayMs) * 1000000LL; // real time in busy mode
+    queueOut(statusLineLocked(), now + delayNs);
 }
 
 // ---------------------------------------------------------------------------
@@ -681,8 +745,7 @@ void FirmwareSimulator::handleBusyByte(char byte, qint64 now)
     if (byte == '?') {
         // Real time: answered at once, past the receive buffer.
         queryOpen = true;
-        if (answering)
-            queueOut(statusLineLocked(), now);
+        answerLine(now, true);
         return;
     }
     if (byte == '\n') {

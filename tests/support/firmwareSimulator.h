@@ -19,7 +19,9 @@
 // (including "?") with one status line, and acts on "!" and "~" at once.
 // Everything can be scripted, and every byte in both directions is logged.
 //
-// In busy mode it takes time as a controller does: see setBusy.
+// In busy mode it takes time as a controller does: see setBusy. Its cable
+// can be pulled and plugged back while it works on (unplug, replug), and it
+// can restart (restart).
 class FirmwareSimulator
 {
 public:
@@ -50,7 +52,9 @@ public:
     bool isValid() const;
     QString slavePath() const;
 
-    // The USB cable: unplug closes the pty, replug makes a new one.
+    // The USB cable: unplug closes the pty, replug makes a new one. In busy
+    // mode the controller runs on meanwhile: its moves go on, the lines it
+    // holds are taken, their answers are lost.
     void unplug();
     QString replug();
     bool isPlugged() const;
@@ -66,6 +70,10 @@ public:
     void setVersion(const QByteArray &version);
     void setPosition(double x, double y);
     void loseReplies(int count);         // the next count line replies are never sent
+    void losePollReplies(int count);     // the next count answers to "?" are never sent
+    // A restart: what it holds and what it was doing is gone; for deafMs it
+    // takes nothing in, then it greets again.
+    void restart(int deafMs);
     void setReplyDelay(int ms);
     void setDoubleCredit(bool on);       // grant with two credit bytes in one write
     void setPacing(int bytesPerSecond);  // 0: instant; else host bytes take this long to pass
@@ -83,7 +91,8 @@ public:
     QByteArray received() const;         // every byte from the host
     QList<QByteArray> lines() const;     // every whole line from the host
     QVector<Event> events() const;
-    int lostReplies() const;
+    int lostReplies() const;             // line and poll answers lost
+    qint64 lastGreetingNs() const;       // when the last greeting was written; 0: none yet
     int creditRequests() const;
     bool isHeld() const;                 // after "!" until "~"
     // Busy mode read-outs.
@@ -152,7 +161,8 @@ private:
     void acceptBusyLines(qint64 now);
     void grantIfRoom(qint64 now);
     void flushBusy(qint64 now);
-    void answerLine(qint64 now);
+    void answerLine(qint64 now, bool poll = false);
+    void greet(qint64 now);
     bool headAt(qint64 now, double *x, double *y) const;
     static bool planLine(const QByteArray &line, Modal &modal, Move *move);
 
@@ -175,6 +185,10 @@ private:
     double posX = 0.0;
     double posY = 0.0;
     int repliesToLose = 0;
+    int pollRepliesToLose = 0;
+    qint64 deafUntilNs = 0;
+    bool greetingDue = false; // after a restart's deaf spell
+    qint64 greetedNs = 0;
     int replyDelayMs = 0;
     bool doubleCredit = false;
     int pacing = 0;

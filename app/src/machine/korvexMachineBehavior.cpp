@@ -60,9 +60,15 @@ void KorvexMachineBehavior::run_with_callback()
         serialManager->serviceQueue();
         if (serialManager->takeFirmwareStop())
             endProcess(QStringLiteral("The machine stopped the process by itself."));
+        if (serialManager->takeRestart())
+            endProcess(QStringLiteral("The machine restarted during the process."));
     } else {
         serialManager->cancelQueue();
         state.resetLinkState();
+        // The controller may still be working through what it holds: it is
+        // stopped as soon as it can be reached again.
+        if (state.getProcessMode() == PROCESS_MODE_JOB)
+            stopOwed = true;
         endProcess(QStringLiteral("The machine was disconnected during the process."));
         if (connectedState) {
             connectedState = false;
@@ -73,6 +79,11 @@ void KorvexMachineBehavior::run_with_callback()
         if (found) {
             MachineDebug::addConsoleLog(QStringLiteral("ConnectThread connect to port : ")
                                         + serialManager->getPortInfo().description);
+            if (stopOwed) {
+                stopOwed = false;
+                qInfo() << QStringLiteral("Stop the machine, which was out of reach when it was to stop.");
+                serialManager->emergencyStop();
+            }
             updateMachineState();
             // A failed check still counts as connected; the snapshot carries the error.
             const bool answered = serialManager->communicationCheck();
@@ -132,6 +143,16 @@ void KorvexMachineBehavior::updateProcessRate()
         state.setProcessMode(PROCESS_MODE_IDLE);
         if (gcodePending && serialManager->isQueueEmpty())
             reportSent();
+        return;
+    }
+    // Everything written and the head long at rest: what is still owed was
+    // lost on the way, and the text is done all the same.
+    const int lost = serialManager->answersNeverCame();
+    if (lost > 0) {
+        qWarning() << QStringLiteral("%1 answers of the text never came; it is taken as done.").arg(lost);
+        state.setProcessMode(PROCESS_MODE_IDLE);
+        if (gcodePending)
+            reportSent();
     }
 }
 
@@ -150,6 +171,8 @@ void KorvexMachineBehavior::executeGCode(QString gcode)
     if (!serialManager->isPortOpen()) {
         if (isStop) {
             state.setProcessMode(PROCESS_MODE_IDLE);
+            stopOwed = true;
+            qInfo() << QStringLiteral("Stop kept until the machine is connected.");
         } else {
             qWarning() << QStringLiteral("Job refused: no machine is connected.");
             emit processAborted();

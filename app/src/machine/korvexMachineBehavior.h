@@ -63,6 +63,7 @@ private:
     SerialManager *serialManager = nullptr;
     bool gcodePending = false;
     bool connectedState = false;
+    bool stopOwed = false; // a stop that found no port goes out first when one opens
     KorvexMachineState state;
     QTimer *tickTimer = nullptr;
     QElapsedTimer rateStamp;

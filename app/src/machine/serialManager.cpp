@@ -49,7 +49,7 @@ QByteArray withoutZeros(QByteArray bytes)
 
 SerialManager::SerialManager()
     : QObject(nullptr),
-      portProvider(std::make_shared<SystemSerialPortProvider>())
+      portProvider(defaultSerialPortProvider())
 {
     resetStatus();
     statusPollStamp = nowMs();
@@ -155,14 +155,102 @@ void SerialManager::resetLink()
     positionStampMs = 0;
     comparedStampMs = 0;
     firmwareStopped = false;
+    greetingActedOn = false;
+    standingKnown = false;
 }
 
 void SerialManager::forgetAnswersDue()
 {
     unansweredLines = 0;
     answersToSkip = 0;
+    earlierLinesQueued = 0;
     stopLineQueued = false;
     pollAnswerDue = false;
+}
+
+// A controller that stands with nothing written for longer than it takes to
+// answer has answered all it will: what is still owed was lost on the way,
+// and must not be taken from the answers of the next text.
+void SerialManager::forgetAnswersThatCannotCome()
+{
+    const int inFlight = pollAnswerDue ? 1 : 0; // a poll just written is answered at once
+    if ((answersToSkip == 0 && unansweredLines <= inFlight) || standingMs() <= timing.replyTimeoutMs)
+        return;
+    qDebug() << QStringLiteral("%1 answers did not come.").arg(unansweredLines - inFlight);
+    answersToSkip = 0;
+    unansweredLines = inFlight;
+}
+
+void SerialManager::noteTextWritten()
+{
+    standingKnown = false;
+}
+
+void SerialManager::notePosition(qint64 now)
+{
+    const double moved = std::fabs(serialStatus.x - standingX) + std::fabs(serialStatus.y - standingY);
+    if (!standingKnown || moved > 0.01 || now - lastPositionMs > standingSampleGapMs) {
+        standingKnown = true;
+        standingX = serialStatus.x;
+        standingY = serialStatus.y;
+        standingSinceMs = now;
+    }
+    lastPositionMs = now;
+}
+
+qint64 SerialManager::standingMs() const
+{
+    return standingKnown ? lastPositionMs - standingSinceMs : 0;
+}
+
+int SerialManager::answersNeverCame() const
+{
+    if (!txBuffer.isEmpty() || totalLines == 0 || standingMs() < timing.lostAnswerWaitMs)
+        return 0;
+    const int expected = totalLines - (pollAnswerDue ? 1 : 0);
+    return qMax(0, expected - receivedLines);
+}
+
+QString SerialManager::greetingModel(const QString &text)
+{
+    // No status line holds these: they are words, status lines are letters
+    // and numbers. A console message may say anything.
+    if (text.left(3).contains(QLatin1Char('#')))
+        return QString();
+    const QStringList models = modelIdentifiers();
+    for (const QString &model : models) {
+        if (text.contains(model))
+            return model;
+    }
+    return QString();
+}
+
+void SerialManager::controllerRestarted(const QString &model)
+{
+    qWarning() << QStringLiteral("The machine restarted: ") + model;
+    // What it held is gone, and what is queued was meant for a controller that
+    // knew where it stood: none of it goes to the new one.
+    txBuffer.clear();
+    jobSize = 0;
+    jobActive = false;
+    resetStatus();
+    serialStatus.modelName = model;
+    resetLink();
+    restarted = true;
+}
+
+void SerialManager::readGreetingVersion(const QString &greeting)
+{
+    const int vAt = greeting.indexOf(QLatin1Char('V'));
+    if (vAt >= 0)
+        serialStatus.firmwareVersion = greeting.mid(vAt + 1).trimmed();
+}
+
+bool SerialManager::takeRestart()
+{
+    const bool value = restarted;
+    restarted = false;
+    return value;
 }
 
 void SerialManager::countAnswers(int lines)
@@ -335,7 +423,10 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     totalLines = text.count(QLatin1Char('\n'));
     sentLines = 0;
     receivedLines = 0;
-    answersToSkip = unansweredLines + txBuffer.count(QLatin1Char('\n')) - (stopLineQueued ? 1 : 0);
+    // Lines already written are answered before this text's; those still
+    // queued ahead of it join them as they go out.
+    answersToSkip = unansweredLines;
+    earlierLinesQueued = txBuffer.count(QLatin1Char('\n')) - (stopLineQueued ? 1 : 0);
     // Whether the head stands is judged from positions given after this text came.
     lastX = serialStatus.x;
     lastY = serialStatus.y;
@@ -382,6 +473,7 @@ void SerialManager::cancelQueue()
 {
     txBuffer.clear();
     stopLineQueued = false;
+    earlierLinesQueued = 0;
     jobSize = 0;
     jobActive = false;
 }
@@ -487,11 +579,16 @@ void SerialManager::writeChunk(qint64 now)
     }
     const int lines = sent.count(QLatin1Char('\n'));
     sentLines += lines;
-    unansweredLines += lines;
-    if (stopLineQueued && lines > 0) {
-        --unansweredLines;
+    int owed = lines;
+    if (stopLineQueued && owed > 0) {
+        --owed;
         stopLineQueued = false;
     }
+    const int earlier = qMin(owed, earlierLinesQueued);
+    earlierLinesQueued -= earlier;
+    answersToSkip += earlier;
+    unansweredLines += owed;
+    noteTextWritten();
     txBuffer.remove(0, n);
     nRequested -= bytesOut;
     if (nRequested < 2) // one byte cannot carry a line or a poll: ask at once
@@ -526,14 +623,36 @@ void SerialManager::serviceQueue()
     if (!bytes.isEmpty()) {
         const QString text = QString::fromUtf8(bytes);
         MachineDebug::addReadLog(text);
-        countAnswers(text.count(QLatin1Char('\n')));
         rxBuffer += text;
         int newline;
         while ((newline = rxBuffer.indexOf(QLatin1Char('\n'))) >= 0) {
             const QString line = rxBuffer.left(newline);
             rxBuffer.remove(0, newline + 1);
-            processStatusLine(line);
+            if (greetingActedOn) {
+                greetingActedOn = false;
+                readGreetingVersion(line);
+                continue;
+            }
+            // A greeting while connected is a restart, not a status line nor an answer.
+            const QString model = greetingModel(line);
+            if (!model.isEmpty()) {
+                controllerRestarted(model);
+                readGreetingVersion(line);
+            } else {
+                countAnswers(1);
+                processStatusLine(line);
+            }
         }
+        // Acted on before its line end comes: nothing more may be written to
+        // a controller that has just restarted.
+        const QString pendingModel = greetingActedOn ? QString() : greetingModel(rxBuffer);
+        if (!pendingModel.isEmpty()) {
+            const QString pending = rxBuffer;
+            controllerRestarted(pendingModel);
+            rxBuffer = pending;
+            greetingActedOn = true;
+        }
+        forgetAnswersThatCannotCome();
         if (rxBuffer.length() > maxPendingLineLength) {
             qDebug() << QStringLiteral("Dropped received text without line end.");
             rxBuffer.clear();
@@ -554,8 +673,10 @@ void SerialManager::serviceQueue()
         if (head == QLatin1Char('!') || head == QLatin1Char('~')) {
             const char single[2] = {char(head.toLatin1()), '\0'};
             const qint64 written = writeAndWait(single);
-            if (written > 0)
+            if (written > 0) {
                 txBuffer.remove(0, int(written));
+                noteTextWritten();
+            }
             partialSentLine.clear();
             MachineDebug::addWriteLog(QString(head));
             return;
@@ -646,8 +767,6 @@ void SerialManager::processStatusLine(const QString &line)
     const int xAt = line.indexOf(QLatin1Char('X'));
     const int yAt = line.indexOf(QLatin1Char('Y'));
     const int vAt = line.indexOf(QLatin1Char('V'));
-    if (xAt >= 0 || yAt >= 0)
-        positionStampMs = nowMs();
     if (xAt >= 0) {
         const int length = yAt - xAt - 1;
         serialStatus.x = (length < 0 ? line.mid(xAt + 1) : line.mid(xAt + 1, length)).toDouble();
@@ -655,6 +774,10 @@ void SerialManager::processStatusLine(const QString &line)
     if (yAt >= 0) {
         const int length = vAt - yAt - 1;
         serialStatus.y = (length < 0 ? line.mid(yAt + 1) : line.mid(yAt + 1, length)).toDouble();
+    }
+    if (xAt >= 0 || yAt >= 0) {
+        positionStampMs = nowMs();
+        notePosition(positionStampMs);
     }
     if (vAt >= 0)
         serialStatus.firmwareVersion = line.mid(vAt + 1);

@@ -35,6 +35,9 @@ struct ST_SERIAL_TIMING {
     // A busy firmware answers a line only once its planner takes it; after
     // this long the host writes on within its credit, the line still unanswered.
     int replyTimeoutMs = 5000;
+    // A text whose last answers never came is over once the head has stood
+    // this long in answered status polls with everything written.
+    int lostAnswerWaitMs = 10000;
 };
 
 // Protocol layer of the machine's serial link: port search, link check, the
@@ -51,6 +54,9 @@ public:
     static constexpr char creditRequestByte = 0x14;
     // The least time between the two positions that say the head stands still.
     static constexpr int stillSampleGapMs = 500;
+    // Positions further apart than this say nothing of what the head did
+    // between them: standing still is measured afresh from the later one.
+    static constexpr int standingSampleGapMs = 2000;
 
     SerialManager();
     ~SerialManager() override;
@@ -88,6 +94,16 @@ public:
     qreal receiveRate();
     // True once after the firmware reported a stop of its own.
     bool takeFirmwareStop();
+    // True once after the controller greeted while connected: it restarted,
+    // and the queue and every answer owed are gone.
+    bool takeRestart();
+    // How long the head has stood still in the status lines received since
+    // text was last written; 0 while that is unknown.
+    qint64 standingMs() const;
+    // The answers the current text still lacks although everything was
+    // written and the head has stood still for lostAnswerWaitMs: they will
+    // not come. 0 otherwise.
+    int answersNeverCame() const;
 
     // Platform seams; the defaults are the system's ports and clock.
     void setPortProvider(std::shared_ptr<const SerialPortProvider> provider);
@@ -123,6 +139,12 @@ private:
     void writeChunk(qint64 now);
     void countAnswers(int lines);
     void forgetAnswersDue();
+    void forgetAnswersThatCannotCome();
+    void noteTextWritten();
+    void notePosition(qint64 now);
+    void controllerRestarted(const QString &model);
+    void readGreetingVersion(const QString &greeting);
+    static QString greetingModel(const QString &text);
 
     Device *device = nullptr;
     SerialPortEntry portInfo;
@@ -144,12 +166,20 @@ private:
 
     qint64 forceReadSinceMs = 0;   // when the current reply wait began
     int unansweredLines = 0;       // lines written whose answer has not come
-    int answersToSkip = 0;         // answers still due to texts queued before the current one
+    int answersToSkip = 0;         // answers still due to lines of earlier texts already written
+    int earlierLinesQueued = 0;    // lines of earlier texts still queued ahead of the current one
     bool stopLineQueued = false;   // the stop's "!\n" waits to go out; no answer is owed for it
     bool pollAnswerDue = false;    // the last poll's answer has not come
     qint64 positionStampMs = 0;    // when a status line last gave the head's position
     qint64 comparedStampMs = 0;    // when the position that lastX, lastY hold came
     bool firmwareStopped = false;
+    bool restarted = false;
+    bool greetingActedOn = false;  // a greeting was acted on before its line end came
+    bool standingKnown = false;    // a position came since text was last written
+    double standingX = 0.0;
+    double standingY = 0.0;
+    qint64 standingSinceMs = 0;    // when the head was first seen where it stands
+    qint64 lastPositionMs = 0;
 
     QHash<QString, QString> unopenedPorts; // listed ports whose failed opening was logged, with the reason
     QString unopenedLocation;

@@ -1,7 +1,14 @@
 #include "machine/serialPortProvider.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
+
+namespace {
+QMutex defaultProviderMutex;
+std::shared_ptr<const SerialPortProvider> defaultProvider;
+} // namespace
 
 const char *const MACHINE_PORT_MANUFACTURER = "STMicroelectronics";
 
@@ -43,4 +50,18 @@ QList<SerialPortEntry> SystemSerialPortProvider::availablePorts() const
     for (const QSerialPortInfo &info : infos)
         ports << SerialPortEntry::fromInfo(info);
     return ports;
+}
+
+std::shared_ptr<const SerialPortProvider> defaultSerialPortProvider()
+{
+    QMutexLocker lock(&defaultProviderMutex);
+    if (!defaultProvider)
+        defaultProvider = std::make_shared<SystemSerialPortProvider>();
+    return defaultProvider;
+}
+
+void setDefaultSerialPortProvider(std::shared_ptr<const SerialPortProvider> provider)
+{
+    QMutexLocker lock(&defaultProviderMutex);
+    defaultProvider = std::move(provider);
 }

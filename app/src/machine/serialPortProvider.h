@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QSerialPortInfo;
 
 // One serial port as the platform lists it.
@@ -47,5 +49,12 @@ class SystemSerialPortProvider : public SerialPortProvider
 public:
     QList<SerialPortEntry> availablePorts() const override;
 };
+
+// What a link that is given no port listing looks at: the system's ports,
+// unless a test has put a listing of its own in their place for the whole
+// process (a child run of the program on a firmware stand-in). Safe from
+// any thread.
+std::shared_ptr<const SerialPortProvider> defaultSerialPortProvider();
+void setDefaultSerialPortProvider(std::shared_ptr<const SerialPortProvider> provider);
 
 #endif // SERIALPORTPROVIDER_H

@@ -735,9 +735,13 @@ void MainDialog::closeEvent(QCloseEvent *event)
         qInfo() << QStringLiteral("Finalized.");
         return;
     }
-    if (!m_dataManager->isSaved() && !askSaveOnClose()) {
-        event->ignore();
-        return;
+    if (!m_dataManager->isSaved()) {
+        if (m_closingWithoutQuestions) {
+            qWarning() << QStringLiteral("The project's changes since it was last saved are not kept.");
+        } else if (!askSaveOnClose()) {
+            event->ignore();
+            return;
+        }
     }
     saveCurrentProject();
     m_returnOriginTimer.stop();
@@ -751,6 +755,12 @@ void MainDialog::closeEvent(QCloseEvent *event)
     m_estimateTask.waitForFinished();
     event->accept();
     qInfo() << QStringLiteral("Finalized.");
+}
+
+void MainDialog::closeWithoutQuestions()
+{
+    m_closingWithoutQuestions = true;
+    close();
 }
 
 void MainDialog::saveCurrentProject()

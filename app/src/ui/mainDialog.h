@@ -62,6 +62,9 @@ public:
     // Set when the person agreed to update during construction and the update
     // tool has started: the program then ends without showing the window.
     bool isQuitRequested() const { return m_quitRequested; }
+    // Closes as the window's close does, but asks nothing: the system is
+    // ending the program.
+    void closeWithoutQuestions();
 
     int showMessage(int level, const QString &text);
 
@@ -244,6 +247,7 @@ private:
     int m_jogStep;
     bool m_finalized;     // the tear-down runs once, whatever closes the window later
     bool m_quitRequested; // see isQuitRequested()
+    bool m_closingWithoutQuestions = false;
 
     // Library and material picking; update check
 public:
