@@ -1,17 +1,11 @@
 #include "progressDialog.h"
 #include "ui_progressDialog.h"
 
-namespace {
-Qt::WindowFlags progressFlags(const QWidget *parent)
-{
-    Qt::WindowFlags flags = parent ? parent->windowFlags() : Qt::WindowFlags(Qt::Dialog);
-    flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    return flags | Qt::CustomizeWindowHint;
-}
-} // namespace
-
+// A dialog of its window, not a window of its own: the window manager keeps it
+// over the main window and minimises it only with it. The title bar asks for no
+// close, minimise or maximise button.
 ProgressDialog::ProgressDialog(QWidget *parent)
-    : QDialog(parent, progressFlags(parent)), ui(new Ui_ProgressDialog)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui_ProgressDialog)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Progress"));
