@@ -143,6 +143,26 @@ private slots:
         QCOMPARE(bar(dialog)->value(), -1); // reset: no value until the first update
     }
 
+    // Minimised with the main window and back, the dialog is as it was: the
+    // pause stays on (the job is not resumed) and both buttons are there.
+    void minimisedAndBackKeepsPause()
+    {
+        QMainWindow window;
+        window.show();
+        ProgressDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        dialog.updateProgress(0.4, 0.4);
+        button(dialog, "ProcessButton")->click(); // paused
+        QSignalSpy process(&dialog, SIGNAL(onProcess(bool)));
+        dialog.setWindowState(Qt::WindowMinimized);
+        dialog.setWindowState(Qt::WindowNoState);
+        QCOMPARE(process.count(), 0);
+        QVERIFY(button(dialog, "ProcessButton")->isChecked());
+        QVERIFY(button(dialog, "ProcessButton")->isVisible() && button(dialog, "ResetButton")->isVisible());
+        QCOMPARE(bar(dialog)->value(), 40);
+    }
+
     void escapeAndCloseIgnoredWhileModal()
     {
         QDialog window;
