@@ -259,6 +259,46 @@ private slots:
         }
     }
 
+    // Restored from maximised, the whole frame lies within the free area: a
+    // window maximised at the start comes back as the free area less its frame.
+    void restoredGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("restored");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("geometry");
+        const QMargins openbox(1, 20, 1, 5);
+        QTest::newRow("1366 x 768, maximised at the start")
+            << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768) << openbox << QRect(1, 20, 1364, 743);
+        QTest::newRow("1366 x 768, panel above") << QRect(0, 27, 1366, 741) << QRect(0, 27, 1366, 741) << openbox
+                                                 << QRect(1, 47, 1364, 716);
+        QTest::newRow("second screen, on its right") << QRect(1920, 0, 1920, 1080) << QRect(1920, 0, 1920, 1080)
+                                                     << openbox << QRect(1921, 20, 1918, 1055);
+        QTest::newRow("fits: stays") << QRect(0, 0, 1920, 1040) << QRect(210, 85, 1500, 869) << openbox
+                                     << QRect(210, 85, 1500, 869);
+        QTest::newRow("frame touching the edges: stays") << QRect(0, 0, 1366, 768) << QRect(1, 20, 1364, 743)
+                                                         << openbox << QRect(1, 20, 1364, 743);
+        QTest::newRow("title bar above: moved down") << QRect(0, 0, 1366, 768) << QRect(100, 5, 800, 600) << openbox
+                                                     << QRect(100, 20, 800, 600);
+        QTest::newRow("past the right edge: moved left") << QRect(0, 0, 1366, 768) << QRect(1000, 100, 800, 600)
+                                                         << openbox << QRect(565, 100, 800, 600);
+        QTest::newRow("too wide only: narrowed") << QRect(0, 0, 1366, 768) << QRect(0, 100, 1500, 600) << openbox
+                                                 << QRect(1, 100, 1364, 600);
+        QTest::newRow("no frame") << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768) << QMargins()
+                                  << QRect(0, 0, 1366, 768);
+        QTest::newRow("no screen") << QRect() << QRect(0, 0, 1366, 768) << openbox << QRect(0, 0, 1366, 768);
+    }
+    void restoredGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, restored);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, geometry);
+        QCOMPARE(::restoredGeometry(available, restored, frame), geometry);
+        if (!available.isEmpty())
+            QVERIFY(available.contains(geometry.marginsAdded(frame)));
+    }
+
     void sizes_data()
     {
         QTest::addColumn<QString>("path");
