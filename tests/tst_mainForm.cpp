@@ -15,6 +15,7 @@
 #include "ui/verticalOrderedWidget.h"
 #include "ui_mainDialog.h"
 
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +35,9 @@
 #include <QTranslator>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 Q_DECLARE_METATYPE(QMargins)
 
@@ -96,6 +101,20 @@ QString buttonPath(const QString &name)
         {"ConfirmPosition", COLUMN + "ControlFrame/"}, {"ReturnToOrigin", COLUMN + "ControlFrame/"},
         {"CalcNeedTime", COLUMN + "frame/"}};
     return groups.value(name) + name;
+}
+
+// WCAG's contrast ratio of two colours: 1 (the same) to 21 (black on white).
+double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto linear = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 } // namespace
 
@@ -740,6 +759,83 @@ private slots:
 
         ScriptedSeam::closeWithoutSaving(window);
         d->clear();
+    }
+
+    // Every button that Tab reaches shows that it has the focus, plainly: the
+    // pixels that change between its pictures with and without the focus, by a
+    // contrast of at least 3:1, cover at least a 1.5 px ring along its border.
+    // The pairs of pictures are written to focus_*.png for a person to see.
+    // A widget as the window shows it, over what lies behind it.
+    static QImage picture(QWidget *widget)
+    {
+        QWidget *window = widget->window();
+        return window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    void focusShows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Japanese") << "ja";
+    }
+    void focusShows()
+    {
+        QFETCH(QString, language);
+        QTranslator catalogue;
+        if (language == "ja") {
+            QVERIFY(catalogue.load(QStringLiteral(KORVEX_QM_DIR "/korvex_desktop_ja.qm")));
+            QCoreApplication::installTranslator(&catalogue);
+        }
+        MainDialog window;
+        window.resize(1500, 869);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Once round the focus chain, from the first button.
+        QWidget *first = window.findChild<QWidget *>("ProjectLoadButton");
+        first->setFocus(Qt::TabFocusReason);
+        QList<QAbstractButton *> buttons;
+        QMap<QAbstractButton *, QImage> focused;
+        for (int press = 0; press < 200; ++press) {
+            QWidget *stop = QApplication::focusWidget();
+            if (press > 0 && stop == first)
+                break;
+            if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
+                buttons << button;
+                focused.insert(button, picture(button));
+            }
+            QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), first);
+        QCOMPARE(buttons.size(), 25); // the form's 23 and the shape editor's 2
+        window.getMainView()->setFocus(Qt::MouseFocusReason);
+
+        QStringList unseen;
+        for (QAbstractButton *button : buttons) {
+            const QImage on = focused.value(button);
+            const QImage off = picture(button);
+            QCOMPARE(on.size(), off.size());
+            int changed = 0;
+            for (int y = 0; y < on.height(); ++y)
+                for (int x = 0; x < on.width(); ++x)
+                    changed += contrast(on.pixel(x, y), off.pixel(x, y)) >= 3.0;
+            const int ring = 3 * (on.width() + on.height()); // 1.5 px all round
+            QImage pair(on.width() * 2 + 4, on.height(), QImage::Format_RGB32);
+            pair.fill(Qt::magenta);
+            QPainter painter(&pair);
+            painter.drawImage(0, 0, off);
+            painter.drawImage(on.width() + 4, 0, on);
+            painter.end();
+            pair.save(QStringLiteral("focus_%1_%2.png").arg(language, button->objectName()));
+            if (changed < ring)
+                unseen << QStringLiteral("%1 (%2 of %3 px)").arg(button->objectName()).arg(changed).arg(ring);
+        }
+        if (language == "ja")
+            QCoreApplication::removeTranslator(&catalogue);
+        ScriptedSeam::closeWithoutSaving(window);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
     }
 
     // Shown at full size and narrower: the control column and the top bar keep
