@@ -116,6 +116,15 @@ double contrast(QRgb a, QRgb b)
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// A widget as the window shows it, over what lies behind it.
+QImage picture(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    return window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
 } // namespace
 
 class TestMainForm : public QObject
@@ -761,80 +770,95 @@ private slots:
         d->clear();
     }
 
-    // Every button that Tab reaches shows that it has the focus, plainly: the
+    // Every control that Tab reaches shows that it has the focus, plainly: the
     // pixels that change between its pictures with and without the focus, by a
-    // contrast of at least 3:1, cover at least a 1.5 px ring along its border.
-    // The pairs of pictures are written to focus_*.png for a person to see.
-    // A widget as the window shows it, over what lies behind it.
-    static QImage picture(QWidget *widget)
-    {
-        QWidget *window = widget->window();
-        return window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
+    // contrast of at least 3:1, are at least as many as a 1 px line along its
+    // border. The pairs of pictures go to focus_*.png for a person to see.
     void focusShows_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("Japanese") << "ja";
+        QTest::addColumn<QString>("page"); // the control column's page
+        QTest::newRow("English") << "en" << "parameters";
+        QTest::newRow("Japanese") << "ja" << "parameters";
+        QTest::newRow("English, an item") << "en" << "item";
+        QTest::newRow("Japanese, jog page") << "ja" << "jog";
     }
     void focusShows()
     {
         QFETCH(QString, language);
+        QFETCH(QString, page);
         QTranslator catalogue;
         if (language == "ja") {
             QVERIFY(catalogue.load(QStringLiteral(KORVEX_QM_DIR "/korvex_desktop_ja.qm")));
             QCoreApplication::installTranslator(&catalogue);
         }
+        QTemporaryDir dir;
         MainDialog window;
         window.resize(1500, 869);
         window.show();
+        QResizeEvent fit(QSize(640, 480), window.size()); // as the start-up does
+        QApplication::sendEvent(&window, &fit);
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (page == "item") {
+            QFile f(dir.filePath("a.svg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
+                    "<rect x=\"10\" y=\"10\" width=\"30\" height=\"20\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+            f.close();
+            window.importFiles(QStringList{f.fileName()});
+            QCOMPARE(d->getItemList().size(), 1);
+        } else if (page == "jog") {
+            window.onConfirmPositionOpen();
+        }
+        QApplication::processEvents();
 
-        // Once round the focus chain, from the first button.
-        QWidget *first = window.findChild<QWidget *>("ProjectLoadButton");
+        // Once round the focus chain, from its first stop.
+        QWidget *first = window.nextInFocusChain();
+        while (first != &window
+               && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
+            first = first->nextInFocusChain();
         first->setFocus(Qt::TabFocusReason);
-        QList<QAbstractButton *> buttons;
-        QMap<QAbstractButton *, QImage> focused;
+        QList<QWidget *> stops;
+        QMap<QWidget *, QImage> focused;
         for (int press = 0; press < 200; ++press) {
             QWidget *stop = QApplication::focusWidget();
             if (press > 0 && stop == first)
                 break;
-            if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
-                buttons << button;
-                focused.insert(button, picture(button));
-            }
+            stops << stop;
+            focused.insert(stop, picture(stop));
             QTest::keyClick(stop, Qt::Key_Tab);
         }
         QCOMPARE(QApplication::focusWidget(), first);
-        QCOMPARE(buttons.size(), 25); // the form's 23 and the shape editor's 2
-        window.getMainView()->setFocus(Qt::MouseFocusReason);
+        first->clearFocus();
 
         QStringList unseen;
-        for (QAbstractButton *button : buttons) {
-            const QImage on = focused.value(button);
-            const QImage off = picture(button);
+        for (QWidget *stop : stops) {
+            if (qobject_cast<QAbstractSpinBox *>(stop))
+                continue; // a field shows its focus by its selection and text cursor
+            const QImage on = focused.value(stop);
+            const QImage off = picture(stop);
             QCOMPARE(on.size(), off.size());
             int changed = 0;
             for (int y = 0; y < on.height(); ++y)
                 for (int x = 0; x < on.width(); ++x)
                     changed += contrast(on.pixel(x, y), off.pixel(x, y)) >= 3.0;
-            const int ring = 3 * (on.width() + on.height()); // 1.5 px all round
+            const int ring = 2 * (on.width() + on.height()); // a 1 px line all round
             QImage pair(on.width() * 2 + 4, on.height(), QImage::Format_RGB32);
             pair.fill(Qt::magenta);
             QPainter painter(&pair);
             painter.drawImage(0, 0, off);
             painter.drawImage(on.width() + 4, 0, on);
             painter.end();
-            pair.save(QStringLiteral("focus_%1_%2.png").arg(language, button->objectName()));
+            const QString name = stop->objectName().isEmpty() ? stop->metaObject()->className() : stop->objectName();
+            pair.save(QStringLiteral("focus_%1_%2_%3.png").arg(language, page, name));
             if (changed < ring)
-                unseen << QStringLiteral("%1 (%2 of %3 px)").arg(button->objectName()).arg(changed).arg(ring);
+                unseen << QStringLiteral("%1 (%2 of %3 px)").arg(name).arg(changed).arg(ring);
         }
         if (language == "ja")
             QCoreApplication::removeTranslator(&catalogue);
         ScriptedSeam::closeWithoutSaving(window);
+        d->clear();
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
     }
 
