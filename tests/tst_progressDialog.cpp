@@ -39,7 +39,7 @@ private slots:
     void initTestCase() { TestSupport::initResources(); }
 
     // A dialog of the main window, whatever that window's own flags: the window
-    // manager keeps it with its window and offers it no close, minimise or maximise.
+    // manager keeps it with its window; it asks for no close, minimise or maximise.
     void form()
     {
         QMainWindow window;

@@ -48,11 +48,10 @@ public:
     // The 32-bit values of a window's property (atoms or window ids).
     QList<quint32> values(WId window, const char *property, xcb_atom_t type) const
     {
+        const xcb_get_property_cookie_t asked =
+            xcb_get_property(m_connection, 0, xcb_window_t(window), atom(property), type, 0, 256);
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 0, xcb_window_t(window), atom(property), type, 0, 256),
-                                   nullptr),
-            &std::free);
+            xcb_get_property_reply(m_connection, asked, nullptr), &std::free);
         QList<quint32> out;
         if (!reply || reply->format != 32)
             return out;

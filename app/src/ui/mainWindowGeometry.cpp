@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
-#include <algorithm>
-
 namespace {
 
 const Qt::WindowStates LARGE = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -83,13 +81,13 @@ QRect mainWindowGeometry(const QRect &available, const QSize &formSize)
 
 QRect restoredGeometry(const QRect &available, const QRect &restored, const QMargins &frame)
 {
-    QRect framed = restored.marginsAdded(frame);
+    const QRect framed = restored.marginsAdded(frame);
     if (available.isEmpty() || !restored.isValid() || available.contains(framed))
         return restored;
-    framed.setSize(framed.size().boundedTo(available.size()));
-    framed.moveLeft(std::max(available.left(), std::min(framed.left(), available.x() + available.width() - framed.width())));
-    framed.moveTop(std::max(available.top(), std::min(framed.top(), available.y() + available.height() - framed.height())));
-    return framed.marginsRemoved(frame);
+    const QSize size = framed.size().boundedTo(available.size());
+    const QPoint topLeft(qBound(available.x(), framed.x(), available.x() + available.width() - size.width()),
+                         qBound(available.y(), framed.y(), available.y() + available.height() - size.height()));
+    return QRect(topLeft, size).marginsRemoved(frame);
 }
 
 void showMainWindow(QWidget *window)
