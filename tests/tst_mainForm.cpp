@@ -3,6 +3,7 @@
 #include "common/sysParam.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "mainWindowRig.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
 #include "ui/customPushButton.h"
@@ -792,6 +793,7 @@ private slots:
             QVERIFY(catalogue.load(QStringLiteral(KORVEX_QM_DIR "/korvex_desktop_ja.qm")));
             QCoreApplication::installTranslator(&catalogue);
         }
+        ScriptedSeam seam; // no question waits for a person
         QTemporaryDir dir;
         MainDialog window;
         window.resize(1500, 869);
@@ -801,12 +803,7 @@ private slots:
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         if (page == "item") {
-            QFile f(dir.filePath("a.svg"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
-                    "<rect x=\"10\" y=\"10\" width=\"30\" height=\"20\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
-            f.close();
-            window.importFiles(QStringList{f.fileName()});
+            window.importFiles(QStringList{MainWindowRig::writeSvg(dir.path(), "a.svg")});
             QCOMPARE(d->getItemList().size(), 1);
         } else if (page == "jog") {
             window.onConfirmPositionOpen();
