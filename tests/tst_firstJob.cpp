@@ -7,7 +7,8 @@
 // seam answers only the file choosers and the start question. Screenshots of
 // the main steps are written to screenshots/ in the working folder, or to the
 // folder named by KORVEX_SCREENSHOT_DIR (scripts/screenshots).
-// The first start runs under a window manager (openbox), as on a desktop.
+// Everything runs under a window manager (openbox), as on a desktop; at the end
+// the window is maximised and restored.
 #include "main.h"
 
 #include "mainWindowRig.h"
@@ -28,6 +29,7 @@
 #include "ui/dialogs/progressDialog.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
+#include "ui/mainWindowGeometry.h"
 #include "ui/paramWidget.h"
 #include "ui/platformFonts.h"
 
@@ -159,6 +161,7 @@ private:
     SysParam *s = SysParam::instance();
     DataManager *d = DataManager::instance();
     ScriptedSeam seam;
+    WindowManager manager;
     QTemporaryDir dir;
     std::unique_ptr<MainWindowRig> rig;
     QString projectPath;
@@ -201,8 +204,9 @@ private:
     static bool showsOnScreen(QWidget *window)
     {
         const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect area = window->geometry(); // without the window manager's frame
         const QImage screen = window->screen()
-                                  ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                                   .toImage()
                                   .convertToFormat(QImage::Format_RGB32);
         if (own.size() != screen.size())
@@ -217,12 +221,12 @@ private:
         return same * 10 >= all * 9;
     }
 
+    // The window without the window manager's frame.
     void shoot(const QString &name, QWidget *window)
     {
         QTest::qWait(300); // the last repaints reach the X server
-        const QRect frame = window->frameGeometry();
-        const QPixmap shot =
-            window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QRect area = window->geometry();
+        const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
         // Something was drawn: the picture holds more than a few colours.
@@ -239,6 +243,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY2(manager.start(), qPrintable(manager.error()));
         TestSupport::initResources();
         PlatformFonts::mapToInstalledFaces(); // the faces the program draws with, as at start-up
         MainDialog::setPresetSource(TestSupport::presetDir(), QLocale::English);
@@ -255,13 +260,11 @@ private slots:
         QFile::remove(s->getIniFilePath());
     }
 
-    // No settings yet: the machine is chosen from the list, then Start. A
+    // No settings yet: the machine is chosen from the list, then Start. The
     // window manager places the frameless dialog, as on a desktop, and the
     // list opens at its box.
     void firstStart()
     {
-        WindowManager manager;
-        QVERIFY2(manager.start(), qPrintable(manager.error()));
         bool chosen = false;
         seam.onDialog([this, &chosen](QDialog *dialog) {
             dialog->show();
@@ -312,8 +315,8 @@ private slots:
     {
         rig.reset(new MainWindowRig(true));
         w()->resize(1480, 900);
-        w()->show();
-        QResizeEvent resize(QSize(640, 480), w()->size()); // as the start-up does
+        showMainWindow(w()); // as the start-up does, and the resize after it
+        QResizeEvent resize(QSize(640, 480), w()->size());
         QCoreApplication::sendEvent(w(), &resize);
         QVERIFY(QTest::qWaitForWindowExposed(w()));
         QCOMPARE(title(), QStringLiteral("KORVEXDesktop _ Undefined"));
@@ -560,6 +563,21 @@ private slots:
         QVERIFY(bar->value() < 100);
         shoot(QStringLiteral("job-paused"), w());
 
+        // A dialog of the main window, not a window of its own: minimised where
+        // the window manager offers it, it goes with its window and comes back
+        // with it as it was.
+        const WId dialog = progress->winId();
+        QVERIFY2(WindowManager::windowTypes(dialog).contains("_NET_WM_WINDOW_TYPE_DIALOG"),
+                 qPrintable(WindowManager::windowTypes(dialog).join(' ')));
+        QCOMPARE(WindowManager::transientFor(dialog), w()->winId());
+        QVERIFY(WindowManager::minimise(dialog));
+        WAIT_VERIFY(w()->isMinimized() && progress->isMinimized());
+        QVERIFY(WindowManager::activate(w()->winId()));
+        WAIT_VERIFY(!w()->isMinimized() && !progress->isMinimized());
+        WAIT_VERIFY(showsOnScreen(progress));
+        QVERIFY(pause->isVisible() && pause->isChecked() && progress->isModal());
+        QCOMPARE(rig->sim.received().size(), held); // still paused
+
         rig->sim.setPacing(0);
         click(pause);
         QVERIFY(!pause->isChecked());
@@ -589,6 +607,36 @@ private slots:
         click(child<QPushButton>("UndoButton"));
         WAIT_COMPARE(items().size(), 3);
         WAIT_COMPARE(timeText(), full);
+    }
+
+    // Maximised and restored by the window manager, as by the title bar's
+    // button: a window that fits comes back where it was; one whose form does
+    // not fit the screen, maximised at the start, comes back with its whole
+    // frame, title bar included, within the screen's free area.
+    void restoredWithinScreen()
+    {
+        const QRect available = w()->screen()->availableGeometry();
+        const QRect placed = w()->geometry();
+        QVERIFY(w()->frameGeometry().contains(placed) && w()->frameGeometry() != placed); // framed
+        QVERIFY(WindowManager::setMaximised(w()->winId(), true));
+        WAIT_VERIFY(w()->isMaximized());
+        QVERIFY(WindowManager::setMaximised(w()->winId(), false));
+        WAIT_VERIFY(!w()->isMaximized());
+        WAIT_COMPARE(w()->geometry(), placed);
+
+        // The start on a screen smaller than the form.
+        w()->hide();
+        w()->resize(available.size() + QSize(100, 100));
+        showMainWindow(w());
+        WAIT_VERIFY(w()->isMaximized() && w()->isVisible());
+        QVERIFY(WindowManager::setMaximised(w()->winId(), false));
+        WAIT_VERIFY(!w()->isMaximized());
+        const auto text = [](const QRect &r) {
+            return QStringLiteral("%1 x %2 at %3, %4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+        };
+        WAIT_VERIFY2(w()->frameGeometry() == available,
+                     qPrintable(text(w()->frameGeometry()) + QStringLiteral(" on ") + text(available)));
+        QVERIFY(w()->geometry() != available);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "common/sysParam.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "mainWindowRig.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
 #include "ui/customPushButton.h"
@@ -15,6 +16,7 @@
 #include "ui/verticalOrderedWidget.h"
 #include "ui_mainDialog.h"
 
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +36,9 @@
 #include <QTranslator>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 Q_DECLARE_METATYPE(QMargins)
 
@@ -96,6 +102,29 @@ QString buttonPath(const QString &name)
         {"ConfirmPosition", COLUMN + "ControlFrame/"}, {"ReturnToOrigin", COLUMN + "ControlFrame/"},
         {"CalcNeedTime", COLUMN + "frame/"}};
     return groups.value(name) + name;
+}
+
+// WCAG's contrast ratio of two colours: 1 (the same) to 21 (black on white).
+double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto linear = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A widget as the window shows it, over what lies behind it.
+QImage picture(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    return window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 } // namespace
 
@@ -257,6 +286,46 @@ private slots:
             QVERIFY2(smallest.width() <= available.width() && smallest.height() <= available.height(),
                      qPrintable(QString("at least %1 x %2").arg(smallest.width()).arg(smallest.height())));
         }
+    }
+
+    // Restored from maximised, the whole frame lies within the free area: a
+    // window maximised at the start comes back as the free area less its frame.
+    void restoredGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("restored");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("geometry");
+        const QMargins openbox(1, 20, 1, 5);
+        QTest::newRow("1366 x 768, maximised at the start")
+            << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768) << openbox << QRect(1, 20, 1364, 743);
+        QTest::newRow("1366 x 768, panel above") << QRect(0, 27, 1366, 741) << QRect(0, 27, 1366, 741) << openbox
+                                                 << QRect(1, 47, 1364, 716);
+        QTest::newRow("second screen, on its right") << QRect(1920, 0, 1920, 1080) << QRect(1920, 0, 1920, 1080)
+                                                     << openbox << QRect(1921, 20, 1918, 1055);
+        QTest::newRow("fits: stays") << QRect(0, 0, 1920, 1040) << QRect(210, 85, 1500, 869) << openbox
+                                     << QRect(210, 85, 1500, 869);
+        QTest::newRow("frame touching the edges: stays") << QRect(0, 0, 1366, 768) << QRect(1, 20, 1364, 743)
+                                                         << openbox << QRect(1, 20, 1364, 743);
+        QTest::newRow("title bar above: moved down") << QRect(0, 0, 1366, 768) << QRect(100, 5, 800, 600) << openbox
+                                                     << QRect(100, 20, 800, 600);
+        QTest::newRow("past the right edge: moved left") << QRect(0, 0, 1366, 768) << QRect(1000, 100, 800, 600)
+                                                         << openbox << QRect(565, 100, 800, 600);
+        QTest::newRow("too wide only: narrowed") << QRect(0, 0, 1366, 768) << QRect(0, 100, 1500, 600) << openbox
+                                                 << QRect(1, 100, 1364, 600);
+        QTest::newRow("no frame") << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768) << QMargins()
+                                  << QRect(0, 0, 1366, 768);
+        QTest::newRow("no screen") << QRect() << QRect(0, 0, 1366, 768) << openbox << QRect(0, 0, 1366, 768);
+    }
+    void restoredGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, restored);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, geometry);
+        QCOMPARE(::restoredGeometry(available, restored, frame), geometry);
+        if (!available.isEmpty())
+            QVERIFY(available.contains(geometry.marginsAdded(frame)));
     }
 
     void sizes_data()
@@ -700,6 +769,94 @@ private slots:
 
         ScriptedSeam::closeWithoutSaving(window);
         d->clear();
+    }
+
+    // Every control that Tab reaches shows that it has the focus, plainly: the
+    // pixels that change between its pictures with and without the focus, by a
+    // contrast of at least 3:1, are at least as many as a 1 px line along its
+    // border. The pairs of pictures go to focus_*.png for a person to see.
+    void focusShows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("page"); // the control column's page
+        QTest::newRow("English") << "en" << "parameters";
+        QTest::newRow("Japanese") << "ja" << "parameters";
+        QTest::newRow("English, an item") << "en" << "item";
+        QTest::newRow("Japanese, jog page") << "ja" << "jog";
+    }
+    void focusShows()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, page);
+        QTranslator catalogue;
+        if (language == "ja") {
+            QVERIFY(catalogue.load(QStringLiteral(KORVEX_QM_DIR "/korvex_desktop_ja.qm")));
+            QCoreApplication::installTranslator(&catalogue);
+        }
+        ScriptedSeam seam; // no question waits for a person
+        QTemporaryDir dir;
+        MainDialog window;
+        window.resize(1500, 869);
+        window.show();
+        QResizeEvent fit(QSize(640, 480), window.size()); // as the start-up does
+        QApplication::sendEvent(&window, &fit);
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (page == "item") {
+            window.importFiles(QStringList{MainWindowRig::writeSvg(dir.path(), "a.svg")});
+            QCOMPARE(d->getItemList().size(), 1);
+        } else if (page == "jog") {
+            window.onConfirmPositionOpen();
+        }
+        QApplication::processEvents();
+
+        // Once round the focus chain, from its first stop.
+        QWidget *first = window.nextInFocusChain();
+        while (first != &window
+               && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        QMap<QWidget *, QImage> focused;
+        for (int press = 0; press < 200; ++press) {
+            QWidget *stop = QApplication::focusWidget();
+            if (press > 0 && stop == first)
+                break;
+            stops << stop;
+            focused.insert(stop, picture(stop));
+            QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), first);
+        first->clearFocus();
+
+        QStringList unseen;
+        for (QWidget *stop : stops) {
+            if (qobject_cast<QAbstractSpinBox *>(stop))
+                continue; // a field shows its focus by its selection and text cursor
+            const QImage on = focused.value(stop);
+            const QImage off = picture(stop);
+            QCOMPARE(on.size(), off.size());
+            int changed = 0;
+            for (int y = 0; y < on.height(); ++y)
+                for (int x = 0; x < on.width(); ++x)
+                    changed += contrast(on.pixel(x, y), off.pixel(x, y)) >= 3.0;
+            const int ring = 2 * (on.width() + on.height()); // a 1 px line all round
+            QImage pair(on.width() * 2 + 4, on.height(), QImage::Format_RGB32);
+            pair.fill(Qt::magenta);
+            QPainter painter(&pair);
+            painter.drawImage(0, 0, off);
+            painter.drawImage(on.width() + 4, 0, on);
+            painter.end();
+            const QString name = stop->objectName().isEmpty() ? stop->metaObject()->className() : stop->objectName();
+            pair.save(QStringLiteral("focus_%1_%2_%3.png").arg(language, page, name));
+            if (changed < ring)
+                unseen << QStringLiteral("%1 (%2 of %3 px)").arg(name).arg(changed).arg(ring);
+        }
+        if (language == "ja")
+            QCoreApplication::removeTranslator(&catalogue);
+        ScriptedSeam::closeWithoutSaving(window);
+        d->clear();
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
     }
 
     // Shown at full size and narrower: the control column and the top bar keep

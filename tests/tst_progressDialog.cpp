@@ -4,10 +4,12 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <limits>
@@ -36,16 +38,24 @@ private:
 private slots:
     void initTestCase() { TestSupport::initResources(); }
 
+    // A dialog of the main window, whatever that window's own flags: the window
+    // manager keeps it with its window; it asks for no close, minimise or maximise.
     void form()
     {
-        QDialog window;
+        QMainWindow window;
+        window.show();
         ProgressDialog dialog(&window);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Progress"));
         const Qt::WindowFlags flags = dialog.windowFlags();
-        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QCOMPARE(dialog.windowType(), Qt::Dialog);
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(dialog.isWindow());
+        dialog.setModal(true);
+        dialog.show();
+        QCOMPARE(dialog.windowHandle()->transientParent(), window.windowHandle());
         QCOMPARE(button(dialog, "ProcessButton")->toolTip(), QStringLiteral("Pause/Restart"));
         QCOMPARE(button(dialog, "ResetButton")->toolTip(), QStringLiteral("Reset"));
         QVERIFY(button(dialog, "ProcessButton")->text().isEmpty() && button(dialog, "ResetButton")->text().isEmpty());
@@ -90,6 +100,31 @@ private slots:
         QCOMPARE(reset.count(), 1);
     }
 
+    // An Enter meant for the start question and pressed once more lands on the
+    // dialog: it presses neither button. Space still presses the focused one.
+    void enterPressesNoButton()
+    {
+        QMainWindow window;
+        window.show();
+        ProgressDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QSignalSpy process(&dialog, SIGNAL(onProcess(bool)));
+        QSignalSpy reset(&dialog, SIGNAL(onReset()));
+        for (const char *name : {"ProcessButton", "ResetButton"}) {
+            QPushButton *b = button(dialog, name);
+            QVERIFY2(!b->autoDefault() && !b->isDefault(), name);
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, Qt::Key_Return);
+            QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        QCOMPARE(process.count() + reset.count(), 0);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(button(dialog, "ProcessButton"), Qt::Key_Space);
+        QCOMPARE(process.count(), 1);
+    }
+
     void everyShowStartsClean()
     {
         ProgressDialog dialog;
@@ -106,6 +141,26 @@ private slots:
         QVERIFY(!button(dialog, "ProcessButton")->isChecked());
         QVERIFY(button(dialog, "ProcessButton")->isVisible() && button(dialog, "ResetButton")->isVisible());
         QCOMPARE(bar(dialog)->value(), -1); // reset: no value until the first update
+    }
+
+    // Minimised with the main window and back, the dialog is as it was: the
+    // pause stays on (the job is not resumed) and both buttons are there.
+    void minimisedAndBackKeepsPause()
+    {
+        QMainWindow window;
+        window.show();
+        ProgressDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        dialog.updateProgress(0.4, 0.4);
+        button(dialog, "ProcessButton")->click(); // paused
+        QSignalSpy process(&dialog, SIGNAL(onProcess(bool)));
+        dialog.setWindowState(Qt::WindowMinimized);
+        dialog.setWindowState(Qt::WindowNoState);
+        QCOMPARE(process.count(), 0);
+        QVERIFY(button(dialog, "ProcessButton")->isChecked());
+        QVERIFY(button(dialog, "ProcessButton")->isVisible() && button(dialog, "ResetButton")->isVisible());
+        QCOMPARE(bar(dialog)->value(), 40);
     }
 
     void escapeAndCloseIgnoredWhileModal()

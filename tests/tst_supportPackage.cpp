@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +74,7 @@ private slots:
     }
     void init()
     {
+        QFile::remove(logDir()); // left as a file by a failed failureIsReported
         QDir(logDir()).removeRecursively();
         QVERIFY(QDir().mkpath(logDir()));
         writeFile(logDir() + "/2024-05-31.log", "first day\n");
@@ -173,24 +175,42 @@ private slots:
         QVERIFY(!QFile::exists(logDir() + "/systemInfo"));
     }
 
+    // A fresh installation whose quiet first run wrote no log yet: the log
+    // folder is made, and the package holds the text alone.
+    void logFolderMissing()
+    {
+        QVERIFY(QDir(logDir()).removeRecursively());
+        QTemporaryDir target;
+        ScriptedSeam seam;
+        runPackage(seam, target.path());
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.lastText()));
+        const QString zip = target.filePath(zipName());
+        QCOMPARE(entries(zip), QStringList{"systemInfo"});
+        QVERIFY(entry(zip, "systemInfo").startsWith("AcountName: "));
+        QVERIFY(QFileInfo(logDir()).isDir());
+        QVERIFY(!QFile::exists(logDir() + "/systemInfo"));
+    }
+
     void failureIsReported_data()
     {
-        QTest::addColumn<bool>("logFolderMissing");
+        QTest::addColumn<bool>("logFolderIsFile");
         QTest::addColumn<QString>("text");
         QTest::newRow("destination below a file") << false << "Failed to write the support package %1.";
-        QTest::newRow("log folder missing") << true << "Failed to write the system information file %1.";
+        QTest::newRow("log folder cannot be made") << true << "Failed to write the system information file %1.";
     }
     void failureIsReported()
     {
-        QFETCH(bool, logFolderMissing);
+        QFETCH(bool, logFolderIsFile);
         QFETCH(QString, text);
         QTemporaryDir dir;
         writeFile(dir.filePath("plainFile"), "x");
         // Below a regular file nothing can be created, even by root.
-        const QString folder = logFolderMissing ? dir.path() : dir.filePath("plainFile/sub");
-        if (logFolderMissing)
+        const QString folder = logFolderIsFile ? dir.path() : dir.filePath("plainFile/sub");
+        if (logFolderIsFile) {
             QVERIFY(QDir(logDir()).removeRecursively());
-        const QString named = logFolderMissing ? logDir() + "/systemInfo" : folder + "/" + zipName();
+            writeFile(logDir(), "not a folder");
+        }
+        const QString named = logFolderIsFile ? logDir() + "/systemInfo" : folder + "/" + zipName();
 
         ScriptedSeam seam;
         SvgLogCapture log;
@@ -201,6 +221,8 @@ private slots:
         QVERIFY(log.contains(text.arg(named)));
         QVERIFY(!QFile::exists(logDir() + "/systemInfo"));
         QVERIFY(!QFile::exists(dir.filePath(zipName())));
+        if (logFolderIsFile)
+            QVERIFY(QFile::remove(logDir()));
     }
 
     // The earlier package of the day goes only when the new one is in its

@@ -18,7 +18,6 @@
 #include <QLibraryInfo>
 #include <QMutex>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTextStream>
 #include <QTime>
 #include <QTimer>
@@ -289,13 +288,7 @@ int qMain(int argc, char **argv)
         return 0;
     }
     // A window larger than the screen would hide the control column and the status bar.
-    const QSize formSize = window->size();
-    const QRect geometry = mainWindowGeometry(window->screen()->availableGeometry(), formSize);
-    window->setGeometry(geometry);
-    if (geometry.size() != formSize)
-        window->showMaximized();
-    else
-        window->show();
+    showMainWindow(window);
     QResizeEvent resize(QSize(640, 480), window->size());
     QCoreApplication::sendEvent(window, &resize);
 

@@ -2,7 +2,9 @@
 #define WINDOWMANAGER_H
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <sys/types.h>
 
@@ -23,6 +25,17 @@ public:
     // in error(), when it cannot.
     bool start();
     QString error() const { return m_error; }
+
+    // What a program asked for its window (the X properties it set): the names
+    // of its _NET_WM_WINDOW_TYPE, the window its WM_TRANSIENT_FOR names (0: none).
+    static QStringList windowTypes(WId window);
+    static WId transientFor(WId window);
+
+    // What a title bar's buttons and a task bar ask of the window manager; false
+    // when the request could not be sent.
+    static bool setMaximised(WId window, bool maximised); // _NET_WM_STATE
+    static bool minimise(WId window);                     // WM_CHANGE_STATE
+    static bool activate(WId window);                     // _NET_ACTIVE_WINDOW
 
 private:
     pid_t m_pid = -1;

@@ -18,6 +18,7 @@
 #include "ui/dialogs/progressDialog.h"
 #include "ui/dialogs/selectListDialog.h"
 #include "ui/graphicArea/mainScene.h"
+#include "ui/focusRing.h"
 #include "ui/itemShapeWidget.h"
 #include "ui/libraryListModel.h"
 #include "ui/maintenanceWidget.h"
@@ -182,6 +183,9 @@ void MainDialog::graphicsAreaInit()
     m_mainView->setMainScene(m_scene);
     m_maintenanceView = new MaintenanceView(m_scene, ui->GraphicsViewArea);
     m_maintenanceView->hide();
+    FocusRing::attach(m_mainView);
+    FocusRing::attach(m_maintenanceView);
+    FocusRing::attach(ui->ParamDisplayArea);
     m_jogStep = 3;
     connect(m_maintenanceView, SIGNAL(sendPos(QPointF)), this, SLOT(onMoveDirectly(QPointF)));
     m_scene->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "common/colorParam.h"
 #include "common/dataManager.h"
+#include "ui/focusRing.h"
 #include "ui/textRoom.h"
 #include "ui/wheelGuard.h"
 
@@ -58,6 +59,7 @@ ParamRow::comboBox::comboBox(bool engraveOnly, QWidget *parent)
     addItem(engraveText());
     if (!engraveOnly)
         addItem(cutText());
+    FocusRing::attach(this); // the style's own focus outline is faint
 }
 
 ParamRow::comboBox::~comboBox() = default;

@@ -1,17 +1,14 @@
 #include "progressDialog.h"
 #include "ui_progressDialog.h"
 
-namespace {
-Qt::WindowFlags progressFlags(const QWidget *parent)
-{
-    Qt::WindowFlags flags = parent ? parent->windowFlags() : Qt::WindowFlags(Qt::Dialog);
-    flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    return flags | Qt::CustomizeWindowHint;
-}
-} // namespace
+#include <QHideEvent>
+#include <QShowEvent>
 
+// A dialog of its window, not a window of its own: the window manager keeps it
+// over the main window and minimises it only with it. The title bar asks for no
+// close, minimise or maximise button.
 ProgressDialog::ProgressDialog(QWidget *parent)
-    : QDialog(parent, progressFlags(parent)), ui(new Ui_ProgressDialog)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui_ProgressDialog)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Progress"));
@@ -41,18 +38,25 @@ void ProgressDialog::reject()
     QDialog::reject();
 }
 
+// A job's dialog starts clean when the program shows it. The window system's
+// show and hide (minimised with the main window and back) leave it as it was: a
+// paused job stays paused.
 void ProgressDialog::showEvent(QShowEvent *event)
 {
-    ui->ProcessButton->show();
-    ui->ResetButton->show();
-    ui->progressBar->reset();
-    ui->ProcessButton->setChecked(false);
+    if (!event->spontaneous()) {
+        ui->ProcessButton->show();
+        ui->ResetButton->show();
+        ui->progressBar->reset();
+        ui->ProcessButton->setChecked(false);
+    }
     QDialog::showEvent(event);
 }
 
 void ProgressDialog::hideEvent(QHideEvent *event)
 {
-    ui->ProcessButton->hide();
-    ui->ResetButton->hide();
+    if (!event->spontaneous()) {
+        ui->ProcessButton->hide();
+        ui->ResetButton->hide();
+    }
     QDialog::hideEvent(event);
 }

@@ -102,6 +102,8 @@ QString SupportPackage::make(const QString &folder, const QDate &date, QString *
     const QString name = zipFileName(settings->getUuid(), date);
 
     {
+        // A quiet run at the default log level has not made the log folder yet.
+        QDir().mkpath(logDir);
         QFile textFile(textPath);
         if (!textFile.open(QIODevice::WriteOnly))
             return failure(error, TEXT_FILE_FAILED, textPath);

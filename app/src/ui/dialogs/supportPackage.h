@@ -22,8 +22,8 @@ public:
     // The lines of "systemInfo" from the settings and the current document.
     static QString systemInfoText();
 
-    // Packs the log directory, with "systemInfo" at its top, into
-    // folder/zipFileName(uuid, date). The zip is made in a temporary folder, so
+    // Packs the log directory (made when missing), with "systemInfo" at its
+    // top, into folder/zipFileName(uuid, date). The zip is made in a temporary folder, so
     // it is never written into the directory being packed, and takes the place
     // of an earlier package only once it is complete in the folder.
     // Returns the zip's path, or an empty text with *error set (and logged).
