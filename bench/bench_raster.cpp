@@ -95,7 +95,8 @@ int main(int argc, char **argv)
         return 1;
     QImage shrunk;
     const double shrinkMs = timeMs([&] { shrunk = ImgParser::limitSize(loaded); });
-    const double readMs = timeMs([&] { ImgParser::readImageFile(path, shrunk); });
+    QImage read;
+    const double readMs = timeMs([&] { ImgParser::readImageFile(path, read); });
     const int w = shrunk.width(), h = shrunk.height();
     std::vector<uchar> grey(size_t(w) * h), work(grey.size());
     const double greyMs = timeMs([&] { ImgParser::convertToGrey(shrunk, grey.data(), true); });

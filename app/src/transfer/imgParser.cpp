@@ -181,10 +181,9 @@ ST_IMG_HEADER declaredHeader(QImageReader &reader)
     }
     // A negative side counts by its length; an unknown size is left to the
     // check after decoding.
+    const auto side = [](int v) { return v == INT_MIN ? INT_MAX : std::max(1, qAbs(v)); };
     const QSize declared = reader.size();
-    header.size = QSize(std::max(1, qAbs(declared.width())), std::max(1, qAbs(declared.height())));
-    if (declared.width() == INT_MIN || declared.height() == INT_MIN)
-        header.size = QSize(INT_MAX, INT_MAX);
+    header.size = QSize(side(declared.width()), side(declared.height()));
     header.format = QImage::Format_ARGB32;
     return header;
 }
@@ -225,8 +224,8 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
         if (reduction > 1) {
             // Decoded at the reduction, smoothly scaled by the reader to the
             // requested size, turned, then shrunk.
-            const QSize decoded((stored.width() + reduction - 1) / reduction,
-                                (stored.height() + reduction - 1) / reduction);
+            const QSize decoded(int((qint64(stored.width()) + reduction - 1) / reduction),
+                                int((qint64(stored.height()) + reduction - 1) / reduction));
             const qint64 scaled = pictureBytes(requested, QImage::Format_RGB32);
             plan.reducedSize = requested;
             plan.bytes = pictureBytes(decoded, header.format) + scalingCopyBytes(decoded, header.format)
