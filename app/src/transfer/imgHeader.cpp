@@ -364,9 +364,9 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     const qint64 bitsPerPixel = qint64(bits) * samples;
     const bool tiled = tileW > 0 && tileH > 0;
     if (tiled)
-        header.decoderBytes = ceilDiv(qint64(tileW) * bitsPerPixel, 8) * tileH;
+        header.decoderBytes = cappedProduct(ceilDiv(qint64(tileW) * bitsPerPixel, 8), tileH);
     else if (rgbaRoad)
-        header.decoderBytes = ceilDiv(qint64(w) * bitsPerPixel, 8) * std::min(rowsPerStrip, h);
+        header.decoderBytes = cappedProduct(ceilDiv(qint64(w) * bitsPerPixel, 8), std::min(rowsPerStrip, h));
     return true;
 }
 
@@ -388,6 +388,12 @@ HeaderReader headerReaderFor(const QByteArray &format)
     return nullptr;
 }
 } // namespace
+
+qint64 cappedProduct(qint64 a, qint64 b)
+{
+    const qint64 cap = qint64(1) << 60;
+    return (a > 0 && b > cap / a) ? cap : std::min(a * b, cap);
+}
 
 bool knowsImgHeader(const QByteArray &format)
 {

@@ -24,6 +24,10 @@ struct ST_IMG_HEADER {
     bool reducible = false;
 };
 
+// a x b for byte counts from declared sizes (a, b not negative), held at 2^60
+// so that a sum of a few of them cannot overflow.
+qint64 cappedProduct(qint64 a, qint64 b);
+
 // Whether readImgHeader reads the header of this format, as Qt's reader names it.
 bool knowsImgHeader(const QByteArray &format);
 

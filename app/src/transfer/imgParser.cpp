@@ -102,19 +102,11 @@ int ImgParser::getType() const
 // ---------------------------------------------------------------------------
 
 namespace {
-// Byte counts from declared sizes, held below any sum that could overflow.
-const qint64 UNBOUNDED = qint64(1) << 60;
-
-qint64 product(qint64 a, qint64 b)
-{
-    return (a > 0 && b > UNBOUNDED / a) ? UNBOUNDED : a * b;
-}
-
 // Bytes of a picture as QImage lays it out: lines padded to 32 bits.
 qint64 pictureBytes(const QSize &size, QImage::Format format)
 {
     const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
-    return product((product(size.width(), bits) + 31) / 32 * 4, size.height());
+    return cappedProduct((cappedProduct(size.width(), bits) + 31) / 32 * 4, size.height());
 }
 
 // Smooth scaling works on 32- and 64-bit pixels and converts any other
