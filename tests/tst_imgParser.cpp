@@ -64,6 +64,9 @@ private slots:
     void decodePlan();
     void header_data();
     void header();
+    void truncatedFile_data();
+    void truncatedFile();
+    void runLengthBmpSkipsPixels();
     void grey_data();
     void grey();
     void transparentImageBurnsNothing();
@@ -548,6 +551,10 @@ void TestImgParser::header_data()
     putLittleEndian(bmpBits, 28, 2, 2);
     QTest::newRow("BMP of 2 bits a pixel") << bmpBits << QByteArray("bmp") << false << QSize() << 0
                                            << qint64(0);
+    // Read from a copy of the file, and decoded twice.
+    const QByteArray rle = TestSupport::bmpRunLength(colour.convertToFormat(QImage::Format_Indexed8), 8);
+    QTest::newRow("BMP run-length coded") << rle << QByteArray("bmp") << true << QSize(64, 48) << indexed
+                                          << qint64(rle.size() + 64 * 48);
     QTest::newRow("BMP cut in its header") << bmp.left(20) << QByteArray("bmp") << false << QSize() << 0
                                            << qint64(0);
 
@@ -585,6 +592,208 @@ void TestImgParser::header()
     QCOMPARE(int(header.format), decodedAs);
     QCOMPARE(header.decoderBytes, decoderBytes);
     QCOMPARE(header.reducible, format == "jpeg");
+}
+
+namespace {
+// What the cut leaves out comes in as this grey; or the whole picture comes
+// in, coarser; or the file is refused.
+const int WHOLE = -1;
+const int REFUSED = -2;
+// Where the files are cut, as a share of their bytes.
+const double CUT_AT = 0.5;
+
+// The photo with grain, so that a JPEG of it has most of its bytes in its
+// scans as a photo's has, in a palette of levels greys (2 to 256), none of
+// them pure black, mid grey or white.
+QImage greyPhoto(int w, int h, int levels)
+{
+    QImage image(w, h, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < levels; ++i) {
+        const int v = 1 + 252 * i / (levels - 1);
+        table << (v == 128 ? qRgb(129, 129, 129) : qRgb(v, v, v));
+    }
+    image.setColorTable(table);
+    for (int y = 0; y < h; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int grain = int(((quint32(x) * 2654435761u) ^ (quint32(y) * 40503u)) >> 27) - 16;
+            line[x] = uchar(qBound(0, photoGrey(x, y, w, h) + grain, 255) * levels / 256);
+        }
+    }
+    return image;
+}
+
+Bytes greyBytes(const QImage &image)
+{
+    std::vector<uchar> grey(size_t(image.width()) * image.height());
+    ImgParser::convertToGrey(image, grey.data(), true);
+    return Bytes(grey.begin(), grey.end());
+}
+
+Bytes rowOf(const Bytes &pixels, int width, int y)
+{
+    return Bytes(pixels.begin() + ptrdiff_t(y) * width, pixels.begin() + ptrdiff_t(y + 1) * width);
+}
+
+// Leaves memory just freed dark, so that a picture that takes rows from it
+// without writing them burns there, and differently each time.
+void darkenFreedMemory(int bytes, char shade)
+{
+    QList<QByteArray> blocks;
+    for (int i = 0; i < 8; ++i)
+        blocks << QByteArray(bytes, shade);
+}
+
+QByteArray bmpTopDown(const QImage &image)
+{
+    QByteArray bmp = encoded(image.mirrored(), "bmp");
+    putLittleEndian(bmp, 22, quint32(-image.height()), 4);
+    return bmp;
+}
+} // namespace
+
+// A file cut short (a download or a copy that stopped) comes in as far as it
+// can be read.
+void TestImgParser::truncatedFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("cutAt"); // bytes kept
+    QTest::addColumn<bool>("bottomUp"); // the bottom row is stored first
+    QTest::addColumn<int>("rest"); // the grey of what the cut leaves out, WHOLE or REFUSED
+
+    const int w = 160, h = 120;
+    const QImage palette = greyPhoto(w, h, 64);
+    const QImage picture = palette.convertToFormat(QImage::Format_RGB32);
+    const QImage sixteen = greyPhoto(w, h, 16);
+
+    const auto half = [](const QByteArray &file) { return int(file.size() * CUT_AT); };
+    const QByteArray png = encoded(picture, "png");
+    const QByteArray tiff = encoded(picture, "tiff");
+    const QByteArray tiffFirst = TestSupport::tiffDirectoryFirst(picture);
+    const QByteArray jpeg = encoded(picture, "jpeg");
+    const QByteArray progressive = encoded(picture, "jpeg", true);
+    // Within the Huffman table the second scan starts with.
+    const int betweenScans = progressive.indexOf("\xff\xc4", progressive.indexOf("\xff\xda") + 2) + 4;
+    const QByteArray gif = TestSupport::gifBytes(palette);
+    const QByteArray transparentGif = TestSupport::gifBytes(palette, false, 255);
+    const QByteArray interlacedGif = TestSupport::gifBytes(palette, true);
+    const QByteArray bmp = encoded(picture, "bmp");
+    const QByteArray topDown = bmpTopDown(picture);
+    const QByteArray bmp64 = encoded(palette, "bmp");
+    const QByteArray bmp16 = encoded(sixteen, "bmp");
+    const QByteArray bmp2 = encoded(picture.convertToFormat(QImage::Format_Mono), "bmp");
+    const QByteArray rle8 = TestSupport::bmpRunLength(palette, 8);
+    const QByteArray rle4 = TestSupport::bmpRunLength(sixteen, 4);
+
+    QTest::newRow("PNG") << png << "png" << half(png) << false << REFUSED;
+    QTest::newRow("TIFF, its directory last") << tiff << "tif" << half(tiff) << false << REFUSED;
+    QTest::newRow("TIFF, its directory first") << tiffFirst << "tif" << half(tiffFirst) << false << REFUSED;
+    QTest::newRow("JPEG: the rest grey") << jpeg << "jpg" << half(jpeg) << false << 128;
+    QTest::newRow("progressive JPEG: whole") << progressive << "jpg" << half(progressive) << false << WHOLE;
+    QTest::newRow("progressive JPEG cut between two scans") << progressive << "jpg" << betweenScans << false
+                                                            << REFUSED;
+    QTest::newRow("GIF: the rest black") << gif << "gif" << half(gif) << false << 0;
+    QTest::newRow("GIF with a transparent colour: the rest blank")
+        << transparentGif << "gif" << half(transparentGif) << false << 255;
+    QTest::newRow("interlaced GIF: whole") << interlacedGif << "gif" << half(interlacedGif) << false << WHOLE;
+    QTest::newRow("BMP: the rest blank") << bmp << "bmp" << half(bmp) << true << 255;
+    QTest::newRow("BMP stored top-down") << topDown << "bmp" << half(topDown) << false << 255;
+    QTest::newRow("BMP of 64 greys") << bmp64 << "bmp" << half(bmp64) << true << 255;
+    QTest::newRow("BMP of 16 greys") << bmp16 << "bmp" << half(bmp16) << true << 255;
+    QTest::newRow("BMP of 2 colours") << bmp2 << "bmp" << half(bmp2) << true << 255;
+    // Runs of two bytes, from an even offset: cut between a run's count and its colour.
+    const auto withinRun = [](const QByteArray &file) {
+        const int rowsAt = qFromLittleEndian<quint32>(file.constData() + 10);
+        return rowsAt + (int(file.size() * CUT_AT - rowsAt) | 1);
+    };
+    QTest::newRow("BMP of 64 greys, run-length coded") << rle8 << "bmp" << withinRun(rle8) << true << 255;
+    QTest::newRow("BMP of 16 greys, run-length coded") << rle4 << "bmp" << withinRun(rle4) << true << 255;
+    QTest::newRow("BMP cut in its palette") << bmp64 << "bmp" << 14 + 40 + 100 << true << REFUSED;
+}
+
+void TestImgParser::truncatedFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, suffix);
+    QFETCH(int, cutAt);
+    QFETCH(bool, bottomUp);
+    QFETCH(int, rest);
+    const QString completePath = TestSupport::writeFile(m_dir.filePath("complete." + suffix), file);
+    const QString cut = TestSupport::writeFile(m_dir.filePath("cut." + suffix), file.left(cutAt));
+    QVERIFY(!completePath.isEmpty() && !cut.isEmpty());
+    QImage whole;
+    QVERIFY(ImgParser::readImageFile(completePath, whole));
+    const int w = whole.width(), h = whole.height();
+
+    // Rows that burn where memory left them would burn differently in each load.
+    const bool loads = rest != REFUSED;
+    darkenFreedMemory(w * h * 4, 0);
+    ImgParser first(DITHER);
+    QCOMPARE(first.loadFile(cut), loads);
+    darkenFreedMemory(w * h * 4, 0x40);
+    ImgParser second(DITHER);
+    QCOMPARE(second.loadFile(cut), loads);
+    QImage image;
+    QCOMPARE(ImgParser::readImageFile(cut, image), loads);
+    if (!loads)
+        return;
+    QCOMPARE(image.size(), whole.size());
+    QCOMPARE(bytesOf(second), bytesOf(first));
+
+    const Bytes complete = greyBytes(whole);
+    const Bytes read = greyBytes(image);
+    const int firstStored = bottomUp ? h - 1 : 0;
+    const int lastStored = bottomUp ? 0 : h - 1;
+    if (rest == WHOLE) {
+        // Its last row too, near enough for grain to be all it lacks.
+        int difference = 0;
+        for (int x = 0; x < w; ++x)
+            difference += std::abs(read[size_t(lastStored * w + x)] - complete[size_t(lastStored * w + x)]);
+        QVERIFY2(difference <= 12 * w, qPrintable(QString::number(double(difference) / w)));
+        return;
+    }
+    // As far as it was read, the picture; after that, the rest.
+    QCOMPARE(rowOf(read, w, firstStored), rowOf(complete, w, firstStored));
+    QVERIFY(rowOf(complete, w, lastStored) != Bytes(size_t(w), rest));
+    QCOMPARE(rowOf(read, w, lastStored), Bytes(size_t(w), rest));
+    if (suffix != QLatin1String("bmp"))
+        return;
+
+    // A BMP holds nothing but its pixels and blank, and the blank is not burnt.
+    const Bytes engraved = bytesOf(first);
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (read[i] == complete[i])
+            continue;
+        QCOMPARE(read[i], 255);
+        QCOMPARE(engraved[i], 255);
+    }
+}
+
+// What the runs of a BMP skip (the rest of a row ended early, a jump) is
+// left blank, not what the memory held before.
+void TestImgParser::runLengthBmpSkipsPixels()
+{
+    QImage palette(64, 2, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(0, 0, 0), qRgb(100, 100, 100)});
+    palette.fill(0);
+    const QByteArray headers = TestSupport::bmpRunLength(palette, 8).left(14 + 40 + 2 * 4);
+    // Bottom row: 16 black, the end of the row. Top row: a jump 32 across,
+    // 16 grey, the end of the picture.
+    const QByteArray runs("\x10\x00" "\x00\x00" "\x00\x02\x20\x00" "\x10\x01" "\x00\x01", 12);
+    const QString path = TestSupport::writeFile(m_dir.filePath("skips.bmp"), headers + runs);
+    QVERIFY(!path.isEmpty());
+
+    Bytes expected(128, 255);
+    std::fill(expected.begin() + 32, expected.begin() + 48, 100);
+    std::fill(expected.begin() + 64, expected.begin() + 80, 0);
+    for (const char shade : {0, 0x40}) {
+        darkenFreedMemory(64 * 2 * 4, shade);
+        QImage image;
+        QVERIFY(ImgParser::readImageFile(path, image));
+        QCOMPARE(greyBytes(image), expected);
+    }
 }
 
 void TestImgParser::grey_data()

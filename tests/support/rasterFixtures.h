@@ -27,6 +27,19 @@ QByteArray blankPng(int width, int height, int bitDepth, int colourType);
 // pixel: 35 bytes.
 QByteArray gifWithScreen(int width, int height);
 
+// A GIF of a palette picture (Format_Indexed8, at most 256 colours), its codes
+// left unpacked. transparentIndex: the colour a graphic control extension makes
+// transparent, or -1 for none.
+QByteArray gifBytes(const QImage &indexed, bool interlaced = false, int transparentIndex = -1);
+
+// A BMP of a palette picture (Format_Indexed8), run-length coded with 8 bits
+// (RLE8) or 4 bits (RLE4, at most 16 colours) a pixel, stored bottom row first.
+QByteArray bmpRunLength(const QImage &indexed, int bitsPerPixel);
+
+// An uncompressed 8-bit RGB TIFF whose directory comes first, before the
+// picture, as scanners write it; eight rows a strip.
+QByteArray tiffDirectoryFirst(const QImage &image);
+
 // Writes bytes into a file; its path, or an empty string when that failed.
 QString writeFile(const QString &path, const QByteArray &bytes);
 

@@ -44,6 +44,8 @@ public:
         v = bigEndian ? (a << 16 | b) : (b << 16 | a);
         return true;
     }
+    // The bytes from where the device stood to its end.
+    qint64 length() const { return m_device->size() - m_start; }
     bool startsWith(const char *magic, int length)
     {
         for (int i = 0; i < length; ++i) {
@@ -257,6 +259,8 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
     }
 }
 
+bool readBmpRows(HeaderBytes &in, ST_BMP_ROWS &rows);
+
 bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 infoSize = 0, bits = 0;
@@ -296,6 +300,52 @@ bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header)
         return false;
     }
     header.size = QSize(int(w), int(h));
+    // A run-length picture is read from a copy of its file, and decoded a
+    // second time to tell the pixels its runs leave unset.
+    ST_BMP_ROWS rows;
+    if (readBmpRows(in, rows) && rows.runLength)
+        header.decoderBytes = in.length() + cappedProduct((w + 3) / 4 * 4, h);
+    return true;
+}
+
+// As Qt's reader takes it: the headers of these sizes hold 32-bit sides,
+// the compression and the palette's length; any other size is read as the
+// oldest header, of 16-bit sides.
+bool readBmpRows(HeaderBytes &in, ST_BMP_ROWS &rows)
+{
+    quint32 rowsAt = 0, infoSize = 0, bits = 0, compression = 0, colours = 0;
+    qint64 w = 0, h = 0;
+    if (!in.startsWith("BM", 2) || !in.u32(10, false, rowsAt) || !in.u32(14, false, infoSize))
+        return false;
+    if (infoSize == 40 || infoSize == 64 || infoSize == 108 || infoSize == 124) {
+        quint32 w32 = 0, h32 = 0;
+        if (!in.u32(18, false, w32) || !in.u32(22, false, h32) || !in.u16(28, false, bits)
+            || !in.u32(30, false, compression) || !in.u32(46, false, colours))
+            return false;
+        w = qint32(w32);
+        h = qint32(h32);
+    } else {
+        quint32 w16 = 0, h16 = 0;
+        if (!in.u16(18, false, w16) || !in.u16(20, false, h16) || !in.u16(24, false, bits))
+            return false;
+        w = qint16(w16);
+        h = qint16(h16);
+    }
+    if (w <= 0 || h == 0 || h == INT_MIN || bits < 1 || bits > 32)
+        return false;
+    // The rows follow the palette, or the colour masks, or lie where the file
+    // header says when that is further on.
+    qint64 tables = 0;
+    if (bits <= 8)
+        tables = qint64(colours ? colours : 1u << bits) * (infoSize == 12 ? 3 : 4);
+    else if (compression == 3 && infoSize < 108)
+        tables = 12;
+    rows.rowsAt = std::max<qint64>(14 + qint64(infoSize) + tables, qint32(rowsAt));
+    rows.bitsPerPixel = int(bits);
+    rows.rowBytes = (w * bits + 31) / 32 * 4;
+    rows.rows = int(qAbs(h));
+    rows.topDown = h < 0;
+    rows.runLength = compression == 1 || compression == 2;
     return true;
 }
 
@@ -398,6 +448,44 @@ qint64 cappedProduct(qint64 a, qint64 b)
 bool knowsImgHeader(const QByteArray &format)
 {
     return headerReaderFor(format) != nullptr;
+}
+
+bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows)
+{
+    rows = ST_BMP_ROWS();
+    if (!device || !device->isOpen() || device->isSequential())
+        return false;
+    HeaderBytes in(device);
+    return readBmpRows(in, rows);
+}
+
+qint64 bmpWholeRunsLength(QIODevice *device, const ST_BMP_ROWS &rows)
+{
+    if (!device || !device->isOpen() || device->isSequential())
+        return 0;
+    HeaderBytes in(device);
+    const qint64 end = in.length();
+    qint64 at = rows.rowsAt;
+    for (;;) {
+        // Each run: a count and a colour; or 0 and a code: the end of a row,
+        // the end of the picture, a jump of two bytes, or pixels as they are,
+        // padded to an even length.
+        quint32 count = 0, code = 0;
+        if (!in.u8(at, count) || !in.u8(at + 1, code))
+            return std::min(at, end);
+        qint64 run = 2;
+        if (count == 0 && code == 1)
+            return end; // what follows is not read
+        if (count == 0 && code == 2)
+            run = 4;
+        else if (count == 0 && code > 2) {
+            const qint64 pixelBytes = rows.bitsPerPixel == 4 ? (code + 1) / 2 : code;
+            run += pixelBytes + (pixelBytes & 1);
+        }
+        if (at + run > end)
+            return at;
+        at += run;
+    }
 }
 
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header)

@@ -38,4 +38,27 @@ bool knowsImgHeader(const QByteArray &format);
 // a picture either.
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header);
 
+// Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
+// of a file cut short from the rows it holds.
+struct ST_BMP_ROWS {
+    // Run-length coded (RLE8, RLE4): rows of no fixed length.
+    bool runLength = false;
+    // The top row stored first; otherwise the bottom row.
+    bool topDown = false;
+    // Where the first stored row starts, from the start of the file.
+    qint64 rowsAt = 0;
+    int bitsPerPixel = 0;
+    // One stored row with its padding.
+    qint64 rowBytes = 0;
+    int rows = 0;
+};
+
+// Reads that from the headers of a BMP on the device, whose position is kept;
+// false when they are missing or cut short.
+bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows);
+
+// The length of a run-length BMP on the device up to the end of its last
+// whole run: all of it unless it is cut within a run. The position is kept.
+qint64 bmpWholeRunsLength(QIODevice *device, const ST_BMP_ROWS &rows);
+
 #endif // IMGHEADER_H

@@ -179,6 +179,96 @@ ST_IMG_HEADER declaredHeader(QImageReader &reader)
     header.format = QImage::Format_ARGB32;
     return header;
 }
+
+// A picture as Qt's BMP reader decodes, every byte fill. Given one of its
+// size and format, the reader decodes into it and leaves as they were the
+// pixels the file does not set: the rows of a file cut short, the pixels
+// run-length codes skip.
+QImage bmpPicture(QImageReader &reader, uchar fill)
+{
+    const QSize declared = reader.size(); // of negative height when stored top-down
+    if (declared.height() == INT_MIN)
+        return QImage();
+    QImage picture(declared.width(), std::abs(declared.height()), reader.imageFormat());
+    if (!picture.isNull())
+        std::memset(picture.bits(), fill, size_t(picture.sizeInBytes()));
+    return picture;
+}
+
+// A run-length BMP, its pixels that no run sets blank. Read up to its last
+// whole run: of a run cut short Qt's reader paints pixels in whatever colour
+// it last read, or in none.
+bool readBmpRuns(QIODevice *device, const ST_BMP_ROWS &rows, QImage &picture)
+{
+    QByteArray bytes = device->read(bmpWholeRunsLength(device, rows));
+    const auto decode = [&bytes](uchar fill, QImage &into) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "bmp");
+        into = bmpPicture(reader, fill);
+        return reader.read(&into) && !into.isNull();
+    };
+    if (!decode(0xFF, picture))
+        return false;
+    // The runs may set that last index too: a second decode, into index 0,
+    // tells the pixels they set from those they skip.
+    bool unsetSeen = false;
+    for (int y = 0; y < picture.height() && !unsetSeen; ++y)
+        unsetSeen = std::memchr(picture.constScanLine(y), 0xFF, size_t(picture.width())) != nullptr;
+    QImage other;
+    if (!unsetSeen || !decode(0x00, other) || other.size() != picture.size()
+        || other.format() != picture.format())
+        return true;
+    bytes.clear();
+    QImage colour = picture.convertToFormat(QImage::Format_RGB32);
+    if (colour.isNull())
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar *a = picture.constScanLine(y);
+        const uchar *b = other.constScanLine(y);
+        QRgb *out = reinterpret_cast<QRgb *>(colour.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (a[x] != b[x])
+                out[x] = 0xFFFFFFFF;
+        }
+    }
+    picture = std::move(colour);
+    return true;
+}
+
+// Reads a BMP with what its file does not set left blank, so that a file cut
+// short engraves as far as it holds rows, not what the memory held before.
+bool readBmp(QImageReader &reader, QImage &picture)
+{
+    QIODevice *device = reader.device();
+    const qint64 start = device->pos();
+    ST_BMP_ROWS rows;
+    const bool rowsKnown = readBmpRows(device, rows);
+    if (rowsKnown && rows.runLength)
+        return readBmpRuns(device, rows, picture);
+
+    // White in 32-bit colour; in a palette picture the last index, or set bits.
+    picture = bmpPicture(reader, 0xFF);
+    if (!reader.read(&picture) || picture.isNull())
+        return false;
+    if (!rowsKnown || picture.height() != rows.rows)
+        return true;
+    const qint64 held =
+        std::clamp<qint64>((device->size() - start - rows.rowsAt) / rows.rowBytes, 0, rows.rows);
+    if (held == rows.rows)
+        return true;
+    // Rows are stored bottom first unless the picture is stored top-down; a
+    // row cut in two is left out whole, as Qt's reader leaves it in 32-bit colour.
+    if (picture.depth() != 32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    const int from = rows.topDown ? int(held) : 0;
+    const int to = rows.topDown ? rows.rows : rows.rows - int(held);
+    for (int y = from; y < to; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width(), QRgb(0xFFFFFFFF));
+    return true;
+}
 } // namespace
 
 QSize ImgParser::limitedSize(const QSize &size)
@@ -253,7 +343,9 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image)
     if (!plan.reducedSize.isEmpty())
         reader.setScaledSize(plan.reducedSize);
     QImage loaded;
-    if (!reader.read(&loaded) || loaded.isNull())
+    const bool read =
+        reader.format().toLower() == "bmp" ? readBmp(reader, loaded) : reader.read(&loaded);
+    if (!read || loaded.isNull())
         return false;
     // A reader that decoded more than its file declared is stopped here,
     // before the shrink copies its picture once more.
