@@ -686,6 +686,8 @@ void TestImgParser::truncatedFile_data()
     const QByteArray bmp2 = encoded(picture.convertToFormat(QImage::Format_Mono), "bmp");
     const QByteArray rle8 = TestSupport::bmpRunLength(palette, 8);
     const QByteArray rle4 = TestSupport::bmpRunLength(sixteen, 4);
+    const QByteArray rle8AsIs = TestSupport::bmpRunLength(palette, 8, true);
+    const QByteArray rle4AsIs = TestSupport::bmpRunLength(sixteen, 4, true);
 
     QTest::newRow("PNG") << png << "png" << half(png) << false << REFUSED;
     QTest::newRow("TIFF, its directory last") << tiff << "tif" << half(tiff) << false << REFUSED;
@@ -710,6 +712,10 @@ void TestImgParser::truncatedFile_data()
     };
     QTest::newRow("BMP of 64 greys, run-length coded") << rle8 << "bmp" << withinRun(rle8) << true << 255;
     QTest::newRow("BMP of 16 greys, run-length coded") << rle4 << "bmp" << withinRun(rle4) << true << 255;
+    QTest::newRow("BMP of 64 greys, run-length coded as they are") << rle8AsIs << "bmp" << half(rle8AsIs)
+                                                                   << true << 255;
+    QTest::newRow("BMP of 16 greys, run-length coded as they are") << rle4AsIs << "bmp" << half(rle4AsIs)
+                                                                   << true << 255;
     QTest::newRow("BMP cut in its palette") << bmp64 << "bmp" << 14 + 40 + 100 << true << REFUSED;
 }
 

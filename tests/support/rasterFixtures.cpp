@@ -205,14 +205,33 @@ QByteArray TestSupport::gifBytes(const QImage &indexed, bool interlaced, int tra
     return gif + ';';
 }
 
-QByteArray TestSupport::bmpRunLength(const QImage &indexed, int bitsPerPixel)
+QByteArray TestSupport::bmpRunLength(const QImage &indexed, int bitsPerPixel, bool asIs)
 {
     const int w = indexed.width();
     const int h = indexed.height();
     QByteArray runs;
     for (int y = h - 1; y >= 0; --y) {
         const uchar *line = indexed.constScanLine(y);
-        for (int x = 0; x < w;) {
+        // Up to 254 pixels a run, at least 3, padded to an even length.
+        for (int x = 0; asIs && x < w;) {
+            const int n = std::min(254, w - x);
+            QByteArray pixels;
+            for (int i = 0; i < n; ++i) {
+                if (bitsPerPixel == 8)
+                    pixels += char(line[x + i]);
+                else if (i % 2 == 0)
+                    pixels += char(line[x + i] << 4);
+                else
+                    pixels[pixels.size() - 1] = char(pixels.at(pixels.size() - 1) | line[x + i]);
+            }
+            runs += '\0';
+            runs += char(n);
+            runs += pixels;
+            if (pixels.size() % 2)
+                runs += '\0';
+            x += n;
+        }
+        for (int x = 0; !asIs && x < w;) {
             int n = 1;
             while (x + n < w && n < 255 && line[x + n] == line[x])
                 ++n;

@@ -33,8 +33,9 @@ QByteArray gifWithScreen(int width, int height);
 QByteArray gifBytes(const QImage &indexed, bool interlaced = false, int transparentIndex = -1);
 
 // A BMP of a palette picture (Format_Indexed8), run-length coded with 8 bits
-// (RLE8) or 4 bits (RLE4, at most 16 colours) a pixel, stored bottom row first.
-QByteArray bmpRunLength(const QImage &indexed, int bitsPerPixel);
+// (RLE8) or 4 bits (RLE4, at most 16 colours) a pixel, stored bottom row first:
+// in runs of one colour, or with asIs in runs of pixels as they are.
+QByteArray bmpRunLength(const QImage &indexed, int bitsPerPixel, bool asIs = false);
 
 // An uncompressed 8-bit RGB TIFF whose directory comes first, before the
 // picture, as scanners write it; eight rows a strip.
