@@ -90,11 +90,13 @@ int main(int argc, char **argv)
                 prep.nsecsElapsed() / 1e6);
 
     QImage loaded;
-    const double loadMs = timeMs([&] { ImgParser::readImageFile(path, loaded); });
+    const double loadMs = timeMs([&] { loaded = QImage(path); });
     if (loaded.isNull())
         return 1;
     QImage shrunk;
     const double shrinkMs = timeMs([&] { shrunk = ImgParser::limitSize(loaded); });
+    QImage read;
+    const double readMs = timeMs([&] { ImgParser::readImageFile(path, read); });
     const int w = shrunk.width(), h = shrunk.height();
     std::vector<uchar> grey(size_t(w) * h), work(grey.size());
     const double greyMs = timeMs([&] { ImgParser::convertToGrey(shrunk, grey.data(), true); });
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
     std::printf("shrunk to %d x %d\n", w, h);
     std::printf("load (decode file)     %8.1f ms\n", loadMs);
     std::printf("shrink                 %8.1f ms\n", shrinkMs);
+    std::printf("read and shrink        %8.1f ms\n", readMs);
     std::printf("grey                   %8.1f ms\n", greyMs);
     std::printf("dither                 %8.1f ms\n", ditherMs);
     std::printf("threshold              %8.1f ms\n", thresholdMs);

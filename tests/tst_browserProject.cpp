@@ -254,6 +254,10 @@ private slots:
         QTest::newRow("jpeg data") << project({ok}, {jpeg});
         QTest::newRow("short colour text") << project({params("a.png", {"rgb(1, 2)"}, {})}, {canvas(png)});
         QTest::newRow("no paths") << project({ok}, {QJsonObject{{"dpi", 96}}});
+        // 8 bytes a pixel: refused before decoding, as a file of it is.
+        const QString sixteenBit = QStringLiteral("data:image/png;base64,")
+            + QString::fromLatin1(TestSupport::blankPng(10000, 10000, 16, 6).toBase64());
+        QTest::newRow("16-bit PNG declaring 10,000 x 10,000") << project({ok}, {canvas(sixteenBit)});
     }
 
     void badFiles()

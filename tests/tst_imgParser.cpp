@@ -9,12 +9,14 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
 #include <vector>
 
 typedef std::vector<int> Bytes;
@@ -54,8 +56,17 @@ private slots:
     void tallFileIsShrunkInBoundedTime();
     void oversizedFileRefusedBeforeDecoding_data();
     void oversizedFileRefusedBeforeDecoding();
-    void declaredTooLarge_data();
-    void declaredTooLarge();
+    void largeFileStillLoads_data();
+    void largeFileStillLoads();
+    void largePhotoIsReadReduced_data();
+    void largePhotoIsReadReduced();
+    void decodePlan_data();
+    void decodePlan();
+    void header_data();
+    void header();
+    void truncatedFile_data();
+    void truncatedFile();
+    void runLengthBmpSkipsPixels();
     void grey_data();
     void grey();
     void transparentImageBurnsNothing();
@@ -226,42 +237,569 @@ void TestImgParser::tallFileIsShrunkInBoundedTime()
 
 void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("PNG declaring 20,000 x 20,000") << QStringLiteral("huge_declared.png");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("path");
+    const QString data = TestSupport::dataDir() + QStringLiteral("/raster/");
+    const QString file = QStringLiteral("raster-load");
+    const QString stored = QStringLiteral("raster-data");
+    const QString sixteenBit = TestSupport::writeFile(m_dir.filePath(QStringLiteral("rgba16.png")),
+                                                      TestSupport::blankPng(10000, 10000, 16, 6));
+    QTest::newRow("PNG declaring 20,000 x 20,000") << file << data + QStringLiteral("huge_declared.png");
     // 211 bytes declaring 786,653 x -256 pixels: rows stored top-down.
-    QTest::newRow("top-down BMP") << QStringLiteral("topdown_786653x256.bmp");
+    QTest::newRow("top-down BMP") << file << data + QStringLiteral("topdown_786653x256.bmp");
+    // Qt's reader declares the frame and decodes into the screen, 1 GB.
+    QTest::newRow("GIF of 35 bytes with a 16,000 x 16,000 screen")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("screen.gif")),
+                                  TestSupport::gifWithScreen(16000, 16000));
+    // 8 bytes a pixel: 800 MB decoded, as many again premultiplied.
+    QTest::newRow("16-bit RGBA PNG declaring 10,000 x 10,000") << file << sixteenBit;
+    QTest::newRow("stored: 16-bit RGBA PNG declaring 10,000 x 10,000") << stored << sixteenBit;
+    QTest::newRow("stored: PNG declaring 20,000 x 20,000") << stored << data + QStringLiteral("huge_declared.png");
 }
 
 void TestImgParser::oversizedFileRefusedBeforeDecoding()
 {
-    QFETCH(QString, file);
-    // Decoding either would take most of a gigabyte before any check after it.
-    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded(
-        {QStringLiteral("raster-load"), TestSupport::dataDir() + QStringLiteral("/raster/") + file}, 60, 4096);
+    QFETCH(QString, road);
+    QFETCH(QString, path);
+    QVERIFY(!path.isEmpty());
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({road, path}, 60, 4096);
     QVERIFY2(run.finished, run.output.constData());
     QCOMPARE(run.output.trimmed(), QByteArray("refused"));
     QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
     QVERIFY2(run.maxRssMb < 300, qPrintable(QString::number(run.maxRssMb)));
 }
 
-void TestImgParser::declaredTooLarge_data()
+namespace {
+// A smooth picture, something like a photo: red grows to the right, green
+// downwards, blue waves across. Sampled at any point, for the reference.
+int photoGrey(double x, double y, double w, double h)
 {
-    QTest::addColumn<QSize>("declared");
-    QTest::addColumn<bool>("tooLarge");
-    QTest::newRow("unknown") << QSize() << false;
-    QTest::newRow("at the limit") << QSize(10000, 10000) << false;
-    QTest::newRow("one row over") << QSize(10000, 10001) << true;
-    QTest::newRow("negative height") << QSize(786653, -256) << true;
-    QTest::newRow("negative width") << QSize(-786653, 256) << true;
-    QTest::newRow("both sides the most negative int") << QSize(INT_MIN, INT_MIN) << true;
-    QTest::newRow("small top-down") << QSize(100, -100) << false;
+    const int r = int(255 * x / w);
+    const int g = int(255 * y / h);
+    const int b = int(128 + 100 * std::sin(8 * M_PI * x / w));
+    return (11 * r + 16 * g + 5 * b) >> 5;
 }
 
-void TestImgParser::declaredTooLarge()
+QImage photo(int w, int h)
 {
-    QFETCH(QSize, declared);
-    QFETCH(bool, tooLarge);
-    QCOMPARE(ImgParser::declaredTooLarge(declared), tooLarge);
+    QImage image(w, h, QImage::Format_RGB888);
+    std::vector<uchar> r(static_cast<size_t>(w)), b(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        r[size_t(x)] = uchar(255.0 * x / w);
+        b[size_t(x)] = uchar(128 + 100 * std::sin(8 * M_PI * x / w));
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *line = image.scanLine(y);
+        const uchar g = uchar(255.0 * y / h);
+        for (int x = 0; x < w; ++x) {
+            line[3 * x] = r[size_t(x)];
+            line[3 * x + 1] = g;
+            line[3 * x + 2] = b[size_t(x)];
+        }
+    }
+    return image;
+}
+
+QString writePhotoJpeg(const QString &path, int w, int h, int orientation = 1)
+{
+    // Moderate quality: a smaller file, written sooner.
+    return TestSupport::writeFile(path, TestSupport::jpegWithOrientation(photo(w, h), orientation, 50));
+}
+} // namespace
+
+// Decoded whole as before: within the budget.
+void TestImgParser::largeFileStillLoads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("10,000 x 10,000 JPEG")
+        << writePhotoJpeg(m_dir.filePath(QStringLiteral("square.jpg")), 10000, 10000);
+    // A large scan: 400 MB decoded.
+    QTest::newRow("10,000 x 10,000 8-bit PNG")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scan.png")),
+                                  TestSupport::blankPng(10000, 10000, 8, 2));
+}
+
+void TestImgParser::largeFileStillLoads()
+{
+    QFETCH(QString, path);
+    QVERIFY(!path.isEmpty());
+    const TestSupport::ST_BOUNDED_RUN run =
+        TestSupport::runBounded({QStringLiteral("raster-load"), path}, 120, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    QCOMPARE(run.output.split(' ').mid(0, 2), (QList<QByteArray>{"1023", "1023"}));
+    QVERIFY2(run.maxRssMb < 700, qPrintable(QString::number(run.maxRssMb)));
+    QFile::remove(path);
+}
+
+// 108 megapixels, as phones and cameras write them: decoded at a reduced
+// size, then shrunk as a whole decode would have been.
+void TestImgParser::largePhotoIsReadReduced_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as stored") << 1 << QSize(1022, 767);
+    QTest::newRow("a quarter turn clockwise") << 6 << QSize(1023, 1364);
+}
+
+void TestImgParser::largePhotoIsReadReduced()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, size);
+    const int storedW = 12000, storedH = 9000;
+    const QString path = writePhotoJpeg(m_dir.filePath(QStringLiteral("photo.jpg")), storedW, storedH, orientation);
+    QVERIFY(!path.isEmpty());
+
+    // Decoded whole it would take 432 MB.
+    const TestSupport::ST_BOUNDED_RUN run =
+        TestSupport::runBounded({QStringLiteral("raster-load"), path}, 120, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    QCOMPARE(run.output.split(' ').mid(0, 2),
+             (QList<QByteArray>{QByteArray::number(size.width()), QByteArray::number(size.height())}));
+    QVERIFY2(run.maxRssMb < 200, qPrintable(QString::number(run.maxRssMb)));
+
+    // The reference shrink: the picture sampled at the middle of each pixel.
+    QImage image;
+    QVERIFY(ImgParser::readImageFile(path, image));
+    QCOMPARE(image.size(), size);
+    std::vector<uchar> grey(size_t(size.width()) * size.height());
+    ImgParser::convertToGrey(image, grey.data(), true);
+    const bool turned = orientation == 6;
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double shownX = (x + 0.5) * (turned ? storedH : storedW) / size.width();
+            const double shownY = (y + 0.5) * (turned ? storedW : storedH) / size.height();
+            // Turned clockwise for showing: shown (x, y) is stored (y, H - x).
+            const int expected = turned ? photoGrey(shownY, storedH - shownX, storedW, storedH)
+                                        : photoGrey(shownX, shownY, storedW, storedH);
+            worst = std::max(worst, std::abs(int(grey[size_t(y) * size.width() + x]) - expected));
+        }
+    }
+    QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
+    QFile::remove(path);
+}
+
+void TestImgParser::decodePlan_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qint64>("decoderBytes");
+    QTest::addColumn<bool>("reducible");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QSize>("reducedSize");
+
+    const int rgb = QImage::Format_RGB32, argb = QImage::Format_ARGB32;
+    const int grey = QImage::Format_Grayscale8, indexed = QImage::Format_Indexed8;
+    const int rgba64 = QImage::Format_RGBA64;
+    // Twice the box (1023, 767).
+    QTest::newRow("108 MP photo: reduced") << QSize(12000, 9000) << rgb << qint64(0) << true << false
+                                           << false << QSize(2046, 1534);
+    // The box of the turned picture, (1023, 1364), asked for as stored.
+    QTest::newRow("108 MP photo, turned") << QSize(12000, 9000) << rgb << qint64(0) << true << true
+                                          << false << QSize(2728, 2046);
+    QTest::newRow("200 MP photo: reduced") << QSize(16330, 12247) << rgb << qint64(0) << true << false
+                                           << false << QSize(2046, 1534);
+    QTest::newRow("100 MP photo: whole, as before") << QSize(10000, 10000) << rgb << qint64(0) << true
+                                                    << false << false << QSize();
+    // Decoded whole, its quarter turn would be a second picture.
+    QTest::newRow("100 MP photo, turned: reduced") << QSize(10000, 10000) << rgb << qint64(0) << true
+                                                   << true << false << QSize(2046, 2046);
+    // Its coefficients alone: 16330 x 12247 x 1.5 x 2 bytes.
+    QTest::newRow("progressive 200 MP photo") << QSize(16330, 12247) << rgb << qint64(600000000) << true
+                                              << false << true << QSize();
+    // Too narrow to read at half its width and still fill twice the box.
+    QTest::newRow("narrow and tall photo: whole") << QSize(4000, 30000) << rgb << qint64(0) << true
+                                                  << false << false << QSize();
+    QTest::newRow("grey photo: reduced, its scaling copy counted")
+        << QSize(10000, 10000) << grey << qint64(0) << true << false << false << QSize(2046, 2046);
+    QTest::newRow("GIF screen of 16,000 x 16,000") << QSize(16000, 16000) << argb << qint64(0) << false
+                                                    << false << true << QSize();
+    QTest::newRow("GIF screen of 10,000 x 10,000") << QSize(10000, 10000) << argb << qint64(0) << false
+                                                    << false << false << QSize();
+    QTest::newRow("16-bit PNG of 10,000 x 10,000") << QSize(10000, 10000) << rgba64 << qint64(0) << false
+                                                    << false << true << QSize();
+    QTest::newRow("8-bit PNG of 10,000 x 10,000") << QSize(10000, 10000) << argb << qint64(0) << false
+                                                   << false << false << QSize();
+    // 100 MB decoded and a 400 MB copy to scale.
+    QTest::newRow("palette PNG of 10,000 x 10,000") << QSize(10000, 10000) << indexed << qint64(0)
+                                                     << false << false << false << QSize();
+    QTest::newRow("palette PNG of 12,000 x 12,000") << QSize(12000, 12000) << indexed << qint64(0)
+                                                     << false << false << true << QSize();
+    QTest::newRow("TIFF whose one strip is the picture") << QSize(10000, 10000) << argb
+                                                         << qint64(300000000) << false << false << true
+                                                         << QSize();
+    QTest::newRow("1 x 100,000,000 BMP") << QSize(1, 100000000) << argb << qint64(0) << false << false
+                                         << false << QSize();
+    QTest::newRow("widest sides") << QSize(INT_MAX, INT_MAX) << rgba64 << qint64(0) << true << false
+                                  << true << QSize();
+    QTest::newRow("no header") << QSize() << int(QImage::Format_Invalid) << qint64(0) << false << false
+                               << true << QSize();
+}
+
+void TestImgParser::decodePlan()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QFETCH(qint64, decoderBytes);
+    QFETCH(bool, reducible);
+    QFETCH(bool, turned);
+    QFETCH(bool, refused);
+    QFETCH(QSize, reducedSize);
+    ST_IMG_HEADER header;
+    header.size = size;
+    header.format = QImage::Format(format);
+    header.decoderBytes = decoderBytes;
+    header.reducible = reducible;
+    const ImgParser::ST_DECODE_PLAN plan = ImgParser::planDecode(header, turned);
+    QCOMPARE(plan.refused, refused);
+    if (refused)
+        return;
+    QCOMPARE(plan.reducedSize, reducedSize);
+    QVERIFY2(plan.bytes <= ImgParser::MAX_DECODE_BYTES, qPrintable(QString::number(plan.bytes)));
+}
+
+namespace {
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+void putLittleEndian(QByteArray &bytes, int at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+// The signature and IHDR of a PNG declaring these; no picture data.
+QByteArray pngHeader(quint32 w, quint32 h, int depth, int colourType)
+{
+    QByteArray png = TestSupport::blankPng(1, 1, depth, colourType).left(33);
+    qToBigEndian(w, png.data() + 16);
+    qToBigEndian(h, png.data() + 20);
+    return png;
+}
+} // namespace
+
+void TestImgParser::header_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("decodedAs");
+    QTest::addColumn<qint64>("decoderBytes");
+
+    const int argb = QImage::Format_ARGB32, indexed = QImage::Format_Indexed8;
+    const QByteArray gif = TestSupport::gifWithScreen(16000, 16000);
+    QTest::newRow("GIF: its screen, not its frame") << gif << QByteArray("gif") << true << QSize(16000, 16000)
+                                                    << argb << qint64(0);
+    QTest::newRow("GIF: a screen of 0 takes the frame") << TestSupport::gifWithScreen(0, 0) << QByteArray("gif")
+                                                       << true << QSize(1, 1) << argb << qint64(0);
+    // A graphic control extension asking for the frame to be restored: kept once more.
+    QByteArray restored = gif;
+    restored.insert(19, QByteArray("\x21\xf9\x04\x0c\0\0\0\0", 8));
+    QTest::newRow("GIF: a frame to restore") << restored << QByteArray("gif") << true << QSize(16000, 16000)
+                                             << argb << qint64(4);
+    QTest::newRow("GIF cut before its frame") << gif.left(19) << QByteArray("gif") << false << QSize() << 0
+                                              << qint64(0);
+    QTest::newRow("GIF cut in its screen") << gif.left(8) << QByteArray("gif") << false << QSize() << 0
+                                           << qint64(0);
+
+    QTest::newRow("PNG: 16-bit RGBA, 8 bytes a pixel") << pngHeader(10000, 10000, 16, 6) << QByteArray("png")
+                                                       << true << QSize(10000, 10000)
+                                                       << int(QImage::Format_RGBA64) << qint64(0);
+    QTest::newRow("PNG: 8-bit RGB") << pngHeader(10000, 10000, 8, 2) << QByteArray("png") << true
+                                    << QSize(10000, 10000) << argb << qint64(0);
+    QTest::newRow("PNG: 8-bit grey") << pngHeader(300, 200, 8, 0) << QByteArray("png") << true << QSize(300, 200)
+                                     << indexed << qint64(0);
+    QTest::newRow("PNG: a side of 0") << pngHeader(0, 10, 8, 2) << QByteArray("png") << false << QSize() << 0
+                                      << qint64(0);
+    QTest::newRow("PNG: a side beyond any picture") << pngHeader(0x80000000u, 10, 8, 2) << QByteArray("png")
+                                                    << false << QSize() << 0 << qint64(0);
+    QTest::newRow("PNG: depth 3") << pngHeader(10, 10, 3, 0) << QByteArray("png") << false << QSize() << 0
+                                  << qint64(0);
+    QTest::newRow("PNG cut in IHDR") << pngHeader(10, 10, 8, 2).left(22) << QByteArray("png") << false
+                                     << QSize() << 0 << qint64(0);
+
+    const QImage colour = filled(64, 48, Qt::red, QImage::Format_RGB32);
+    const QByteArray jpeg = encoded(colour, "jpeg");
+    QTest::newRow("JPEG") << jpeg << QByteArray("jpeg") << true << QSize(64, 48) << int(QImage::Format_RGB32)
+                          << qint64(0);
+    QTest::newRow("JPEG: grey") << encoded(colour.convertToFormat(QImage::Format_Grayscale8), "jpeg")
+                                << QByteArray("jpeg") << true << QSize(64, 48)
+                                << int(QImage::Format_Grayscale8) << qint64(0);
+    // Every coefficient kept: 8 x 6 blocks of luma and 4 x 3 of each chroma, 128 bytes each.
+    QTest::newRow("JPEG: progressive") << encoded(colour, "jpeg", true) << QByteArray("jpeg") << true
+                                       << QSize(64, 48) << int(QImage::Format_RGB32) << qint64(72 * 128);
+    QTest::newRow("JPEG cut before its first scan") << jpeg.left(jpeg.indexOf("\xff\xda")) << QByteArray("jpeg")
+                                                    << false << QSize() << 0 << qint64(0);
+
+    QByteArray bmp = encoded(colour, "bmp");
+    QTest::newRow("BMP") << bmp << QByteArray("bmp") << true << QSize(64, 48) << argb << qint64(0);
+    putLittleEndian(bmp, 22, quint32(-48), 4);
+    QTest::newRow("BMP stored top-down") << bmp << QByteArray("bmp") << true << QSize(64, 48) << argb
+                                         << qint64(0);
+    QByteArray bmpBits = bmp;
+    putLittleEndian(bmpBits, 28, 2, 2);
+    QTest::newRow("BMP of 2 bits a pixel") << bmpBits << QByteArray("bmp") << false << QSize() << 0
+                                           << qint64(0);
+    // Read from a copy of the file, and decoded twice.
+    const QByteArray rle = TestSupport::bmpRunLength(colour.convertToFormat(QImage::Format_Indexed8), 8);
+    QTest::newRow("BMP run-length coded") << rle << QByteArray("bmp") << true << QSize(64, 48) << indexed
+                                          << qint64(rle.size() + 64 * 48);
+    QTest::newRow("BMP cut in its header") << bmp.left(20) << QByteArray("bmp") << false << QSize() << 0
+                                           << qint64(0);
+
+    const QByteArray tiff = encoded(colour, "tiff");
+    // Decoded through libtiff's RGBA road, one strip at a time: 64 x 48 x 3 bytes.
+    QTest::newRow("TIFF") << tiff << QByteArray("tiff") << true << QSize(64, 48)
+                          << int(QImage::Format_ARGB32_Premultiplied) << qint64(64 * 48 * 3);
+    QTest::newRow("TIFF: grey") << encoded(colour.convertToFormat(QImage::Format_Grayscale8), "tiff")
+                                << QByteArray("tiff") << true << QSize(64, 48) << indexed << qint64(0);
+    QByteArray lost = tiff;
+    putLittleEndian(lost, 4, 1u << 30, 4);
+    QTest::newRow("TIFF directory beyond the end") << lost << QByteArray("tiff") << false << QSize() << 0
+                                                   << qint64(0);
+    QTest::newRow("another format") << encoded(colour, "ppm") << QByteArray("ppm") << false << QSize() << 0
+                                    << qint64(0);
+}
+
+void TestImgParser::header()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, ok);
+    QFETCH(QSize, size);
+    QFETCH(int, decodedAs);
+    QFETCH(qint64, decoderBytes);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(0);
+    ST_IMG_HEADER header;
+    QCOMPARE(readImgHeader(&buffer, format, header), ok);
+    QCOMPARE(buffer.pos(), qint64(0)); // left for Qt's reader where it was
+    if (!ok)
+        return;
+    QCOMPARE(header.size, size);
+    QCOMPARE(int(header.format), decodedAs);
+    QCOMPARE(header.decoderBytes, decoderBytes);
+    QCOMPARE(header.reducible, format == "jpeg");
+}
+
+namespace {
+// What the cut leaves out comes in as this grey; or the whole picture comes
+// in, coarser; or the file is refused.
+const int WHOLE = -1;
+const int REFUSED = -2;
+// Where the files are cut, as a share of their bytes.
+const double CUT_AT = 0.5;
+
+// The photo with grain, so that a JPEG of it has most of its bytes in its
+// scans as a photo's has, in a palette of levels greys (2 to 256), none of
+// them pure black, mid grey or white.
+QImage greyPhoto(int w, int h, int levels)
+{
+    QImage image(w, h, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < levels; ++i) {
+        const int v = 1 + 252 * i / (levels - 1);
+        table << (v == 128 ? qRgb(129, 129, 129) : qRgb(v, v, v));
+    }
+    image.setColorTable(table);
+    for (int y = 0; y < h; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int grain = int(((quint32(x) * 2654435761u) ^ (quint32(y) * 40503u)) >> 27) - 16;
+            line[x] = uchar(qBound(0, photoGrey(x, y, w, h) + grain, 255) * levels / 256);
+        }
+    }
+    return image;
+}
+
+Bytes greyBytes(const QImage &image)
+{
+    std::vector<uchar> grey(size_t(image.width()) * image.height());
+    ImgParser::convertToGrey(image, grey.data(), true);
+    return Bytes(grey.begin(), grey.end());
+}
+
+Bytes rowOf(const Bytes &pixels, int width, int y)
+{
+    return Bytes(pixels.begin() + ptrdiff_t(y) * width, pixels.begin() + ptrdiff_t(y + 1) * width);
+}
+
+// Leaves memory just freed dark, so that a picture that takes rows from it
+// without writing them burns there, and differently each time.
+void darkenFreedMemory(int bytes, char shade)
+{
+    QList<QByteArray> blocks;
+    for (int i = 0; i < 8; ++i)
+        blocks << QByteArray(bytes, shade);
+}
+
+QByteArray bmpTopDown(const QImage &image)
+{
+    QByteArray bmp = encoded(image.mirrored(), "bmp");
+    putLittleEndian(bmp, 22, quint32(-image.height()), 4);
+    return bmp;
+}
+} // namespace
+
+// A file cut short (a download or a copy that stopped) comes in as far as it
+// can be read.
+void TestImgParser::truncatedFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("cutAt"); // bytes kept
+    QTest::addColumn<bool>("bottomUp"); // the bottom row is stored first
+    QTest::addColumn<int>("rest"); // the grey of what the cut leaves out, WHOLE or REFUSED
+
+    const int w = 160, h = 120;
+    const QImage palette = greyPhoto(w, h, 64);
+    const QImage picture = palette.convertToFormat(QImage::Format_RGB32);
+    const QImage sixteen = greyPhoto(w, h, 16);
+
+    const auto half = [](const QByteArray &file) { return int(file.size() * CUT_AT); };
+    const QByteArray png = encoded(picture, "png");
+    const QByteArray tiff = encoded(picture, "tiff");
+    const QByteArray tiffFirst = TestSupport::tiffDirectoryFirst(picture);
+    const QByteArray jpeg = encoded(picture, "jpeg");
+    const QByteArray progressive = encoded(picture, "jpeg", true);
+    // Within the Huffman table the second scan starts with.
+    const int betweenScans = progressive.indexOf("\xff\xc4", progressive.indexOf("\xff\xda") + 2) + 4;
+    const QByteArray gif = TestSupport::gifBytes(palette);
+    const QByteArray transparentGif = TestSupport::gifBytes(palette, false, 255);
+    const QByteArray interlacedGif = TestSupport::gifBytes(palette, true);
+    const QByteArray bmp = encoded(picture, "bmp");
+    const QByteArray topDown = bmpTopDown(picture);
+    const QByteArray bmp64 = encoded(palette, "bmp");
+    const QByteArray bmp16 = encoded(sixteen, "bmp");
+    const QByteArray bmp2 = encoded(picture.convertToFormat(QImage::Format_Mono), "bmp");
+    const QByteArray rle8 = TestSupport::bmpRunLength(palette, 8);
+    const QByteArray rle4 = TestSupport::bmpRunLength(sixteen, 4);
+    const QByteArray rle8AsIs = TestSupport::bmpRunLength(palette, 8, true);
+    const QByteArray rle4AsIs = TestSupport::bmpRunLength(sixteen, 4, true);
+
+    QTest::newRow("PNG") << png << "png" << half(png) << false << REFUSED;
+    QTest::newRow("TIFF, its directory last") << tiff << "tif" << half(tiff) << false << REFUSED;
+    QTest::newRow("TIFF, its directory first") << tiffFirst << "tif" << half(tiffFirst) << false << REFUSED;
+    QTest::newRow("JPEG: the rest grey") << jpeg << "jpg" << half(jpeg) << false << 128;
+    QTest::newRow("progressive JPEG: whole") << progressive << "jpg" << half(progressive) << false << WHOLE;
+    QTest::newRow("progressive JPEG cut between two scans") << progressive << "jpg" << betweenScans << false
+                                                            << REFUSED;
+    QTest::newRow("GIF: the rest black") << gif << "gif" << half(gif) << false << 0;
+    QTest::newRow("GIF with a transparent colour: the rest blank")
+        << transparentGif << "gif" << half(transparentGif) << false << 255;
+    QTest::newRow("interlaced GIF: whole") << interlacedGif << "gif" << half(interlacedGif) << false << WHOLE;
+    QTest::newRow("BMP: the rest blank") << bmp << "bmp" << half(bmp) << true << 255;
+    QTest::newRow("BMP stored top-down") << topDown << "bmp" << half(topDown) << false << 255;
+    QTest::newRow("BMP of 64 greys") << bmp64 << "bmp" << half(bmp64) << true << 255;
+    QTest::newRow("BMP of 16 greys") << bmp16 << "bmp" << half(bmp16) << true << 255;
+    QTest::newRow("BMP of 2 colours") << bmp2 << "bmp" << half(bmp2) << true << 255;
+    // Runs of two bytes, from an even offset: cut between a run's count and its colour.
+    const auto withinRun = [](const QByteArray &file) {
+        const int rowsAt = qFromLittleEndian<quint32>(file.constData() + 10);
+        return rowsAt + (int(file.size() * CUT_AT - rowsAt) | 1);
+    };
+    QTest::newRow("BMP of 64 greys, run-length coded") << rle8 << "bmp" << withinRun(rle8) << true << 255;
+    QTest::newRow("BMP of 16 greys, run-length coded") << rle4 << "bmp" << withinRun(rle4) << true << 255;
+    QTest::newRow("BMP of 64 greys, run-length coded as they are") << rle8AsIs << "bmp" << half(rle8AsIs)
+                                                                   << true << 255;
+    QTest::newRow("BMP of 16 greys, run-length coded as they are") << rle4AsIs << "bmp" << half(rle4AsIs)
+                                                                   << true << 255;
+    QTest::newRow("BMP cut in its palette") << bmp64 << "bmp" << 14 + 40 + 100 << true << REFUSED;
+}
+
+void TestImgParser::truncatedFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, suffix);
+    QFETCH(int, cutAt);
+    QFETCH(bool, bottomUp);
+    QFETCH(int, rest);
+    const QString completePath = TestSupport::writeFile(m_dir.filePath("complete." + suffix), file);
+    const QString cut = TestSupport::writeFile(m_dir.filePath("cut." + suffix), file.left(cutAt));
+    QVERIFY(!completePath.isEmpty() && !cut.isEmpty());
+    QImage whole;
+    QVERIFY(ImgParser::readImageFile(completePath, whole));
+    const int w = whole.width(), h = whole.height();
+
+    // Rows that burn where memory left them would burn differently in each load.
+    const bool loads = rest != REFUSED;
+    darkenFreedMemory(w * h * 4, 0);
+    ImgParser first(DITHER);
+    QCOMPARE(first.loadFile(cut), loads);
+    darkenFreedMemory(w * h * 4, 0x40);
+    ImgParser second(DITHER);
+    QCOMPARE(second.loadFile(cut), loads);
+    QImage image;
+    QCOMPARE(ImgParser::readImageFile(cut, image), loads);
+    if (!loads)
+        return;
+    QCOMPARE(image.size(), whole.size());
+    QCOMPARE(bytesOf(second), bytesOf(first));
+
+    const Bytes complete = greyBytes(whole);
+    const Bytes read = greyBytes(image);
+    const int firstStored = bottomUp ? h - 1 : 0;
+    const int lastStored = bottomUp ? 0 : h - 1;
+    if (rest == WHOLE) {
+        // Its last row too, near enough for grain to be all it lacks.
+        int difference = 0;
+        for (int x = 0; x < w; ++x)
+            difference += std::abs(read[size_t(lastStored * w + x)] - complete[size_t(lastStored * w + x)]);
+        QVERIFY2(difference <= 12 * w, qPrintable(QString::number(double(difference) / w)));
+        return;
+    }
+    // As far as it was read, the picture; after that, the rest.
+    QCOMPARE(rowOf(read, w, firstStored), rowOf(complete, w, firstStored));
+    QVERIFY(rowOf(complete, w, lastStored) != Bytes(size_t(w), rest));
+    QCOMPARE(rowOf(read, w, lastStored), Bytes(size_t(w), rest));
+    if (suffix != QLatin1String("bmp"))
+        return;
+
+    // A BMP holds nothing but its pixels and blank, and the blank is not burnt.
+    const Bytes engraved = bytesOf(first);
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (read[i] == complete[i])
+            continue;
+        QCOMPARE(read[i], 255);
+        QCOMPARE(engraved[i], 255);
+    }
+}
+
+// What the runs of a BMP skip (the rest of a row ended early, a jump) is
+// left blank, not what the memory held before.
+void TestImgParser::runLengthBmpSkipsPixels()
+{
+    QImage palette(64, 2, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(0, 0, 0), qRgb(100, 100, 100)});
+    palette.fill(0);
+    const QByteArray headers = TestSupport::bmpRunLength(palette, 8).left(14 + 40 + 2 * 4);
+    // Bottom row: 16 black, the end of the row. Top row: a jump 32 across,
+    // 16 grey, the end of the picture.
+    const QByteArray runs("\x10\x00" "\x00\x00" "\x00\x02\x20\x00" "\x10\x01" "\x00\x01", 12);
+    const QString path = TestSupport::writeFile(m_dir.filePath("skips.bmp"), headers + runs);
+    QVERIFY(!path.isEmpty());
+
+    Bytes expected(128, 255);
+    std::fill(expected.begin() + 32, expected.begin() + 48, 100);
+    std::fill(expected.begin() + 64, expected.begin() + 80, 0);
+    for (const char shade : {0, 0x40}) {
+        darkenFreedMemory(64 * 2 * 4, shade);
+        QImage image;
+        QVERIFY(ImgParser::readImageFile(path, image));
+        QCOMPARE(greyBytes(image), expected);
+    }
 }
 
 void TestImgParser::grey_data()
@@ -519,6 +1057,9 @@ void TestImgParser::loadFileFails_data()
     QTest::newRow("header only") << write("header.png", png.left(33));
     QTest::newRow("huge declared size") << TestSupport::dataDir() + "/raster/huge_declared.png";
     QTest::newRow("empty file") << write("empty.jpg", QByteArray());
+    QTest::newRow("GIF cut before its frame")
+        << write("cut.gif", TestSupport::gifWithScreen(100, 100).left(19));
+    QTest::newRow("JPEG cut before its first scan") << write("cut.jpg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10));
 }
 
 void TestImgParser::loadFileFails()

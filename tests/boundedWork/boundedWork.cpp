@@ -5,11 +5,15 @@
 //   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
 //                                   or "refused" when the file is not loaded
+//   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
+//                                   image data: width height, or "refused"
 #include "common/colorParam.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <cstdio>
@@ -46,6 +50,18 @@ int main(int argc, char **argv)
         }
         const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);
         out << parser.getWidth() << ' ' << parser.getHeight() << ' ' << job.size() << '\n';
+        return 0;
+    }
+    if (what == QLatin1String("raster-data")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        const QJsonObject obj{{QStringLiteral("ImageData"), QString::fromLatin1(file.readAll().toBase64())}};
+        ImgParser parser(0);
+        if (parser.readData(obj) != 0)
+            out << "refused\n";
+        else
+            out << parser.getWidth() << ' ' << parser.getHeight() << '\n';
         return 0;
     }
     return 2;

@@ -3,6 +3,13 @@
 #include "transfer/imgParser.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
 
 QByteArray TestSupport::pngBytes(const QImage &image)
 {
@@ -13,12 +20,12 @@ QByteArray TestSupport::pngBytes(const QImage &image)
     return bytes;
 }
 
-QByteArray TestSupport::jpegWithOrientation(const QImage &image, int orientation)
+QByteArray TestSupport::jpegWithOrientation(const QImage &image, int orientation, int quality)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 100);
+    image.save(&buffer, "JPEG", quality);
 
     // An APP1 segment holding a big-endian TIFF header and one IFD entry:
     // tag 0x0112 (orientation), type SHORT, count 1.
@@ -37,6 +44,289 @@ QByteArray TestSupport::jpegWithOrientation(const QImage &image, int orientation
     if (jpeg.size() > 6 && uchar(jpeg.at(2)) == 0xFF && uchar(jpeg.at(3)) == 0xE0)
         at = 4 + ((uchar(jpeg.at(4)) << 8) | uchar(jpeg.at(5)));
     return jpeg.insert(at, segment);
+}
+
+namespace {
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+                 crc.data());
+    return chunk + crc;
+}
+} // namespace
+
+QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colourType)
+{
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    // A filter byte, then the row.
+    const std::vector<Bytef> row(1 + (size_t(width) * channels * bitDepth + 7) / 8, 0);
+    z_stream z {};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    QByteArray idat;
+    std::vector<Bytef> out(1 << 16);
+    for (int y = 0; y <= height; ++y) {
+        z.next_in = const_cast<Bytef *>(row.data());
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            idat.append(reinterpret_cast<const char *>(out.data()), int(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+
+    QByteArray ihdr(13, '\0');
+    qToBigEndian(quint32(width), ihdr.data());
+    qToBigEndian(quint32(height), ihdr.data() + 4);
+    ihdr[8] = char(bitDepth);
+    ihdr[9] = char(colourType);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat)
+        + pngChunk("IEND", QByteArray());
+}
+
+QByteArray TestSupport::gifWithScreen(int width, int height)
+{
+    QByteArray gif("GIF89a", 6);
+    gif += char(width & 0xFF);
+    gif += char(width >> 8);
+    gif += char(height & 0xFF);
+    gif += char(height >> 8);
+    // A global table of two colours, black and white.
+    gif += QByteArray("\x80\0\0" "\0\0\0\xff\xff\xff", 9);
+    // One frame of 1 x 1 at the top left: LZW code size 2, clear, pixel 0, end.
+    gif += QByteArray("\x2c\0\0\0\0\x01\0\x01\0\0" "\x02\x02\x44\x01\0", 15);
+    return gif + ';';
+}
+
+namespace {
+void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char(value >> (8 * i));
+}
+
+// Codes of a fixed width, least significant bit first, in sub-blocks.
+class GifCodes
+{
+public:
+    void put(int code, int width)
+    {
+        m_bits |= quint32(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            m_bytes += char(m_bits & 0xFF);
+            m_bits >>= 8;
+            m_count -= 8;
+        }
+    }
+    QByteArray blocks()
+    {
+        if (m_count > 0)
+            m_bytes += char(m_bits & 0xFF);
+        QByteArray out;
+        for (int at = 0; at < m_bytes.size(); at += 255) {
+            const QByteArray block = m_bytes.mid(at, 255);
+            out += char(block.size());
+            out += block;
+        }
+        return out + '\0';
+    }
+
+private:
+    QByteArray m_bytes;
+    quint32 m_bits = 0;
+    int m_count = 0;
+};
+} // namespace
+
+QByteArray TestSupport::gifBytes(const QImage &indexed, bool interlaced, int transparentIndex)
+{
+    const int w = indexed.width();
+    const int h = indexed.height();
+    QByteArray gif("GIF89a", 6);
+    appendLittleEndian(gif, quint32(w), 2);
+    appendLittleEndian(gif, quint32(h), 2);
+    gif += QByteArray("\xf7\0\0", 3); // a global table of 256 colours
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < indexed.colorCount() ? indexed.color(i) : qRgb(0, 0, 0);
+        gif += char(qRed(c));
+        gif += char(qGreen(c));
+        gif += char(qBlue(c));
+    }
+    if (transparentIndex >= 0) {
+        gif += QByteArray("\x21\xf9\x04\x01\0\0", 6);
+        gif += char(transparentIndex);
+        gif += '\0';
+    }
+    gif += ',';
+    appendLittleEndian(gif, 0, 4);
+    appendLittleEndian(gif, quint32(w), 2);
+    appendLittleEndian(gif, quint32(h), 2);
+    gif += char(interlaced ? 0x40 : 0);
+
+    // The rows in the order the file holds them: an interlaced one in four passes.
+    QVector<int> rows;
+    if (interlaced) {
+        for (const int start : {0, 4, 2, 1}) {
+            const int step = start == 0 ? 8 : start * 2;
+            for (int y = start; y < h; y += step)
+                rows << y;
+        }
+    } else {
+        for (int y = 0; y < h; ++y)
+            rows << y;
+    }
+    // Every pixel its own 9-bit code; a clear code every 254 codes keeps the
+    // table from growing to 10-bit codes.
+    const int clear = 256, end = 257, codesPerClear = 254;
+    GifCodes codes;
+    int sinceClear = codesPerClear;
+    for (const int y : rows) {
+        const uchar *line = indexed.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (sinceClear == codesPerClear) {
+                codes.put(clear, 9);
+                sinceClear = 0;
+            }
+            codes.put(line[x], 9);
+            ++sinceClear;
+        }
+    }
+    codes.put(end, 9);
+    gif += char(8); // LZW code size
+    gif += codes.blocks();
+    return gif + ';';
+}
+
+QByteArray TestSupport::bmpRunLength(const QImage &indexed, int bitsPerPixel, bool asIs)
+{
+    const int w = indexed.width();
+    const int h = indexed.height();
+    QByteArray runs;
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar *line = indexed.constScanLine(y);
+        // Up to 254 pixels a run, at least 3, padded to an even length.
+        for (int x = 0; asIs && x < w;) {
+            const int n = std::min(254, w - x);
+            QByteArray pixels;
+            for (int i = 0; i < n; ++i) {
+                if (bitsPerPixel == 8)
+                    pixels += char(line[x + i]);
+                else if (i % 2 == 0)
+                    pixels += char(line[x + i] << 4);
+                else
+                    pixels[pixels.size() - 1] = char(pixels.at(pixels.size() - 1) | line[x + i]);
+            }
+            runs += '\0';
+            runs += char(n);
+            runs += pixels;
+            if (pixels.size() % 2)
+                runs += '\0';
+            x += n;
+        }
+        for (int x = 0; !asIs && x < w;) {
+            int n = 1;
+            while (x + n < w && n < 255 && line[x + n] == line[x])
+                ++n;
+            runs += char(n);
+            runs += char(bitsPerPixel == 4 ? (line[x] << 4 | line[x]) : line[x]);
+            x += n;
+        }
+        runs += QByteArray("\0\0", 2); // end of the row
+    }
+    runs += QByteArray("\0\1", 2); // end of the picture
+
+    const int colours = indexed.colorCount();
+    const quint32 rowsAt = 14 + 40 + 4 * colours;
+    QByteArray bmp("BM", 2);
+    appendLittleEndian(bmp, rowsAt + quint32(runs.size()), 4);
+    appendLittleEndian(bmp, 0, 4);
+    appendLittleEndian(bmp, rowsAt, 4);
+    appendLittleEndian(bmp, 40, 4);
+    appendLittleEndian(bmp, quint32(w), 4);
+    appendLittleEndian(bmp, quint32(h), 4);
+    appendLittleEndian(bmp, 1, 2);
+    appendLittleEndian(bmp, quint32(bitsPerPixel), 2);
+    appendLittleEndian(bmp, bitsPerPixel == 4 ? 2 : 1, 4); // RLE4 or RLE8
+    appendLittleEndian(bmp, quint32(runs.size()), 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, quint32(colours), 4);
+    appendLittleEndian(bmp, 0, 4);
+    for (int i = 0; i < colours; ++i) {
+        const QRgb c = indexed.color(i);
+        bmp += char(qBlue(c));
+        bmp += char(qGreen(c));
+        bmp += char(qRed(c));
+        bmp += '\0';
+    }
+    return bmp + runs;
+}
+
+QByteArray TestSupport::tiffDirectoryFirst(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int rowsPerStrip = 8;
+    const int strips = (h + rowsPerStrip - 1) / rowsPerStrip;
+    const int entries = 9;
+    const quint32 bitsAt = 8 + 2 + 12 * entries + 4;
+    const quint32 offsetsAt = bitsAt + 6;
+    const quint32 countsAt = offsetsAt + 4 * strips;
+    const quint32 pixelsAt = countsAt + 4 * strips;
+    const quint32 stripBytes = quint32(rowsPerStrip * w * 3);
+
+    QByteArray tiff("II*\0", 4);
+    appendLittleEndian(tiff, 8, 4);
+    appendLittleEndian(tiff, entries, 2);
+    // Entries in ascending tag order; a single short sits in the value field.
+    auto entry = [&tiff](quint32 tag, quint32 type, quint32 count, quint32 value) {
+        appendLittleEndian(tiff, tag, 2);
+        appendLittleEndian(tiff, type, 2);
+        appendLittleEndian(tiff, count, 4);
+        appendLittleEndian(tiff, value, 4);
+    };
+    const quint32 SHORT = 3, LONG = 4;
+    entry(256, LONG, 1, quint32(w));
+    entry(257, LONG, 1, quint32(h));
+    entry(258, SHORT, 3, bitsAt);
+    entry(259, SHORT, 1, 1); // no compression
+    entry(262, SHORT, 1, 2); // RGB
+    entry(273, LONG, quint32(strips), offsetsAt);
+    entry(277, SHORT, 1, 3);
+    entry(278, LONG, 1, rowsPerStrip);
+    entry(279, LONG, quint32(strips), countsAt);
+    appendLittleEndian(tiff, 0, 4); // no next directory
+    for (int i = 0; i < 3; ++i)
+        appendLittleEndian(tiff, 8, 2);
+    for (int s = 0; s < strips; ++s)
+        appendLittleEndian(tiff, pixelsAt + quint32(s) * stripBytes, 4);
+    for (int s = 0; s < strips; ++s)
+        appendLittleEndian(tiff, quint32(std::min(rowsPerStrip, h - s * rowsPerStrip) * w * 3), 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            tiff += char(qRed(p));
+            tiff += char(qGreen(p));
+            tiff += char(qBlue(p));
+        }
+    }
+    return tiff;
+}
+
+QString TestSupport::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 QJsonObject TestSupport::rasterImageData(const QImage &image)

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -78,7 +77,8 @@ void removeOne(QList<QColor> &colors, const QColor &color)
 
 // Base64 PNG -> Base64 PNG of burn (0) and leave (255) pixels, processed like a
 // loaded file: size limits, transparent pixels left, dithering or threshold.
-// Data that is no PNG comes back as it was, for the parser to refuse.
+// Data that is no PNG, or too large to decode, comes back as it was, for the
+// parser to refuse.
 QString reduceBrowserImage(const QString &base64)
 {
     const QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
@@ -86,15 +86,9 @@ QString reduceBrowserImage(const QString &base64)
     in.setData(bytes);
     if (!in.open(QIODevice::ReadOnly))
         return base64;
-    QImageReader reader(&in, "PNG");
-    if (ImgParser::declaredTooLarge(reader.size()))
-        return QString();
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!ImgParser::readImage(&in, "PNG", image))
         return base64;
-    image = ImgParser::limitSize(image);
-    if (image.isNull())
-        return QString();
 
     const int w = image.width();
     const int h = image.height();

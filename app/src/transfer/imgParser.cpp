@@ -11,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -100,42 +101,277 @@ int ImgParser::getType() const
 // Loading
 // ---------------------------------------------------------------------------
 
-bool ImgParser::declaredTooLarge(const QSize &declared)
+namespace {
+// Bytes of a picture as QImage lays it out: lines padded to 32 bits.
+qint64 pictureBytes(const QSize &size, QImage::Format format)
 {
-    // An unknown size is (-1, -1): one pixel, left to the check after decoding.
-    return qAbs(qint64(declared.width())) * qAbs(qint64(declared.height())) > MAX_PIXELS;
+    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
+    return cappedProduct((cappedProduct(size.width(), bits) + 31) / 32 * 4, size.height());
+}
+
+// Smooth scaling works on 32- and 64-bit pixels and converts any other
+// picture into a 32-bit copy first. ARGB32 and RGBA64, which it would
+// premultiply into a copy, limitSize premultiplies in place.
+qint64 scalingCopyBytes(const QSize &size, QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return 0;
+    default:
+        return pictureBytes(size, QImage::Format_RGB32);
+    }
+}
+
+// Stored project data: the picture, the 32-bit copy convertToGrey makes of
+// pictures it cannot read directly, and the pixel buffer.
+qint64 storedDataBytes(const ST_IMG_HEADER &header)
+{
+    const QImage::Format f = header.format;
+    const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32
+        || f == QImage::Format_Grayscale8;
+    return pictureBytes(header.size, f) + (direct ? 0 : pictureBytes(header.size, QImage::Format_ARGB32))
+        + pictureBytes(header.size, QImage::Format_Grayscale8) + header.decoderBytes;
+}
+
+// The reduction Qt's JPEG reader applies for a requested size: the largest
+// of 1/2, 1/4 and 1/8 that leaves the picture at least that large.
+int reductionFor(const QSize &size, const QSize &requested)
+{
+    const int ratio = std::min(size.width() / requested.width(), size.height() / requested.height());
+    return ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+}
+
+// The box of the size limits: both sides times one factor, truncated.
+QSize limitBox(const QSize &size)
+{
+    const double f = std::min(double(ImgParser::MAX_WIDTH) / size.width(),
+                              double(ImgParser::MAX_HEIGHT) / size.height());
+    return QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+}
+
+QSize transposedIf(bool turned, const QSize &size)
+{
+    return turned ? size.transposed() : size;
+}
+
+// The format Qt's reader decodes with, from the content when none is given,
+// and the header read for it; other formats are judged by the size their
+// reader declares, at 32 bits a pixel.
+ST_IMG_HEADER declaredHeader(QImageReader &reader)
+{
+    ST_IMG_HEADER header;
+    if (knowsImgHeader(reader.format())) {
+        // A header that fails to read is one its own reader cannot decode either.
+        if (!readImgHeader(reader.device(), reader.format(), header))
+            return ST_IMG_HEADER();
+        return header;
+    }
+    // A negative side counts by its length; an unknown size is left to the
+    // check after decoding.
+    const auto side = [](int v) { return v == INT_MIN ? INT_MAX : std::max(1, qAbs(v)); };
+    const QSize declared = reader.size();
+    header.size = QSize(side(declared.width()), side(declared.height()));
+    header.format = QImage::Format_ARGB32;
+    return header;
+}
+
+// A picture as Qt's BMP reader decodes, every byte fill. Given one of its
+// size and format, the reader decodes into it and leaves as they were the
+// pixels the file does not set: the rows of a file cut short, the pixels
+// run-length codes skip.
+QImage bmpPicture(QImageReader &reader, uchar fill)
+{
+    const QSize declared = reader.size(); // of negative height when stored top-down
+    if (declared.height() == INT_MIN)
+        return QImage();
+    QImage picture(declared.width(), std::abs(declared.height()), reader.imageFormat());
+    if (!picture.isNull())
+        std::memset(picture.bits(), fill, size_t(picture.sizeInBytes()));
+    return picture;
+}
+
+// A run-length BMP, its pixels that no run sets blank. Read up to its last
+// whole run: of a run cut short Qt's reader paints pixels in whatever colour
+// it last read, or in none.
+bool readBmpRuns(QIODevice *device, const ST_BMP_ROWS &rows, QImage &picture)
+{
+    QByteArray bytes = device->read(bmpWholeRunsLength(device, rows));
+    const auto decode = [&bytes](uchar fill, QImage &into) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "bmp");
+        into = bmpPicture(reader, fill);
+        return reader.read(&into) && !into.isNull();
+    };
+    if (!decode(0xFF, picture))
+        return false;
+    // The runs may set that last index too: a second decode, into index 0,
+    // tells the pixels they set from those they skip.
+    bool unsetSeen = false;
+    for (int y = 0; y < picture.height() && !unsetSeen; ++y)
+        unsetSeen = std::memchr(picture.constScanLine(y), 0xFF, size_t(picture.width())) != nullptr;
+    QImage other;
+    if (!unsetSeen || !decode(0x00, other) || other.size() != picture.size()
+        || other.format() != picture.format())
+        return true;
+    bytes.clear();
+    QImage colour = picture.convertToFormat(QImage::Format_RGB32);
+    if (colour.isNull())
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar *a = picture.constScanLine(y);
+        const uchar *b = other.constScanLine(y);
+        QRgb *out = reinterpret_cast<QRgb *>(colour.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (a[x] != b[x])
+                out[x] = 0xFFFFFFFF;
+        }
+    }
+    picture = std::move(colour);
+    return true;
+}
+
+// Reads a BMP with what its file does not set left blank, so that a file cut
+// short engraves as far as it holds rows, not what the memory held before.
+bool readBmp(QImageReader &reader, QImage &picture)
+{
+    QIODevice *device = reader.device();
+    const qint64 start = device->pos();
+    ST_BMP_ROWS rows;
+    const bool rowsKnown = readBmpRows(device, rows);
+    if (rowsKnown && rows.runLength)
+        return readBmpRuns(device, rows, picture);
+
+    // White in 32-bit colour; in a palette picture the last index, or set bits.
+    picture = bmpPicture(reader, 0xFF);
+    if (!reader.read(&picture) || picture.isNull())
+        return false;
+    if (!rowsKnown || picture.height() != rows.rows)
+        return true;
+    const qint64 held =
+        std::clamp<qint64>((device->size() - start - rows.rowsAt) / rows.rowBytes, 0, rows.rows);
+    if (held == rows.rows)
+        return true;
+    // Rows are stored bottom first unless the picture is stored top-down; a
+    // row cut in two is left out whole, as Qt's reader leaves it in 32-bit colour.
+    if (picture.depth() != 32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    const int from = rows.topDown ? int(held) : 0;
+    const int to = rows.topDown ? rows.rows : rows.rows - int(held);
+    for (int y = from; y < to; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width(), QRgb(0xFFFFFFFF));
+    return true;
+}
+} // namespace
+
+QSize ImgParser::limitedSize(const QSize &size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    if (w <= MAX_WIDTH && h <= MAX_HEIGHT)
+        return size;
+    // Fitted into the box as Qt::KeepAspectRatio fits it; a very flat or very
+    // tall image would get a side of 0 there, which scales to nothing.
+    const QSize fitted = size.scaled(limitBox(size), Qt::KeepAspectRatio);
+    return QSize(std::max(1, fitted.width()), std::max(1, fitted.height()));
+}
+
+ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, bool turned)
+{
+    ST_DECODE_PLAN plan;
+    const QSize stored = header.size;
+    if (stored.isEmpty() || header.format == QImage::Format_Invalid) {
+        plan.refused = true;
+        return plan;
+    }
+    const QSize shown = transposedIf(turned, stored);
+    const qint64 picture = pictureBytes(stored, header.format);
+    // A quarter turn is made into a copy; flips are made in place.
+    plan.bytes = picture + (turned ? picture : 0) + header.decoderBytes;
+    if (limitedSize(shown) != shown)
+        plan.bytes += scalingCopyBytes(stored, header.format);
+    if (plan.bytes <= FULL_DECODE_BYTES)
+        return plan;
+
+    if (header.reducible) {
+        const QSize requested = transposedIf(turned, limitBox(shown) * 2);
+        const int reduction = reductionFor(stored, requested);
+        if (reduction > 1) {
+            // Decoded at the reduction, smoothly scaled by the reader to the
+            // requested size, turned, then shrunk.
+            const QSize decoded(int((qint64(stored.width()) + reduction - 1) / reduction),
+                                int((qint64(stored.height()) + reduction - 1) / reduction));
+            const qint64 scaled = pictureBytes(requested, QImage::Format_RGB32);
+            plan.reducedSize = requested;
+            plan.bytes = pictureBytes(decoded, header.format) + scalingCopyBytes(decoded, header.format)
+                + scaled + (turned ? scaled : 0) + header.decoderBytes;
+        }
+    }
+    plan.refused = plan.bytes > MAX_DECODE_BYTES;
+    return plan;
+}
+
+bool ImgParser::readImage(QIODevice *device, const QByteArray &format, QImage &image)
+{
+    QImageReader reader(device, format);
+    return readGuarded(reader, image);
 }
 
 bool ImgParser::readImageFile(const QString &path, QImage &image)
 {
     QImageReader reader(path);
-    // As viewers show it: a phone stores its photos unturned and says in the
-    // file which way up they go. A quarter turn leaves the pixel count that
-    // the check before decoding looks at as it is.
-    reader.setAutoTransform(true);
-    if (declaredTooLarge(reader.size()))
-        return false;
-    QImage loaded;
-    if (!reader.read(&loaded) || loaded.isNull())
-        return false;
-    if (qint64(loaded.width()) * loaded.height() > MAX_PIXELS)
-        return false;
-    image = loaded;
-    return true;
+    return readGuarded(reader, image);
 }
 
-QImage ImgParser::limitSize(const QImage &image)
+bool ImgParser::readGuarded(QImageReader &reader, QImage &image)
 {
-    const int w = image.width();
-    const int h = image.height();
-    if (w <= MAX_WIDTH && h <= MAX_HEIGHT)
+    // As viewers show it: a phone stores its photos unturned and says in the
+    // file which way up they go.
+    reader.setAutoTransform(true);
+    const ST_IMG_HEADER header = declaredHeader(reader);
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const ST_DECODE_PLAN plan = planDecode(header, turned);
+    if (plan.refused)
+        return false;
+    if (!plan.reducedSize.isEmpty())
+        reader.setScaledSize(plan.reducedSize);
+    QImage loaded;
+    const bool read =
+        reader.format().toLower() == "bmp" ? readBmp(reader, loaded) : reader.read(&loaded);
+    if (!read || loaded.isNull())
+        return false;
+    // A reader that decoded more than its file declared is stopped here,
+    // before the shrink copies its picture once more.
+    if (pictureBytes(loaded.size(), loaded.format()) + scalingCopyBytes(loaded.size(), loaded.format())
+        > MAX_DECODE_BYTES)
+        return false;
+    if (plan.reducedSize.isEmpty()) {
+        image = limitSize(std::move(loaded));
+    } else {
+        // Into the size the whole picture would have been shrunk to.
+        const QSize target = limitedSize(transposedIf(turned, header.size));
+        image = loaded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return !image.isNull();
+}
+
+QImage ImgParser::limitSize(QImage image)
+{
+    const QSize target = limitedSize(image.size());
+    if (target == image.size())
         return image;
-    const double f = std::min(double(MAX_WIDTH) / w, double(MAX_HEIGHT) / h);
-    const QSize box(std::max(1, int(w * f)), std::max(1, int(h * f)));
-    // Fitted into the box as Qt::KeepAspectRatio fits it; a very flat or very
-    // tall image would get a side of 0 there, which scales to nothing.
-    const QSize fitted = image.size().scaled(box, Qt::KeepAspectRatio);
-    const QSize target(std::max(1, fitted.width()), std::max(1, fitted.height()));
+    // Smooth scaling premultiplies these first; in place, no second picture.
+    if (image.format() == QImage::Format_ARGB32)
+        image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    else if (image.format() == QImage::Format_RGBA64)
+        image = std::move(image).convertToFormat(QImage::Format_RGBA64_Premultiplied);
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -230,9 +466,6 @@ bool ImgParser::loadFile(const QString &path)
     QImage image;
     if (!readImageFile(path, image))
         return false;
-    image = limitSize(image);
-    if (image.isNull())
-        return false;
 
     setImage(image, true);
     if (!m_imgData)
@@ -301,7 +534,9 @@ int ImgParser::readData(const QJsonObject &obj)
     QImageReader reader(&buffer, "PNG");
     reader.setAutoDetectImageFormat(false); // PNG only
     QImage image;
-    const bool tooLarge = declaredTooLarge(reader.size());
+    ST_IMG_HEADER header;
+    const bool tooLarge =
+        !readImgHeader(&buffer, "png", header) || storedDataBytes(header) > MAX_DECODE_BYTES;
     if (tooLarge || !reader.read(&image) || image.isNull()) {
         qCritical() << QStringLiteral("Failed to load Img");
         return RESULT_LOAD_INVALID_DATA;

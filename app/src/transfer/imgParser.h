@@ -1,11 +1,15 @@
 #ifndef IMGPARSER_H
 #define IMGPARSER_H
 
+#include "transfer/imgHeader.h"
 #include "transfer/parserCore.h"
 
 #include <QImage>
 
 #include <memory>
+
+class QIODevice;
+class QImageReader;
 
 // Raster artwork (png, jpeg, bmp, gif, tiff). Holds one byte per pixel, row-major,
 // top row first: 0 burns, any other value is left alone. After loadFile every
@@ -18,12 +22,13 @@ public:
     // Tallest image kept unscaled: the rows that the largest work area the
     // settings allow (3000 mm) holds at the raster pitch of 25.4 / 90 mm.
     static constexpr int MAX_HEIGHT = 10629;
-    // Larger images are refused before decoding, so a tiny file cannot claim gigabytes.
-    static constexpr qint64 MAX_PIXELS = 100000000;
-    // Whether a size a reader declares before decoding is over MAX_PIXELS. A
-    // negative side counts by its length: a BMP stored top-down declares a
-    // negative height.
-    static bool declaredTooLarge(const QSize &declared);
+    // Most that decoding one image may take: the picture, the decoder's own
+    // buffers and the copies made of the picture on its way to the size limits.
+    static constexpr qint64 MAX_DECODE_BYTES = qint64(512) * 1024 * 1024;
+    // Up to this an image is decoded whole, as it always has been (a colour
+    // photo of 100 megapixels); beyond it a reader that can decode at a reduced
+    // size does so, at no less than twice the box the size limits give.
+    static constexpr qint64 FULL_DECODE_BYTES = 400000000;
     // Pixel characters per "G8 D" line of the raster G-code.
     static constexpr int DOTS_PER_LINE = 59;
     // Machine values are kept in the parameter panel's range where the G-code is written.
@@ -62,13 +67,28 @@ public:
     // width x height bytes, or null before anything is loaded.
     const uchar *getImageData() const { return m_imgData.get(); }
 
+    // How an image is to be decoded, decided from its header before decoding.
+    struct ST_DECODE_PLAN {
+        bool refused = false;
+        // Empty: the whole picture; else the size to decode at, as stored.
+        QSize reducedSize;
+        // What the decode and the shrink take at most.
+        qint64 bytes = 0;
+    };
+    static ST_DECODE_PLAN planDecode(const ST_IMG_HEADER &header, bool turned);
+
     // The stages of loadFile, each usable on its own.
-    // Reads an image file (format from the file); false when unreadable or too large.
+    // Reads an image (format from its content when format is empty) and
+    // shrinks it into the size limits; false when it cannot be read or when
+    // decoding it would take more than MAX_DECODE_BYTES.
+    static bool readImage(QIODevice *device, const QByteArray &format, QImage &image);
     static bool readImageFile(const QString &path, QImage &image);
+    // The size limitSize gives an image of this size.
+    static QSize limitedSize(const QSize &size);
     // Shrinks an image wider than MAX_WIDTH or taller than MAX_HEIGHT into those
     // limits, keeping its aspect ratio and at least 1 px on each side; others
     // come back as they are.
-    static QImage limitSize(const QImage &image);
+    static QImage limitSize(QImage image);
     // One grey byte per pixel, (11 R + 16 G + 5 B) >> 5. With honourAlpha any pixel
     // that is not fully opaque becomes 255. out holds width x height bytes.
     static void convertToGrey(const QImage &image, uchar *out, bool honourAlpha);
@@ -77,6 +97,7 @@ public:
     static void binarizeSimpleAverage(uchar *data, int width, int height);
 
 private:
+    static bool readGuarded(QImageReader &reader, QImage &image);
     void copyImage(const ImgParser &src);
     void setImage(const QImage &image, bool honourAlpha);
     QByteArray encodePng() const;

@@ -1,0 +1,64 @@
+#ifndef IMGHEADER_H
+#define IMGHEADER_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+class QIODevice;
+
+// What an image file declares about its picture, read from the header of the
+// format Qt's reader decodes it with and before anything is decoded: a file of
+// a few bytes may declare gigabytes, and what Qt's readers report can be less
+// than what they decode into (a GIF's first frame, not its screen).
+struct ST_IMG_HEADER {
+    // As stored, before any turn its file asks for; of a GIF its logical screen.
+    QSize size;
+    // What Qt's reader decodes the picture into, or, where the header leaves
+    // that open, a format that takes at least as much memory.
+    QImage::Format format = QImage::Format_Invalid;
+    // What the decoder holds besides the picture: the coefficients of a
+    // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore.
+    qint64 decoderBytes = 0;
+    // Qt's reader can decode it at 1/2, 1/4 or 1/8 of its size (JPEG).
+    bool reducible = false;
+};
+
+// a x b for byte counts from declared sizes (a, b not negative), held at 2^60
+// so that a sum of a few of them cannot overflow.
+qint64 cappedProduct(qint64 a, qint64 b);
+
+// Whether readImgHeader reads the header of this format, as Qt's reader names it.
+bool knowsImgHeader(const QByteArray &format);
+
+// Reads the header of a "png", "jpeg", "gif", "bmp" or "tiff" picture (the
+// format as Qt's reader names it) from the device, whose position is kept.
+// False for any other format and for a header that is missing, cut short or
+// impossible (a side of 0, an unknown depth); Qt's reader cannot decode such
+// a picture either.
+bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header);
+
+// Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
+// of a file cut short from the rows it holds.
+struct ST_BMP_ROWS {
+    // Run-length coded (RLE8, RLE4): rows of no fixed length.
+    bool runLength = false;
+    // The top row stored first; otherwise the bottom row.
+    bool topDown = false;
+    // Where the first stored row starts, from the start of the file.
+    qint64 rowsAt = 0;
+    int bitsPerPixel = 0;
+    // One stored row with its padding.
+    qint64 rowBytes = 0;
+    int rows = 0;
+};
+
+// Reads that from the headers of a BMP on the device, whose position is kept;
+// false when they are missing or cut short.
+bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows);
+
+// The length of a run-length BMP on the device up to the end of its last
+// whole run: all of it unless it is cut within a run. The position is kept.
+qint64 bmpWholeRunsLength(QIODevice *device, const ST_BMP_ROWS &rows);
+
+#endif // IMGHEADER_H
