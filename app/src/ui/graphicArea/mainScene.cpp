@@ -285,14 +285,20 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     if (frames.isEmpty())
         return;
+    // The fold is part of the change the request records: it moves a frame
+    // dragged by its pos, and recentres one resized while turned.
     for (GraphicsFlexibleFrame *f : frames) {
+        f->savePrevAngle();
+        f->savePrevRect();
         f->updatePosFromScene();
         f->setPos(0, 0);
         f->updateCenter();
+    }
+    emit modify(false);
+    for (GraphicsFlexibleFrame *f : frames) {
         f->savePrevAngle();
         f->savePrevRect();
     }
-    emit modify(false);
 }
 
 void MainScene::keyPressEvent(QKeyEvent *event)
