@@ -1,7 +1,11 @@
+#include "common/commandManager.h"
 #include "common/dataManager.h"
+#include "common/sysParam.h"
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "mainWindowRig.h"
+#include "scriptedSeam.h"
 #include "ui/graphicArea/mainScene.h"
 
 #include <QAction>
@@ -9,10 +13,17 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <QtTest>
+
+#include <memory>
 
 using TestSupport::rasterItemObject;
 using TestSupport::SceneMouse;
@@ -36,6 +47,99 @@ protected:
         }
     }
 };
+
+// The main window shown on a 300 x 230 mm work area, driven as a person
+// drives it: mouse and keys on its work-area view, the context menu answered
+// on the screen.
+struct ShownWindow {
+    QTemporaryDir dir;
+    ScriptedSeam seam;
+    std::unique_ptr<MainWindowRig> rig;
+
+    ShownWindow()
+    {
+        SysParam::instance()->setLaserType(1);
+        SysParam::instance()->setCurrentProject(QString());
+        rig.reset(new MainWindowRig(false));
+        rig->window->resize(1366, 768);
+        rig->window->show();
+        QResizeEvent resize(QSize(640, 480), rig->window->size()); // as the start-up does
+        QCoreApplication::sendEvent(rig->window, &resize);
+        QApplication::setActiveWindow(rig->window);
+    }
+    bool ready() { return QTest::qWaitForWindowActive(rig->window); }
+    MainScene *scene() const { return rig->window->getScene(); }
+    MainView *view() const { return rig->window->getMainView(); }
+    QUndoStack *stack() const { return rig->window->getCommandManager()->getUndoStack(); }
+    QPoint at(const QPointF &scenePos) const { return view()->mapFromScene(scenePos); }
+    // One view pixel, in mm.
+    double pixel() const { return 1.0 / view()->transform().m11(); }
+
+    // A drawing placed by a step of the shape editor, left unselected.
+    ItemInfo *place(const QString &name, const QRectF &geometry)
+    {
+        rig->window->importFiles({MainWindowRig::writeSvg(dir.path(), name + QStringLiteral(".svg"),
+                                                          int(geometry.width()), int(geometry.height()))});
+        ItemInfo *item = DataManager::instance()->getItemList().last();
+        GraphicsFlexibleFrame *f = item->getFrame();
+        f->savePrevRect();
+        f->savePrevAngle();
+        f->setPosX(geometry.x());
+        f->setPosY(geometry.y());
+        rig->window->getCommandManager()->shapeChangeCommand(true);
+        scene()->clearFrameSelection();
+        return item;
+    }
+
+    // A right press; the menu it opens is answered on the screen: Escape for
+    // an empty entry, else a click on the entry with that text.
+    void rightClick(const QPointF &where, const QString &entry)
+    {
+        QTimer::singleShot(0, [entry] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                return;
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QAction *wanted = nullptr;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isVisible() && a->text() == entry)
+                    wanted = a;
+            if (wanted)
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(wanted).center());
+            else
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        // The release goes to the menu, as on the screen.
+        QTest::mousePress(view()->viewport(), Qt::RightButton, Qt::NoModifier, at(where));
+        // The offscreen platform leaves the closed menu the active window.
+        QApplication::setActiveWindow(rig->window);
+    }
+    void drag(const QPointF &from, const QPointF &to)
+    {
+        QWidget *area = view()->viewport();
+        const QPoint a = at(from), b = at(to);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = a + (b - a) * i / 8;
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, b);
+    }
+    void click(const QPointF &where)
+    {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at(where));
+    }
+    void undoKey()
+    {
+        QTest::keySequence(view()->viewport(), rig->child<QPushButton>("UndoButton")->shortcut());
+    }
+};
+
+QString nameOf(const GraphicsFlexibleFrame *f)
+{
+    return f->getOwner() ? f->getOwner()->getName() : QStringLiteral("group");
+}
 
 int ellipses(QGraphicsScene *scene)
 {
@@ -360,6 +464,82 @@ private slots:
         QVERIFY(!view.getMarker());
         view.setMainScene(m_scene);
         QCOMPARE(ellipses(m_scene), 1);
+    }
+
+    // Whatever closes the context menu, no item keeps the mouse after it: the
+    // entry's own selection stands, a drag moves only what it drags, as one
+    // step that the undo key takes back, and a click selects what it lands on.
+    void contextMenuThenDrag_data()
+    {
+        QTest::addColumn<QString>("spot"); // where the right press lands
+        QTest::addColumn<QString>("entry"); // empty: closed with Escape
+        QTest::addColumn<QStringList>("selected"); // what the entry leaves selected
+        QTest::newRow("Escape on a drawing") << "drawing" << "" << QStringList{"a"};
+        QTest::newRow("copy on a drawing") << "drawing" << "copy" << QStringList{"a"};
+        QTest::newRow("group on a drawing") << "drawing" << "group" << QStringList{"group"};
+        QTest::newRow("delete on a drawing") << "drawing" << "delete" << QStringList{};
+        QTest::newRow("Escape on an empty spot") << "empty" << "" << QStringList{};
+        QTest::newRow("paste on an empty spot") << "empty" << "paste" << QStringList{"a_1"};
+        QTest::newRow("ungroup on an empty spot inside the group") << "group" << "ungroup" << QStringList{"a", "c"};
+    }
+    void contextMenuThenDrag()
+    {
+        QFETCH(QString, spot);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, selected);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *a = w.place("a", QRectF(20, 20, 40, 30));
+        ItemInfo *c = w.place("c", QRectF(120, 20, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        w.click(QPointF(40, 35));
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{a->getFrame()});
+        w.scene()->copySelection();
+        QPointF press(40, 35);
+        if (spot == "empty") {
+            press = QPointF(200, 200);
+        } else if (spot == "group") {
+            c->getFrame()->setSelected(true);
+            w.rig->window->getCommandManager()->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+            press = QPointF(90, 35); // between a and c
+        }
+
+        w.rightClick(press, entry);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!w.scene()->mouseGrabberItem());
+        QStringList names;
+        for (GraphicsFlexibleFrame *f : w.scene()->selectedFrames())
+            names << nameOf(f);
+        names.sort();
+        QCOMPARE(names, selected);
+
+        QMap<GraphicsFlexibleFrame *, QRectF> placed;
+        for (QGraphicsItem *item : w.scene()->items())
+            if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
+                placed.insert(static_cast<GraphicsFlexibleFrame *>(item),
+                              static_cast<GraphicsFlexibleFrame *>(item)->getGeometryRect());
+        const int steps = w.stack()->index();
+        w.drag(QPointF(80, 135), QPointF(110, 155));
+        QCOMPARE(w.stack()->index(), steps + 1);
+        for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
+            const QRectF now = it.key()->getGeometryRect();
+            if (it.key() != b->getFrame()) {
+                QCOMPARE(now, it.value());
+                continue;
+            }
+            const QPointF moved = now.topLeft() - it.value().topLeft();
+            QVERIFY2(qAbs(moved.x() - 30) <= 2 * w.pixel() && qAbs(moved.y() - 20) <= 2 * w.pixel(),
+                     qPrintable(QStringLiteral("moved by %1, %2").arg(moved.x()).arg(moved.y())));
+        }
+
+        w.undoKey();
+        QTRY_COMPARE(w.stack()->index(), steps); // the button clicks a moment after its key
+        for (auto it = placed.constBegin(); it != placed.constEnd(); ++it)
+            QCOMPARE(it.key()->getGeometryRect(), it.value());
+
+        w.click(QPointF(140, 35));
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{c->getFrame()});
     }
 
     // Frames belong to their items: the scene going first must not free them.

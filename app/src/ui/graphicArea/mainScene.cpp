@@ -245,6 +245,13 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_ungroupAction->setVisible(framesSelected);
         m_pasteAction->setVisible(true);
         runContextMenu(event->screenPos());
+        // The menu took the release: the item the default press made the
+        // mouse grabber would keep the mouse and take the next press.
+        for (QGraphicsItem *grabber = mouseGrabberItem(); grabber; grabber = mouseGrabberItem())
+            grabber->ungrabMouse();
+        // Handled here: a press no item took would start the view's rubber
+        // band, which clears the selection the menu's entry has just made.
+        event->accept();
         return;
     }
     if (framesSelected)
