@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,7 +135,54 @@ struct ShownWindow {
     {
         QTest::keySequence(view()->viewport(), rig->child<QPushButton>("UndoButton")->shortcut());
     }
+
+    // The part of the view that lies on the screen, as the screen shows it
+    // and as a fresh drawing of the view shows it.
+    QRect shownPart() const
+    {
+        const QWidget *area = view()->viewport();
+        const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+        return (onScreen & rig->window->screen()->geometry()).translated(-onScreen.topLeft());
+    }
+    QImage onScreen() const
+    {
+        const QRect part = shownPart();
+        const QPoint origin = view()->viewport()->mapTo(rig->window, part.topLeft());
+        return rig->window->screen()
+            ->grabWindow(rig->window->winId(), origin.x(), origin.y(), part.width(), part.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage drawnAfresh() const
+    {
+        return view()->viewport()->grab(shownPart()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 };
+
+// The pixels of the margin around the work area in which the screen differs
+// from a fresh drawing of the view, outside the outline and the preview of
+// every frame shown: a grip drawn where it is not, or not drawn where it is.
+// (The dots and dashes of outlines fall differently in a partial repaint.)
+int marksInTheMargin(const ShownWindow &w)
+{
+    const QImage screen = w.onScreen();
+    const QImage fresh = w.drawnAfresh();
+    if (screen.isNull() || screen.size() != fresh.size())
+        return -1;
+    const QTransform toViewport = w.view()->viewportTransform();
+    QRegion skipped = toViewport.mapRect(w.scene()->getWorkAreaRect()).toAlignedRect().adjusted(-3, -3, 3, 3);
+    for (QGraphicsItem *item : w.scene()->items()) {
+        if (item->isVisible()
+            && (item->type() == ITEM_TYPE_FLEXIBLE_FRAME || item->type() == ITEM_TYPE_VECTOR_IMAGE))
+            skipped += item->deviceTransform(toViewport).mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    const QPoint offset = w.shownPart().topLeft();
+    int n = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            n += screen.pixel(x, y) != fresh.pixel(x, y) && !skipped.contains(QPoint(x, y) + offset);
+    return n;
+}
 
 QString nameOf(const GraphicsFlexibleFrame *f)
 {
@@ -540,6 +588,53 @@ private slots:
 
         w.click(QPointF(140, 35));
         QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{c->getFrame()});
+    }
+
+    // Where no item is, the screen shows what a fresh drawing of the view
+    // shows: nothing stays behind of grips that reached into the margin
+    // around the work area, after an ungroup or after a load.
+    void noMarksLeft_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("ungroup") << false;
+        QTest::newRow("load") << true;
+    }
+    void noMarksLeft()
+    {
+        QFETCH(bool, load);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        // On the area's left edge, which the screen shows whatever its size.
+        ItemInfo *a = w.place("a", QRectF(0, 0, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 100, 40, 30));
+        const QString project = w.dir.filePath("two.kds");
+        QCOMPARE(DataManager::instance()->saveProjectAs(project), 0);
+        if (load) {
+            // Picked elsewhere on the area's edge, so that their grips
+            // reach into the margin where the project has none.
+            w.place("c", QRectF(0, 60, 40, 30))->getFrame()->setSelected(true);
+            b->getFrame()->setSelected(true);
+        } else {
+            a->getFrame()->setSelected(true);
+            b->getFrame()->setSelected(true);
+            w.rig->window->getCommandManager()->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+        }
+        // The whole view drawn, as when the window was last uncovered.
+        w.view()->viewport()->repaint();
+        QCOMPARE(marksInTheMargin(w), 0);
+
+        if (load) {
+            w.seam.answer(QMessageBox::No);
+            w.seam.choose(project);
+            w.rig->window->onClickLoad();
+            QCOMPARE(DataManager::instance()->getItemList().size(), 2);
+        } else {
+            w.rig->window->getCommandManager()->ungroupCommand();
+            QVERIFY(!w.scene()->hasGroup());
+        }
+        QTest::qWait(50); // the repaints the change asked for
+        QCOMPARE(marksInTheMargin(w), 0);
     }
 
     // Frames belong to their items: the scene going first must not free them.

@@ -46,6 +46,7 @@ MainScene::MainScene(QObject *parent)
     connect(m_deleteAction, SIGNAL(triggered()), this, SIGNAL(deleted()));
     connect(m_groupAction, SIGNAL(triggered()), this, SIGNAL(grouped()));
     connect(m_ungroupAction, SIGNAL(triggered()), this, SIGNAL(ungrouped()));
+    connect(this, SIGNAL(changed(QList<QRectF>)), this, SLOT(repaintAroundWorkArea(QList<QRectF>)));
 
     qDebug() << QStringLiteral("Scene Init Done.");
 }
@@ -225,6 +226,18 @@ void MainScene::sendChanged()
 {
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     emit selectionChanged(frames.isEmpty() ? nullptr : frames.first());
+}
+
+void MainScene::repaintAroundWorkArea(const QList<QRectF> &rects)
+{
+    // Once changed() is connected, Qt repaints the whole scene (after an
+    // item has left it, say) as its scene rect, the work area alone: the
+    // views' margin would keep what was drawn there, such as grips reaching
+    // past the area's edge.
+    if (!rects.contains(sceneRect()))
+        return;
+    for (QGraphicsView *view : views())
+        view->viewport()->update();
 }
 
 void MainScene::runContextMenu(const QPoint &screenPos)
