@@ -6,6 +6,7 @@
 #include "graphics/itemInfo.h"
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
+#include "testSupport.h"
 #include "ui/graphicArea/mainScene.h"
 
 #include <QAction>
@@ -220,6 +221,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { TestSupport::initResources(); } // the window's icons
+
     void init()
     {
         m_scene = new MenuScene();
@@ -633,7 +636,9 @@ private slots:
             w.rig->window->getCommandManager()->ungroupCommand();
             QVERIFY(!w.scene()->hasGroup());
         }
-        QTest::qWait(50); // the repaints the change asked for
+        // Let the repaints the change asked for run; a grab of the view made
+        // before them would take their place.
+        QTest::qWait(200);
         QCOMPARE(marksInTheMargin(w), 0);
     }
 
