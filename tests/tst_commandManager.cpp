@@ -11,6 +11,7 @@
 #include "ui/graphicArea/mainScene.h"
 
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -28,6 +29,70 @@ SizeGrip *grip(GraphicsFlexibleFrame *f, int code)
     }
     return nullptr;
 }
+
+const int GRIP_CODES[] = {GRIP_TOP_LEFT, GRIP_TOP,         GRIP_TOP_RIGHT,   GRIP_RIGHT, GRIP_BOTTOM_RIGHT,
+                          GRIP_BOTTOM,   GRIP_BOTTOM_LEFT, GRIP_LEFT,        GRIP_ROTATE};
+
+bool near(double a, double b) { return qAbs(a - b) < 1e-9; }
+
+bool samePlace(const QTransform &a, const QTransform &b)
+{
+    return near(a.m11(), b.m11()) && near(a.m12(), b.m12()) && near(a.m21(), b.m21())
+           && near(a.m22(), b.m22()) && near(a.dx(), b.dx()) && near(a.dy(), b.dy());
+}
+
+bool sameShape(const ST_ITEM_SHAPE &a, const ST_ITEM_SHAPE &b)
+{
+    return near(a.x, b.x) && near(a.y, b.y) && near(a.width, b.width) && near(a.height, b.height)
+           && near(a.angle, b.angle);
+}
+
+QString describe(const ST_ITEM_SHAPE &s, const QTransform &t)
+{
+    return QStringLiteral("(%1, %2) %3 x %4 at %5, moved by (%6, %7)")
+        .arg(s.x).arg(s.y).arg(s.width).arg(s.height).arg(s.angle).arg(t.dx()).arg(t.dy());
+}
+
+// What the document looks like and cuts: every frame's geometry and
+// transform, the group's frame, and the job.
+struct Drawn {
+    QList<ST_ITEM_SHAPE> shapes;
+    QList<QTransform> transforms;
+    bool grouped = false;
+    QTransform groupTransform;
+    QStringList job;
+
+    static Drawn of(MainScene *scene, DataManager *doc)
+    {
+        Drawn d;
+        for (ItemInfo *item : doc->getItemList()) {
+            d.shapes << item->getFrame()->getShape();
+            d.transforms << item->getFrame()->transform();
+        }
+        d.grouped = scene->hasGroup();
+        if (d.grouped)
+            d.groupTransform = scene->getGroup()->getGroupFrame()->transform();
+        doc->createGCode();
+        d.job = doc->getGCodeList();
+        return d;
+    }
+    QString differenceTo(const Drawn &o) const
+    {
+        if (shapes.size() != o.shapes.size() || grouped != o.grouped)
+            return QStringLiteral("other items or grouping");
+        for (int i = 0; i < shapes.size(); ++i) {
+            if (!sameShape(shapes[i], o.shapes[i]) || !samePlace(transforms[i], o.transforms[i]))
+                return QStringLiteral("item %1: %2, was %3")
+                    .arg(i)
+                    .arg(describe(shapes[i], transforms[i]), describe(o.shapes[i], o.transforms[i]));
+        }
+        if (grouped && !samePlace(groupTransform, o.groupTransform))
+            return QStringLiteral("the group's frame");
+        if (job != o.job)
+            return QStringLiteral("the job");
+        return QString();
+    }
+};
 } // namespace
 
 class TestCommandManager : public QObject
@@ -65,6 +130,23 @@ private:
             f->savePrevRect();
         }
         return items;
+    }
+
+    // A drawing, placed and turned by a step of the shape editor.
+    ItemInfo *drawing(const QRectF &geometry, double angle)
+    {
+        m_cm->importCommnad(QStringList({TestSupport::dataDir() + "/document/star.svg"}));
+        ItemInfo *item = doc->getItemList().last();
+        GraphicsFlexibleFrame *f = item->getFrame();
+        f->savePrevRect();
+        f->savePrevAngle();
+        f->setPosX(geometry.x());
+        f->setPosY(geometry.y());
+        f->setWidth(geometry.width());
+        f->setHeight(geometry.height());
+        f->setAngle(angle);
+        m_cm->shapeChangeCommand(true);
+        return item;
     }
 
     void selectOnly(const QList<ItemInfo *> &items)
@@ -248,6 +330,175 @@ private slots:
         QVERIFY(qAbs(f->transformM11() - w / w0) < 1e-9);
         m_cm->redo();
         QVERIFY(qAbs(f->getWidth() - (w + 10)) < 1e-9);
+    }
+
+    // A grip drag is one step whose undo and redo give back exactly what the
+    // drag left, also on a turned drawing, whose fold on release recentres it.
+    void gripStepsComeBackAsTheyWere_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<double>("angle");
+        const char *names[] = {"top-left", "top", "top-right", "right", "bottom-right",
+                               "bottom", "bottom-left", "left", "rotation"};
+        for (double angle : {0.0, 30.0, 90.0, -135.0}) {
+            for (int i = 0; i < 9; ++i)
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(names[i]).arg(angle)))
+                    << GRIP_CODES[i] << angle;
+        }
+    }
+    void gripStepsComeBackAsTheyWere()
+    {
+        QFETCH(int, code);
+        QFETCH(double, angle);
+        ItemInfo *a = drawing(QRectF(100, 80, 80, 64), angle);
+        GraphicsFlexibleFrame *f = a->getFrame();
+        const Drawn before = Drawn::of(m_scene, doc);
+        const int steps = m_cm->getUndoStack()->index();
+        SceneMouse mouse(m_scene);
+        const QPointF from = grip(f, code)->scenePos();
+        mouse.drag(from, from + QPointF(6, 9), 4);
+        QCOMPARE(m_cm->getUndoStack()->index(), steps + 1);
+        const Drawn dragged = Drawn::of(m_scene, doc);
+        QVERIFY(!dragged.differenceTo(before).isEmpty());
+
+        m_cm->undo();
+        const QString undone = Drawn::of(m_scene, doc).differenceTo(before);
+        QVERIFY2(undone.isEmpty(), qPrintable(undone));
+        m_cm->redo();
+        const QString redone = Drawn::of(m_scene, doc).differenceTo(dragged);
+        QVERIFY2(redone.isEmpty(), qPrintable(redone));
+    }
+
+    // A seeded run of what a person does with the mouse and the shape editor
+    // (moves, grips, turns, groupings, ungroupings, undos and redos): at every
+    // place in the history the drawings and the job are what they were when
+    // that place was first reached, through undo-all and redo-all as well.
+    void randomRunComesBackStepByStep_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+    void randomRunComesBackStepByStep()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        QUndoStack *stack = m_cm->getUndoStack();
+        QList<Drawn> history{Drawn::of(m_scene, doc)}; // by stack index
+        const auto check = [&](const QString &what) {
+            const QString difference = Drawn::of(m_scene, doc).differenceTo(history.at(stack->index()));
+            return difference.isEmpty() ? QString() : what + QStringLiteral(": ") + difference;
+        };
+        // After an edit: a new place in the history, or none and nothing changed.
+        const auto record = [&](int indexBefore, const QString &what) {
+            if (stack->index() == indexBefore)
+                return check(what + QStringLiteral(" without a step"));
+            if (stack->index() != indexBefore + 1)
+                return what + QStringLiteral(": more than one step");
+            history = history.mid(0, stack->index());
+            history << Drawn::of(m_scene, doc);
+            return QString();
+        };
+        const auto shown = [&] {
+            QList<GraphicsFlexibleFrame *> frames;
+            for (ItemInfo *item : doc->getItemList())
+                if (item->getFrame()->isVisible())
+                    frames << item->getFrame();
+            if (m_scene->hasGroup())
+                frames << m_scene->getGroup()->getGroupFrame();
+            return frames;
+        };
+        const auto pick = [&](const QList<GraphicsFlexibleFrame *> &frames) {
+            return frames.at(random.bounded(frames.size()));
+        };
+        const auto anywhere = [&](double reach) {
+            return QPointF(random.bounded(2 * reach) - reach, random.bounded(2 * reach) - reach);
+        };
+        const auto selectOne = [&](GraphicsFlexibleFrame *f) {
+            m_scene->clearFrameSelection();
+            f->setSelected(true);
+        };
+
+        const QString star = TestSupport::dataDir() + "/document/star.svg";
+        m_cm->importCommnad(QStringList({star, star, star}));
+        QString problem = record(0, QStringLiteral("import"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QList<QRectF> places{QRectF(20, 20, 80, 64), QRectF(150, 30, 60, 48), QRectF(60, 130, 100, 80)};
+        for (int i = 0; i < places.size(); ++i) {
+            GraphicsFlexibleFrame *f = doc->getItemList().at(i)->getFrame();
+            selectOne(f);
+            f->savePrevRect();
+            f->savePrevAngle();
+            f->setPosX(places[i].x());
+            f->setPosY(places[i].y());
+            f->setWidth(places[i].width());
+            f->setHeight(places[i].height());
+            const int index = stack->index();
+            m_cm->shapeChangeCommand(true);
+            problem = record(index, QStringLiteral("placing"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        QCOMPARE(stack->index(), 4);
+
+        SceneMouse mouse(m_scene);
+        for (int op = 0; op < 120; ++op) {
+            const int index = stack->index();
+            // Room for each new step below the undo limit.
+            int kind = stack->index() < CommandManager::UNDO_LIMIT - 1 ? random.bounded(9) : 7 + random.bounded(2);
+            if (shown().isEmpty())
+                kind = 8; // the import undone: nothing to edit
+            QString what;
+            if (kind <= 1) {
+                GraphicsFlexibleFrame *f = pick(shown());
+                const QPointF from = f->sceneBoundingRect().center();
+                what = QStringLiteral("%1 drag").arg(op);
+                mouse.drag(from, from + anywhere(30), 3);
+            } else if (kind <= 3) {
+                GraphicsFlexibleFrame *f = pick(shown());
+                selectOne(f);
+                SizeGrip *g = grip(f, GRIP_CODES[random.bounded(9)]);
+                what = QStringLiteral("%1 grip %2").arg(op).arg(g->getCode());
+                mouse.drag(g->scenePos(), g->scenePos() + anywhere(10), 3);
+            } else if (kind == 4) {
+                GraphicsFlexibleFrame *f = pick(shown());
+                selectOne(f);
+                f->savePrevRect();
+                f->savePrevAngle();
+                f->setAngle(random.bounded(360) - 180);
+                what = QStringLiteral("%1 angle").arg(op);
+                m_cm->shapeChangeCommand(true);
+            } else if (kind == 5) {
+                m_scene->clearFrameSelection();
+                for (GraphicsFlexibleFrame *f : shown())
+                    f->setSelected(random.bounded(2) == 0);
+                what = QStringLiteral("%1 group").arg(op);
+                m_cm->groupCommand();
+            } else if (kind == 6) {
+                what = QStringLiteral("%1 ungroup").arg(op);
+                m_cm->ungroupCommand();
+            }
+            if (kind <= 6) {
+                problem = record(index, what);
+            } else if (kind == 7) {
+                m_cm->undo();
+                problem = check(QStringLiteral("%1 undo").arg(op));
+            } else {
+                m_cm->redo();
+                problem = check(QStringLiteral("%1 redo").arg(op));
+            }
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+
+        while (stack->canUndo()) {
+            m_cm->undo();
+            problem = check(QStringLiteral("undo to %1").arg(stack->index()));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        while (stack->canRedo()) {
+            m_cm->redo();
+            problem = check(QStringLiteral("redo to %1").arg(stack->index()));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
     }
 
     // The shape editor's road: store the previous geometry, write the new one

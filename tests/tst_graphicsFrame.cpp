@@ -4,6 +4,7 @@
 #include "graphics/vectorImageItem.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QtTest>
 
 #include <memory>
@@ -278,6 +279,63 @@ private slots:
         mouse.move(g + QPointF(40, 0));
         mouse.release(g + QPointF(40, 0));
         QVERIFY(qAbs(f->getAngle() - 45.0) < 1e-9);
+        delete f;
+    }
+
+    // The selection outline is one device pixel wide whatever the frame's
+    // scale and the view's zoom: the frame's transform must not widen it
+    // into a band over the artwork.
+    void outlineIsOnePixelWide_data()
+    {
+        QTest::addColumn<double>("width"); // of a frame whose base is 40 x 20 mm
+        QTest::addColumn<double>("zoom"); // view pixels per mm
+        QTest::newRow("base size, 4 px/mm") << 40.0 << 4.0;
+        QTest::newRow("base size, 8 px/mm") << 40.0 << 8.0;
+        QTest::newRow("10 times, 0.5 px/mm") << 400.0 << 0.5;
+        QTest::newRow("1000 mm on a 300 mm bed's view") << 1000.0 << 2.3;
+        QTest::newRow("a fifth, 20 px/mm") << 8.0 << 20.0;
+    }
+    void outlineIsOnePixelWide()
+    {
+        QFETCH(double, width);
+        QFETCH(double, zoom);
+        QGraphicsScene scene(-50, -50, 1200, 800);
+        scene.setBackgroundBrush(Qt::white);
+        GraphicsFlexibleFrame *f = makeFrame(40, 20);
+        f->addToScene(&scene);
+        f->getItem()->hide(); // only the frame's own drawing
+        place(f, 0, 0, width, width / 2, 0);
+        QGraphicsView view(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(600, 400);
+        view.setTransform(QTransform::fromScale(zoom, zoom));
+        view.centerOn(QPointF(0, 0));
+        const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint corner = view.mapFromScene(QPointF(0, 0));
+        // Between the corner grip and the middle one of each side: the left
+        // edge row by row, the top edge column by column.
+        const auto inked = [&image](const QPoint &p) {
+            return image.valid(p) && image.pixel(p) != qRgb(255, 255, 255);
+        };
+        for (bool left : {true, false}) {
+            const int side = left ? qMin(int(width / 2 * zoom), view.viewport()->height() - corner.y())
+                                  : qMin(int(width * zoom), view.viewport()->width() - corner.x());
+            QVERIFY2(side >= 64, "the grips would cover the side");
+            int reached = 0;
+            for (int along = side / 4; along < side * 3 / 8; ++along) {
+                int ink = 0;
+                for (int across = -20; across <= 20; ++across) {
+                    const QPoint p = corner + (left ? QPoint(across, along) : QPoint(along, across));
+                    if (inked(p)) {
+                        ++ink;
+                        reached += qAbs(across) <= 1;
+                    }
+                }
+                QVERIFY2(ink <= 1, qPrintable(QStringLiteral("%1 pixels across the %2 edge")
+                                                  .arg(ink).arg(left ? "left" : "top")));
+            }
+            QVERIFY2(reached > 0, "no outline at the frame's edge");
+        }
         delete f;
     }
 

@@ -1,7 +1,12 @@
+#include "common/commandManager.h"
 #include "common/dataManager.h"
+#include "common/sysParam.h"
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/itemInfo.h"
+#include "mainWindowRig.h"
+#include "scriptedSeam.h"
+#include "testSupport.h"
 #include "ui/graphicArea/mainScene.h"
 
 #include <QAction>
@@ -9,10 +14,18 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <QtTest>
+
+#include <memory>
 
 using TestSupport::rasterItemObject;
 using TestSupport::SceneMouse;
@@ -36,6 +49,146 @@ protected:
         }
     }
 };
+
+// The main window shown on a 300 x 230 mm work area, driven as a person
+// drives it: mouse and keys on its work-area view, the context menu answered
+// on the screen.
+struct ShownWindow {
+    QTemporaryDir dir;
+    ScriptedSeam seam;
+    std::unique_ptr<MainWindowRig> rig;
+
+    ShownWindow()
+    {
+        SysParam::instance()->setLaserType(1);
+        SysParam::instance()->setCurrentProject(QString());
+        rig.reset(new MainWindowRig(false));
+        rig->window->resize(1366, 768);
+        rig->window->show();
+        QResizeEvent resize(QSize(640, 480), rig->window->size()); // as the start-up does
+        QCoreApplication::sendEvent(rig->window, &resize);
+        QApplication::setActiveWindow(rig->window);
+    }
+    bool ready() { return QTest::qWaitForWindowActive(rig->window); }
+    MainScene *scene() const { return rig->window->getScene(); }
+    MainView *view() const { return rig->window->getMainView(); }
+    QUndoStack *stack() const { return rig->window->getCommandManager()->getUndoStack(); }
+    QPoint at(const QPointF &scenePos) const { return view()->mapFromScene(scenePos); }
+    // One view pixel, in mm.
+    double pixel() const { return 1.0 / view()->transform().m11(); }
+
+    // A drawing placed by a step of the shape editor, left unselected.
+    ItemInfo *place(const QString &name, const QRectF &geometry)
+    {
+        rig->window->importFiles({MainWindowRig::writeSvg(dir.path(), name + QStringLiteral(".svg"),
+                                                          int(geometry.width()), int(geometry.height()))});
+        ItemInfo *item = DataManager::instance()->getItemList().last();
+        GraphicsFlexibleFrame *f = item->getFrame();
+        f->savePrevRect();
+        f->savePrevAngle();
+        f->setPosX(geometry.x());
+        f->setPosY(geometry.y());
+        rig->window->getCommandManager()->shapeChangeCommand(true);
+        scene()->clearFrameSelection();
+        return item;
+    }
+
+    // A right press; the menu it opens is answered on the screen: Escape for
+    // an empty entry, else a click on the entry with that text.
+    void rightClick(const QPointF &where, const QString &entry)
+    {
+        QTimer::singleShot(0, [entry] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                return;
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QAction *wanted = nullptr;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isVisible() && a->text() == entry)
+                    wanted = a;
+            if (wanted)
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(wanted).center());
+            else
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        // The release goes to the menu, as on the screen.
+        QTest::mousePress(view()->viewport(), Qt::RightButton, Qt::NoModifier, at(where));
+        // The offscreen platform leaves the closed menu the active window.
+        QApplication::setActiveWindow(rig->window);
+    }
+    void drag(const QPointF &from, const QPointF &to)
+    {
+        QWidget *area = view()->viewport();
+        const QPoint a = at(from), b = at(to);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = a + (b - a) * i / 8;
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, b);
+    }
+    void click(const QPointF &where)
+    {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at(where));
+    }
+    void undoKey()
+    {
+        QTest::keySequence(view()->viewport(), rig->child<QPushButton>("UndoButton")->shortcut());
+    }
+
+    // The part of the view that lies on the screen, as the screen shows it
+    // and as a fresh drawing of the view shows it.
+    QRect shownPart() const
+    {
+        const QWidget *area = view()->viewport();
+        const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+        return (onScreen & rig->window->screen()->geometry()).translated(-onScreen.topLeft());
+    }
+    QImage onScreen() const
+    {
+        const QRect part = shownPart();
+        const QPoint origin = view()->viewport()->mapTo(rig->window, part.topLeft());
+        return rig->window->screen()
+            ->grabWindow(rig->window->winId(), origin.x(), origin.y(), part.width(), part.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage drawnAfresh() const
+    {
+        return view()->viewport()->grab(shownPart()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// The pixels of the margin around the work area in which the screen differs
+// from a fresh drawing of the view, outside the outline and the preview of
+// every frame shown: a grip drawn where it is not, or not drawn where it is.
+// (The dots and dashes of outlines fall differently in a partial repaint.)
+int marksInTheMargin(const ShownWindow &w)
+{
+    const QImage screen = w.onScreen();
+    const QImage fresh = w.drawnAfresh();
+    if (screen.isNull() || screen.size() != fresh.size())
+        return -1;
+    const QTransform toViewport = w.view()->viewportTransform();
+    QRegion skipped = toViewport.mapRect(w.scene()->getWorkAreaRect()).toAlignedRect().adjusted(-3, -3, 3, 3);
+    for (QGraphicsItem *item : w.scene()->items()) {
+        if (item->isVisible()
+            && (item->type() == ITEM_TYPE_FLEXIBLE_FRAME || item->type() == ITEM_TYPE_VECTOR_IMAGE))
+            skipped += item->deviceTransform(toViewport).mapRect(item->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    const QPoint offset = w.shownPart().topLeft();
+    int n = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            n += screen.pixel(x, y) != fresh.pixel(x, y) && !skipped.contains(QPoint(x, y) + offset);
+    return n;
+}
+
+QString nameOf(const GraphicsFlexibleFrame *f)
+{
+    return f->getOwner() ? f->getOwner()->getName() : QStringLiteral("group");
+}
 
 int ellipses(QGraphicsScene *scene)
 {
@@ -68,6 +221,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { TestSupport::initResources(); } // the window's icons
+
     void init()
     {
         m_scene = new MenuScene();
@@ -360,6 +515,131 @@ private slots:
         QVERIFY(!view.getMarker());
         view.setMainScene(m_scene);
         QCOMPARE(ellipses(m_scene), 1);
+    }
+
+    // Whatever closes the context menu, no item keeps the mouse after it: the
+    // entry's own selection stands, a drag moves only what it drags, as one
+    // step that the undo key takes back, and a click selects what it lands on.
+    void contextMenuThenDrag_data()
+    {
+        QTest::addColumn<QString>("spot"); // where the right press lands
+        QTest::addColumn<QString>("entry"); // empty: closed with Escape
+        QTest::addColumn<QStringList>("selected"); // what the entry leaves selected
+        QTest::newRow("Escape on a drawing") << "drawing" << "" << QStringList{"a"};
+        QTest::newRow("copy on a drawing") << "drawing" << "copy" << QStringList{"a"};
+        QTest::newRow("group on a drawing") << "drawing" << "group" << QStringList{"group"};
+        QTest::newRow("delete on a drawing") << "drawing" << "delete" << QStringList{};
+        QTest::newRow("Escape on an empty spot") << "empty" << "" << QStringList{};
+        QTest::newRow("paste on an empty spot") << "empty" << "paste" << QStringList{"a_1"};
+        QTest::newRow("ungroup on an empty spot inside the group") << "group" << "ungroup" << QStringList{"a", "c"};
+    }
+    void contextMenuThenDrag()
+    {
+        QFETCH(QString, spot);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, selected);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *a = w.place("a", QRectF(20, 20, 40, 30));
+        ItemInfo *c = w.place("c", QRectF(120, 20, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        w.click(QPointF(40, 35));
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{a->getFrame()});
+        w.scene()->copySelection();
+        QPointF press(40, 35);
+        if (spot == "empty") {
+            press = QPointF(200, 200);
+        } else if (spot == "group") {
+            c->getFrame()->setSelected(true);
+            w.rig->window->getCommandManager()->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+            press = QPointF(90, 35); // between a and c
+        }
+
+        w.rightClick(press, entry);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!w.scene()->mouseGrabberItem());
+        QStringList names;
+        for (GraphicsFlexibleFrame *f : w.scene()->selectedFrames())
+            names << nameOf(f);
+        names.sort();
+        QCOMPARE(names, selected);
+
+        QMap<GraphicsFlexibleFrame *, QRectF> placed;
+        for (QGraphicsItem *item : w.scene()->items())
+            if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
+                placed.insert(static_cast<GraphicsFlexibleFrame *>(item),
+                              static_cast<GraphicsFlexibleFrame *>(item)->getGeometryRect());
+        const int steps = w.stack()->index();
+        w.drag(QPointF(80, 135), QPointF(110, 155));
+        QCOMPARE(w.stack()->index(), steps + 1);
+        for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
+            const QRectF now = it.key()->getGeometryRect();
+            if (it.key() != b->getFrame()) {
+                QCOMPARE(now, it.value());
+                continue;
+            }
+            const QPointF moved = now.topLeft() - it.value().topLeft();
+            QVERIFY2(qAbs(moved.x() - 30) <= 2 * w.pixel() && qAbs(moved.y() - 20) <= 2 * w.pixel(),
+                     qPrintable(QStringLiteral("moved by %1, %2").arg(moved.x()).arg(moved.y())));
+        }
+
+        w.undoKey();
+        QTRY_COMPARE(w.stack()->index(), steps); // the button clicks a moment after its key
+        for (auto it = placed.constBegin(); it != placed.constEnd(); ++it)
+            QCOMPARE(it.key()->getGeometryRect(), it.value());
+
+        w.click(QPointF(140, 35));
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{c->getFrame()});
+    }
+
+    // Where no item is, the screen shows what a fresh drawing of the view
+    // shows: nothing stays behind of grips that reached into the margin
+    // around the work area, after an ungroup or after a load.
+    void noMarksLeft_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("ungroup") << false;
+        QTest::newRow("load") << true;
+    }
+    void noMarksLeft()
+    {
+        QFETCH(bool, load);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        // On the area's left edge, which the screen shows whatever its size.
+        ItemInfo *a = w.place("a", QRectF(0, 0, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 100, 40, 30));
+        const QString project = w.dir.filePath("two.kds");
+        QCOMPARE(DataManager::instance()->saveProjectAs(project), 0);
+        if (load) {
+            // Picked elsewhere on the area's edge, so that their grips
+            // reach into the margin where the project has none.
+            w.place("c", QRectF(0, 60, 40, 30))->getFrame()->setSelected(true);
+            b->getFrame()->setSelected(true);
+        } else {
+            a->getFrame()->setSelected(true);
+            b->getFrame()->setSelected(true);
+            w.rig->window->getCommandManager()->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+        }
+        // The whole view drawn, as when the window was last uncovered.
+        w.view()->viewport()->repaint();
+        QCOMPARE(marksInTheMargin(w), 0);
+
+        if (load) {
+            w.seam.answer(QMessageBox::No);
+            w.seam.choose(project);
+            w.rig->window->onClickLoad();
+            QCOMPARE(DataManager::instance()->getItemList().size(), 2);
+        } else {
+            w.rig->window->getCommandManager()->ungroupCommand();
+            QVERIFY(!w.scene()->hasGroup());
+        }
+        // Let the repaints the change asked for run; a grab of the view made
+        // before them would take their place.
+        QTest::qWait(200);
+        QCOMPARE(marksInTheMargin(w), 0);
     }
 
     // Frames belong to their items: the scene going first must not free them.

@@ -167,9 +167,16 @@ void CommandManager::shapeChangeCommand(bool isHead)
     }
 
     if (shapeSessionOpen() && m_shapeSession->sameFrames(*command)) {
-        // A request that itself changes nothing (the release after a grip
-        // drag, a later click) must not take shapes changed since, by the
-        // arrow keys, into the step.
+        // A request that starts where the step left off carries it on, to
+        // the last bit: the moves of a drag and the fold on its release,
+        // which recentres a frame resized while turned.
+        if (m_shapeSession->continuedBy(*command)) {
+            m_stack->push(command); // merges into the session's head
+            m_document->setChanged();
+            return;
+        }
+        // One that starts elsewhere and itself changes nothing (a click after
+        // arrow-key moves) must not take those moves into the step.
         if (!command->changesShape() || m_shapeSession->sameAfter(*command)) {
             command->redo(); // same shapes: only the transforms are rebuilt
             delete command;

@@ -278,6 +278,16 @@ bool ShapeChangeCommand::sameFrames(const ShapeChangeCommand &other) const
     return mine == theirs;
 }
 
+bool ShapeChangeCommand::continuedBy(const ShapeChangeCommand &other) const
+{
+    for (auto it = other.m_before.constBegin(); it != other.m_before.constEnd(); ++it) {
+        const auto mine = m_after.constFind(it.key());
+        if (mine != m_after.constEnd() && !sameShape(mine.value(), it.value()))
+            return false;
+    }
+    return true;
+}
+
 bool ShapeChangeCommand::sameAfter(const ShapeChangeCommand &other) const
 {
     if (!sameFrames(other))

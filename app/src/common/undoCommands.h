@@ -101,6 +101,8 @@ public:
     // Leaves out the frames whose shape the step does not change, so that its
     // undo and redo never touch them.
     void dropUnchanged();
+    // Whether the other command starts from this one's after shapes.
+    bool continuedBy(const ShapeChangeCommand &other) const;
     // Whether the other command's after shapes equal this one's.
     bool sameAfter(const ShapeChangeCommand &other) const;
     void takeAfter(const ShapeChangeCommand &other) { m_after = other.m_after; }

@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QLineF>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,11 @@ GraphicsFlexibleFrame::GraphicsFlexibleFrame(QGraphicsItem *item)
 {
     liveFrames().insert(this, m_serial);
     setFlags(ItemIsMovable | ItemIsSelectable);
+    // One device pixel wide at every scale and zoom: a plain pen would grow
+    // with the frame's transform into a band over the artwork.
+    QPen outline;
+    outline.setCosmetic(true);
+    setPen(outline);
     for (int code : GRIP_ORDER)
         new SizeGrip(code, this);
     if (item)

@@ -46,6 +46,7 @@ MainScene::MainScene(QObject *parent)
     connect(m_deleteAction, SIGNAL(triggered()), this, SIGNAL(deleted()));
     connect(m_groupAction, SIGNAL(triggered()), this, SIGNAL(grouped()));
     connect(m_ungroupAction, SIGNAL(triggered()), this, SIGNAL(ungrouped()));
+    connect(this, SIGNAL(changed(QList<QRectF>)), this, SLOT(repaintAroundWorkArea(QList<QRectF>)));
 
     qDebug() << QStringLiteral("Scene Init Done.");
 }
@@ -227,6 +228,18 @@ void MainScene::sendChanged()
     emit selectionChanged(frames.isEmpty() ? nullptr : frames.first());
 }
 
+void MainScene::repaintAroundWorkArea(const QList<QRectF> &rects)
+{
+    // Once changed() is connected, Qt repaints the whole scene (after an
+    // item has left it, say) as its scene rect, the work area alone: the
+    // views' margin would keep what was drawn there, such as grips reaching
+    // past the area's edge.
+    if (!rects.contains(sceneRect()))
+        return;
+    for (QGraphicsView *view : views())
+        view->viewport()->update();
+}
+
 void MainScene::runContextMenu(const QPoint &screenPos)
 {
     m_menu.exec(screenPos);
@@ -245,6 +258,13 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_ungroupAction->setVisible(framesSelected);
         m_pasteAction->setVisible(true);
         runContextMenu(event->screenPos());
+        // The menu took the release: the item the default press made the
+        // mouse grabber would keep the mouse and take the next press.
+        for (QGraphicsItem *grabber = mouseGrabberItem(); grabber; grabber = mouseGrabberItem())
+            grabber->ungrabMouse();
+        // Handled here: a press no item took would start the view's rubber
+        // band, which clears the selection the menu's entry has just made.
+        event->accept();
         return;
     }
     if (framesSelected)
@@ -285,14 +305,20 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     if (frames.isEmpty())
         return;
+    // The fold is part of the change the request records: it moves a frame
+    // dragged by its pos, and recentres one resized while turned.
     for (GraphicsFlexibleFrame *f : frames) {
+        f->savePrevAngle();
+        f->savePrevRect();
         f->updatePosFromScene();
         f->setPos(0, 0);
         f->updateCenter();
+    }
+    emit modify(false);
+    for (GraphicsFlexibleFrame *f : frames) {
         f->savePrevAngle();
         f->savePrevRect();
     }
-    emit modify(false);
 }
 
 void MainScene::keyPressEvent(QKeyEvent *event)

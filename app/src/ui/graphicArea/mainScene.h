@@ -76,6 +76,9 @@ signals:
     void selectionChanged(QGraphicsItem *item);
     void dropFiles(QStringList files);
 
+private slots:
+    void repaintAroundWorkArea(const QList<QRectF> &rects);
+
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
