@@ -753,6 +753,14 @@ private slots:
         const QString text = QString::fromUtf8(utf8.readAll())
                                  .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
         QTest::newRow("UTF-16BE") << writeFile(encoded(text, "UTF-16BE", true));
+        // One high surrogate without its pair in the entity's value: the
+        // decoder keeps it, and the guard's expressions must still read the text.
+        QString unpaired = text;
+        unpaired.insert(unpaired.indexOf(QLatin1String("<!ENTITY big \"")) + 20, QChar(0xD800));
+        QByteArray raw("\xFF\xFE");
+        for (const QChar c : qAsConst(unpaired))
+            raw += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        QTest::newRow("UTF-16LE, unpaired surrogate") << writeFile(raw);
         // References written as character references inside an entity's value,
         // which the reader turns into references: 400 million characters.
         QTest::newRow("escaped references") << fixture(QStringLiteral("entity_escaped_quadratic.svg"));

@@ -187,7 +187,6 @@ void DeleteCommand::undo()
 
 ShapeChangeCommand::ShapeChangeCommand(MainScene *scene, bool isHead, QUndoCommand *parent)
     : QUndoCommand(parent)
-    , m_scene(scene)
     , m_isHead(isHead)
 {
     m_selected = scene->selectedFrames();

@@ -112,7 +112,6 @@ public:
 private:
     void apply(const QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> &shapes, bool recentre);
 
-    MainScene *m_scene;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_before;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_after;
     QList<GraphicsFlexibleFrame *> m_selected; // the frames selected when asked for

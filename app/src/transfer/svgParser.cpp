@@ -221,6 +221,27 @@ QTextCodec *declaredCodec(const QByteArray &bytes)
     }
 }
 
+// The UTF-16 decoder keeps a surrogate without its pair. The regular
+// expressions of the entity guard match nothing in such a text, so it
+// becomes U+FFFD as any other undecodable character does.
+void replaceUnpairedSurrogates(QString *text)
+{
+    const int n = text->size();
+    QChar *c = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const QChar ch = text->at(i);
+        if (!ch.isSurrogate())
+            continue;
+        if (ch.isHighSurrogate() && i + 1 < n && text->at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c)
+            c = text->data();
+        c[i] = QChar::ReplacementCharacter;
+    }
+}
+
 // The document as text, decoded as XML readers do: by its byte order mark,
 // else by the UTF-16 or UTF-32 form of its opening "<", else by the encoding
 // its declaration names (UTF-8 without one). Line ends become "\n" as XML
@@ -255,6 +276,7 @@ QString decodeXmlText(const QByteArray &bytes)
     if (!codec)
         codec = declaredCodec(bytes);
     QString text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip);
+    replaceUnpairedSurrogates(&text);
     if (text.contains(QLatin1Char('\r'))) {
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
