@@ -1,3 +1,4 @@
+#include "common/colorParam.h"
 #include "common/dataManager.h"
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
@@ -204,10 +205,46 @@ private slots:
         QVERIFY(narrow->getFrame()->getItem()->sceneBoundingRect().width() < 3);
         m_group.reset(new GraphicsGroup(frames()));
         showGroup();
-        // The copy is enlarged to the frame's width.
-        QVERIFY(near(m_group->getItemGroup()->sceneBoundingRect().width(), 5));
+        // The copy is drawn as the member is cut: as wide as its preview,
+        // not its 5 mm frame.
+        const QRectF preview = narrow->getFrame()->getItem()->sceneBoundingRect();
+        const QRectF copy = m_group->getItemGroup()->sceneBoundingRect();
+        QVERIFY2(qAbs(copy.left() - preview.left()) < 1e-9 && qAbs(copy.right() - preview.right()) < 1e-9
+                     && qAbs(copy.top() - preview.top()) < 1e-9 && qAbs(copy.bottom() - preview.bottom()) < 1e-9,
+                 qPrintable(QStringLiteral("copy %1 wide, preview %2").arg(copy.width()).arg(preview.width())));
         ungroup();
         QVERIFY(near(narrow->getPosX(), 20) && near(narrow->getWidth(), 5));
+    }
+
+    // The group shows its members as they are cut, not at the renderer's
+    // whole-pixel size: its frame is the box of their previews.
+    void copiesAsCut()
+    {
+        QTemporaryDir dir;
+        const ColorParam engrave;
+        for (const QSizeF &size : {QSizeF(36, 26), QSizeF(10, 7)}) {
+            auto *it = new ItemInfo();
+            QCOMPARE(it->setupFile(TestSupport::writeDrawing(dir.path(), "d.svg", size.width(), size.height()),
+                                   engrave),
+                     0);
+            it->addToScene(m_scene);
+            m_items.append(it);
+        }
+        reshape(frames()[1], ST_ITEM_SHAPE{80, 60, 10, 7, 30});
+        QRectF members;
+        for (GraphicsFlexibleFrame *f : frames())
+            members |= f->getItem()->sceneBoundingRect();
+        m_group.reset(new GraphicsGroup(frames()));
+        showGroup();
+        const GraphicsFlexibleFrame *g = m_group->getGroupFrame();
+        QVERIFY2(TestSupport::sameBox(g->getGeometryRect(), members, 1e-9),
+                 qPrintable(QStringLiteral("%1 x %2").arg(g->getWidth()).arg(g->getHeight())));
+
+        // One 36 x 26 drawing alone: the group is 36 x 26 mm too.
+        ungroup();
+        m_group.reset(new GraphicsGroup({frames()[0]}));
+        showGroup();
+        QVERIFY(near(m_group->getGroupFrame()->getWidth(), 36) && near(m_group->getGroupFrame()->getHeight(), 26));
     }
 
     void pastingTheGroup()

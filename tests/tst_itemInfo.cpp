@@ -207,28 +207,109 @@ private slots:
     void fittingIntoTheWorkArea_data()
     {
         QTest::addColumn<QRectF>("geometry");
+        QTest::addColumn<double>("angle");
         QTest::addColumn<QRectF>("expected");
-        QTest::newRow("too wide") << QRectF(50, 10, 600, 100) << QRectF(0, 10, 300, 50);
-        QTest::newRow("left of the area") << QRectF(-20, 10, 40, 20) << QRectF(0, 10, 40, 20);
-        QTest::newRow("below the area") << QRectF(10, 220, 40, 20) << QRectF(10, 210, 40, 20);
-        QTest::newRow("inside stays") << QRectF(100, 100, 40, 20) << QRectF(100, 100, 40, 20);
-        QTest::newRow("touching the edges") << QRectF(0, 0, 300, 230) << QRectF(0, 0, 300, 230);
+        QTest::newRow("too wide") << QRectF(50, 10, 600, 100) << 0.0 << QRectF(0, 10, 300, 50);
+        QTest::newRow("left of the area") << QRectF(-20, 10, 40, 20) << 0.0 << QRectF(0, 10, 40, 20);
+        QTest::newRow("below the area") << QRectF(10, 220, 40, 20) << 0.0 << QRectF(10, 210, 40, 20);
+        QTest::newRow("inside stays") << QRectF(100, 100, 40, 20) << 0.0 << QRectF(100, 100, 40, 20);
+        QTest::newRow("touching the edges") << QRectF(0, 0, 300, 230) << 0.0 << QRectF(0, 0, 300, 230);
+        // Fitted as turned, as it is drawn and cut: a tall frame turned a
+        // quarter is wide; the unturned frame would fit where this one does not.
+        QTest::newRow("turned a quarter past the right edge")
+            << QRectF(280, 100, 20, 40) << 90.0 << QRectF(270, 100, 20, 40);
+        QTest::newRow("turned a quarter, fits wide") << QRectF(10, 10, 100, 280) << 90.0 << QRectF(90, 10, 100, 280);
+        QTest::newRow("turned, too wide as turned")
+            << QRectF(0, 50, 30, 400) << -90.0 << QRectF(138.75, 50, 22.5, 300);
+        const double corner = 20 * std::sqrt(2.0) - 20; // half the turned square's growth
+        QTest::newRow("turned an eighth over the corner")
+            << QRectF(-5, -5, 40, 40) << 45.0 << QRectF(corner, corner, 40, 40);
     }
 
     void fittingIntoTheWorkArea()
     {
         QFETCH(QRectF, geometry);
+        QFETCH(double, angle);
         QFETCH(QRectF, expected);
         QGraphicsScene scene(0, 0, 300, 230);
         ItemInfo item;
-        QCOMPARE(item.setup(rasterItemObject("x", geometry, 0, 60, 20)), 0);
+        QCOMPARE(item.setupFile(TestSupport::writeDrawing(m_dir.path(), "fit.svg", 60, 20), m_template), 0);
+        item.setPosX(geometry.x());
+        item.setPosY(geometry.y());
+        item.setWidth(geometry.width());
+        item.setHeight(geometry.height());
+        item.setRotation(angle);
         item.addToScene(&scene);
         QCOMPARE(item.getFrame()->scene(), &scene);
         QVERIFY(item.getFrame()->isSelected());
-        QCOMPARE(item.getFrame()->getGeometryRect(), expected);
+        const QRectF got = item.getFrame()->getGeometryRect();
+        QVERIFY2(TestSupport::sameBox(got, expected, 1e-9),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
         QVERIFY(item.isInside(scene.sceneRect()));
         item.removeFromScene(&scene);
         QVERIFY(!item.getFrame()->scene());
+    }
+
+    // The preview covers exactly the frame, and the frame is what the job
+    // cuts, whatever the size in px (not whole pixels here) and the angle.
+    void previewCoversWhatIsCut_data()
+    {
+        QTest::addColumn<QSizeF>("size"); // mm
+        QTest::addColumn<double>("angle");
+        QTest::newRow("10 mm square") << QSizeF(10, 10) << 0.0;
+        QTest::newRow("36 x 26") << QSizeF(36, 26) << 0.0;
+        QTest::newRow("200 mm wide") << QSizeF(200, 7.3) << 0.0;
+        QTest::newRow("turned 30") << QSizeF(10, 7) << 30.0;
+        QTest::newRow("turned a quarter") << QSizeF(123.4, 56.7) << 90.0;
+        QTest::newRow("turned back an eighth") << QSizeF(36, 26) << -45.0;
+    }
+
+    void previewCoversWhatIsCut()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(double, angle);
+        QGraphicsScene scene(0, 0, 300, 230);
+        ItemInfo item;
+        QCOMPARE(item.setupFile(TestSupport::writeDrawing(m_dir.path(), "box.svg", size.width(), size.height()),
+                                m_template),
+                 0);
+        item.addToScene(&scene);
+        GraphicsFlexibleFrame *frame = item.getFrame();
+        frame->setPosX(60);
+        frame->setPosY(80);
+        frame->setAngle(angle);
+        frame->updateCenter();
+        frame->applyTransform();
+        QVERIFY(TestSupport::sameBox(frame->getBaseRect(), QRectF(QPointF(), size), 1e-9));
+
+        const QRectF drawn = frame->getItem()->sceneBoundingRect();
+        const QRectF turned = frame->sceneTransform().mapRect(frame->getBaseRect());
+        QVERIFY2(TestSupport::sameBox(drawn, turned, 1e-9),
+                 qPrintable(QStringLiteral("drawn %1 x %2, frame %3 x %4")
+                                .arg(drawn.width()).arg(drawn.height()).arg(turned.width()).arg(turned.height())));
+        item.createGCode();
+        const QRectF cut = TestSupport::cutBounds(item.getGCodeList());
+        QVERIFY2(TestSupport::sameBox(drawn, cut, 0.006), // the job writes hundredths
+                 qPrintable(QStringLiteral("drawn %1 x %2, cut %3 x %4")
+                                .arg(drawn.width()).arg(drawn.height()).arg(cut.width()).arg(cut.height())));
+    }
+
+    // Flush with the edge after a fit, it counts as inside: the work-area check
+    // of a save refuses nothing that is shown inside.
+    void fittedFlushIsInside()
+    {
+        QGraphicsScene scene(0, 0, 300, 230);
+        ItemInfo item;
+        QCOMPARE(item.setupFile(TestSupport::writeDrawing(m_dir.path(), "flush.svg", 35.7, 12.3), m_template), 0);
+        item.setPosX(290);
+        item.setPosY(225);
+        item.setRotation(30);
+        item.addToScene(&scene);
+        const QRectF drawn = item.getFrame()->getItem()->sceneBoundingRect();
+        QVERIFY2(std::fabs(drawn.right() - 300) < 1e-9 && std::fabs(drawn.bottom() - 230) < 1e-9,
+                 qPrintable(QStringLiteral("%1 %2").arg(drawn.right()).arg(drawn.bottom())));
+        QVERIFY(item.isInside(scene.sceneRect()));
+        QVERIFY(!item.isInside(QRectF(0, 0, 299.999, 230)));
     }
 
     void noProcess()

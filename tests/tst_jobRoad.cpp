@@ -206,7 +206,11 @@ private slots:
         outline->setUseType(USE_TYPE_CUT);
         outline->setProcessTimes(2);
         svg->setRotation(30);
+        svg->setPosX(40); // turned, still inside: a load leaves it where it is
+        svg->setPosY(40);
+        svg->getFrame()->updateCenter();
         svg->getFrame()->applyTransform();
+        QVERIFY(svg->isInside(m_scene->sceneRect()));
         ItemInfo *dxf = doc->getItemList().at(1);
         dxf->setPosX(120);
         dxf->setPosY(80);

@@ -104,29 +104,10 @@ QString buttonPath(const QString &name)
     return groups.value(name) + name;
 }
 
-// WCAG's contrast ratio of two colours: 1 (the same) to 21 (black on white).
-double contrast(QRgb a, QRgb b)
-{
-    const auto luminance = [](QRgb c) {
-        const auto linear = [](int v) {
-            const double x = v / 255.0;
-            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// A widget as the window shows it, over what lies behind it.
-QImage picture(QWidget *widget)
-{
-    QWidget *window = widget->window();
-    return window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
 } // namespace
+
+using TestSupport::contrast;
+using TestSupport::picture;
 
 class TestMainForm : public QObject
 {

@@ -8,6 +8,8 @@
 #include "scriptedSeam.h"
 #include "testSupport.h"
 #include "ui/graphicArea/mainScene.h"
+#include "ui/paramWidget.h"
+#include "ui/verticalOrderedWidget.h"
 
 #include <QAction>
 #include <QGraphicsEllipseItem>
@@ -135,6 +137,82 @@ struct ShownWindow {
     void undoKey()
     {
         QTest::keySequence(view()->viewport(), rig->child<QPushButton>("UndoButton")->shortcut());
+    }
+    // A key as the person presses it on the work area; a tool button clicks
+    // a moment after its key.
+    void key(const QString &name)
+    {
+        const QKeySequence sequence(name);
+        QPushButton *button = nullptr;
+        for (QPushButton *b : rig->window->findChildren<QPushButton *>())
+            if (b->shortcut() == sequence)
+                button = b;
+        std::unique_ptr<QSignalSpy> clicked(button ? new QSignalSpy(button, SIGNAL(clicked())) : nullptr);
+        QTest::keySequence(view()->viewport(), sequence);
+        if (clicked)
+            QTRY_COMPARE(clicked->count(), 1);
+    }
+    // A press on from and half a drag towards to; the rest and the release
+    // come with finishDrag.
+    void startDrag(const QPointF &from, const QPointF &to)
+    {
+        m_dragFrom = at(from);
+        m_dragTo = at(to);
+        QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, m_dragFrom);
+        dragMoves(1, 4);
+    }
+    void finishDrag()
+    {
+        dragMoves(5, 8);
+        QTest::mouseRelease(view()->viewport(), Qt::LeftButton, Qt::NoModifier, m_dragTo);
+    }
+    void dragMoves(int first, int last)
+    {
+        QWidget *area = view()->viewport();
+        for (int i = first; i <= last; ++i) {
+            const QPoint p = m_dragFrom + (m_dragTo - m_dragFrom) * i / 8;
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+    }
+    QPoint m_dragFrom, m_dragTo;
+
+    // The items of the parameter panels, top to bottom.
+    QStringList panelNames() const
+    {
+        QStringList names;
+        QLayout *list = rig->child<VerticalOrderedWidget>("scrollAreaWidgetContents")->layout();
+        for (int i = 0; i < list->count(); ++i) {
+            if (auto *panel = qobject_cast<ParamWidget *>(list->itemAt(i)->widget()))
+                names << panel->getItem()->getDisplayName();
+        }
+        return names;
+    }
+
+    // Every drawing shown where its job cuts it: "name: drawn | cut" for each
+    // that is not, or is moved by a drag not folded.
+    QStringList drawnElsewhere() const
+    {
+        QStringList wrong;
+        for (ItemInfo *item : DataManager::instance()->getItemList()) {
+            GraphicsFlexibleFrame *f = item->getFrame();
+            if (!f->pos().isNull())
+                wrong << item->getName() + ": dragged, not folded";
+            if (f->scene() != scene() || !f->isVisible())
+                continue; // a member of the group shown
+            const QRectF drawn = f->getItem()->sceneBoundingRect();
+            item->createGCode();
+            const QRectF cut = TestSupport::cutBounds(item->getGCodeList());
+            if (!TestSupport::sameBox(drawn, cut, 0.02))
+                wrong << QStringLiteral("%1: drawn centred at %2, %3 | cut at %4, %5")
+                             .arg(item->getName())
+                             .arg(drawn.center().x())
+                             .arg(drawn.center().y())
+                             .arg(cut.center().x())
+                             .arg(cut.center().y());
+        }
+        return wrong;
     }
 
     // The part of the view that lies on the screen, as the screen shows it
@@ -591,6 +669,165 @@ private slots:
 
         w.click(QPointF(140, 35));
         QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{c->getFrame()});
+    }
+
+    // A key that changes the document while the mouse drags a drawing ends
+    // the drag first, as its own step: whatever undo and redo do next, every
+    // drawing is drawn where its job cuts it.
+    void keyDuringDrag_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("before"); // what was done before the drag
+        QTest::newRow("Delete") << "Delete" << "";
+        QTest::newRow("Ctrl+Z") << "Ctrl+Z" << "";
+        QTest::newRow("Ctrl+Y with a step to redo") << "Ctrl+Y" << "undone move";
+        QTest::newRow("Ctrl+Z after an ungroup") << "Ctrl+Z" << "ungroup";
+        QTest::newRow("Shift+Delete") << "Shift+Delete" << "";
+    }
+    void keyDuringDrag()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, before);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *a = w.place("a", QRectF(20, 20, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        if (before == "undone move") {
+            w.drag(QPointF(40, 35), QPointF(60, 45));
+            w.key("Ctrl+Z");
+            QVERIFY(w.stack()->canRedo());
+        } else if (before == "ungroup") {
+            w.scene()->selectAllFrames();
+            w.rig->window->getCommandManager()->groupCommand();
+            w.rig->window->getCommandManager()->ungroupCommand();
+            w.scene()->clearFrameSelection();
+        }
+        QVERIFY(w.drawnElsewhere().isEmpty());
+        const QRectF stored = b->getFrame()->getGeometryRect();
+
+        w.startDrag(QPointF(80, 135), QPointF(100, 135));
+        QVERIFY(b->getFrame()->isSelected());
+        w.key(key);
+        w.finishDrag();
+        QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+        if (key == "Ctrl+Z") // what the key undid is the drag itself
+            QCOMPARE(b->getFrame()->getGeometryRect(), stored);
+
+        for (const QString &step : {"Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "Ctrl+Y", "Ctrl+Y", "Ctrl+Z"}) {
+            w.key(step);
+            QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(step + ": " + w.drawnElsewhere().join("; ")));
+        }
+        Q_UNUSED(a);
+    }
+
+    // The right-click menu acts on the drawing clicked: one not selected
+    // becomes the selection alone; one selected keeps the whole selection.
+    void menuActsOnTheDrawingClicked_data()
+    {
+        QTest::addColumn<QStringList>("selected"); // before the right press
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("left"); // the drawings after the entry
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("delete on another drawing") << QStringList{"a"} << "b" << "delete" << QStringList{"a", "c"}
+                                                   << QStringList{};
+        QTest::newRow("copy on another drawing") << QStringList{"a"} << "b" << "copy" << QStringList{"a", "b", "c"}
+                                                 << QStringList{"b"};
+        QTest::newRow("delete on one of the selection") << QStringList{"a", "b"} << "b" << "delete"
+                                                        << QStringList{"c"} << QStringList{};
+        QTest::newRow("copy on one of the selection") << QStringList{"a", "b"} << "a" << "copy"
+                                                      << QStringList{"a", "b", "c"} << QStringList{"a", "b"};
+        QTest::newRow("delete on nothing selected") << QStringList{} << "c" << "delete" << QStringList{"a", "b"}
+                                                    << QStringList{};
+        QTest::newRow("empty spot offers only paste") << QStringList{"a"} << "empty" << "delete"
+                                                      << QStringList{"a", "b", "c"} << QStringList{};
+    }
+    void menuActsOnTheDrawingClicked()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, spot);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, copied);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        const QMap<QString, QPointF> spots{{"a", {40, 35}}, {"b", {80, 135}}, {"c", {140, 35}}, {"empty", {200, 200}}};
+        QMap<QString, ItemInfo *> items;
+        items["a"] = w.place("a", QRectF(20, 20, 40, 30));
+        items["c"] = w.place("c", QRectF(120, 20, 40, 30));
+        items["b"] = w.place("b", QRectF(60, 120, 40, 30));
+        for (const QString &name : selected)
+            items[name]->getFrame()->setSelected(true);
+
+        w.rightClick(spots.value(spot), entry);
+        QStringList names;
+        for (ItemInfo *item : DataManager::instance()->getItemList())
+            names << item->getName();
+        names.sort();
+        QCOMPARE(names, left);
+        names.clear();
+        for (GraphicsFlexibleFrame *f : w.scene()->getCopiedItems())
+            names << nameOf(f);
+        names.sort();
+        QCOMPARE(names, copied);
+    }
+
+    // Undo of a delete of several drawings gives them back in the order they
+    // had among themselves, whatever the order of the scene's selection: each
+    // order of three, by Delete and by Shift+Delete.
+    void undoOfADeleteKeepsTheOrder()
+    {
+        ShownWindow w;
+        QVERIFY(w.ready());
+        w.place("a", QRectF(20, 20, 40, 30));
+        w.place("b", QRectF(120, 20, 40, 30));
+        w.place("c", QRectF(60, 120, 40, 30));
+        DataManager *doc = DataManager::instance();
+        const QList<QPair<int, int>> moves{{0, 1}, {1, 2}, {0, 1}, {1, 2}, {0, 1}, {1, 2}};
+        QSet<QString> seen;
+        for (int run = 0; run < 12; ++run) {
+            doc->changeOrder(moves[run % 6].first, moves[run % 6].second);
+            w.rig->window->onUpdateParam();
+            const QStringList order = doc->getItemNames();
+            seen.insert(order.join(','));
+            w.click(QPointF(200, 200));
+            w.key("Ctrl+A");
+            QCOMPARE(w.scene()->selectedFrames().size(), 3);
+            w.key(run % 2 ? "Shift+Delete" : "Delete");
+            QVERIFY(doc->getItemList().isEmpty());
+            w.key("Ctrl+Z");
+            QCOMPARE(doc->getItemNames(), order);
+            QCOMPARE(w.panelNames(), order);
+        }
+        QCOMPARE(seen.size(), 6);
+    }
+
+    // A paste of a turned drawing near the edge, and the undo of its delete,
+    // are fitted by the drawing as turned: inside the bed, as drawn and cut.
+    void turnedDrawingFitted()
+    {
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *a = w.place("a", QRectF(265, 100, 20, 40));
+        GraphicsFlexibleFrame *f = a->getFrame();
+        f->setSelected(true);
+        f->savePrevRect();
+        f->savePrevAngle();
+        f->setAngle(90); // 40 mm wide as turned, 255 to 295; its copy goes 10 mm right
+        f->updateCenter();
+        w.rig->window->getCommandManager()->shapeChangeCommand(true);
+        const QRectF area = w.scene()->getWorkAreaRect();
+        QVERIFY(a->isInside(area));
+        w.key("Ctrl+C");
+        w.key("Ctrl+V");
+        const QList<ItemInfo *> items = DataManager::instance()->getItemList();
+        QCOMPARE(items.size(), 2);
+        for (ItemInfo *item : items) {
+            const QRectF drawn = item->getFrame()->getItem()->sceneBoundingRect();
+            QVERIFY2(item->isInside(area), qPrintable(QStringLiteral("%1 reaches %2").arg(item->getName()).arg(drawn.right())));
+        }
+        QVERIFY(DataManager::instance()->dataCheck(area).isEmpty());
+        QVERIFY(w.drawnElsewhere().isEmpty());
     }
 
     // Where no item is, the screen shows what a fresh drawing of the view

@@ -637,7 +637,7 @@ private slots:
         QCOMPARE(swatchOrder(panel), expected);
         QCOMPARE(entryOrder(item), expected);
         QCOMPARE(entryOrder(other), QStringList({"#123456", "#654321", "#abcdef"}));
-        QVERIFY(doc->isSaved());
+        QCOMPARE(doc->isSaved(), !moved); // the rows' order is the colours' cut order
         // The rows shown are the entries: an edit lands in the moved entry.
         spinAt(panel, 0, 4)->setValue(7);
         QCOMPARE(item->getColorParams()[0]->getProcessTimes(), qint16(7));
@@ -764,6 +764,8 @@ private slots:
         QCOMPARE(built[2]->getItem(), c);
         QVERIFY(doc->isSaved());
         built[0]->moveRow(0, 2);
+        QVERIFY(!doc->isSaved());
+        doc->setSaved(true);
         QPushButton *minimise = built[2]->findChild<QPushButton *>("MinimizeButton");
         QTest::mouseClick(minimise, Qt::LeftButton);
         QVERIFY(minimise->isChecked());

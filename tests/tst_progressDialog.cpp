@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,6 +17,18 @@
 
 typedef QList<qreal> RatioList;
 Q_DECLARE_METATYPE(RatioList)
+
+// The dialog as a job shows it: modal over its main window.
+struct ShownForAJob {
+    QMainWindow window;
+    ProgressDialog dialog{&window};
+    ShownForAJob()
+    {
+        window.show();
+        dialog.setModal(true);
+        dialog.show();
+    }
+};
 
 class TestProgressDialog : public QObject
 {
@@ -104,11 +117,8 @@ private slots:
     // dialog: it presses neither button. Space still presses the focused one.
     void enterPressesNoButton()
     {
-        QMainWindow window;
-        window.show();
-        ProgressDialog dialog(&window);
-        dialog.setModal(true);
-        dialog.show();
+        ShownForAJob shown;
+        ProgressDialog &dialog = shown.dialog;
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QSignalSpy process(&dialog, SIGNAL(onProcess(bool)));
         QSignalSpy reset(&dialog, SIGNAL(onReset()));
@@ -123,6 +133,47 @@ private slots:
         QVERIFY(dialog.isVisible());
         QTest::keyClick(button(dialog, "ProcessButton"), Qt::Key_Space);
         QCOMPARE(process.count(), 1);
+    }
+
+    // Before Space stops a job, the person sees which button has the focus:
+    // Tab shows a ring on it that stands out on its blue, as on the main
+    // window's blue buttons (the pixels that change by a contrast of 3:1 or
+    // more are at least a 1 px line all round).
+    void focusShows()
+    {
+        ShownForAJob shown;
+        ProgressDialog &dialog = shown.dialog;
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QPushButton *process = button(dialog, "ProcessButton");
+        QPushButton *reset = button(dialog, "ResetButton");
+        process->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(process->hasFocus());
+        const QImage processOn = TestSupport::picture(process);
+        const QImage resetOff = TestSupport::picture(reset);
+        QTest::keyClick(process, Qt::Key_Tab);
+        QTRY_VERIFY(reset->hasFocus());
+        const QImage resetOn = TestSupport::picture(reset);
+        const QImage processOff = TestSupport::picture(process);
+        const QList<QPair<QImage, QImage>> pairs{{processOn, processOff}, {resetOn, resetOff}};
+        // For a person to see: each button without and with the focus.
+        QImage seen(processOn.width() * 2 + 4, processOn.height() * 2 + 4, QImage::Format_RGB32);
+        seen.fill(Qt::magenta);
+        QPainter painter(&seen);
+        for (int i = 0; i < 2; ++i) {
+            painter.drawImage(0, i * (processOn.height() + 4), pairs[i].second);
+            painter.drawImage(processOn.width() + 4, i * (processOn.height() + 4), pairs[i].first);
+        }
+        painter.end();
+        seen.save(QStringLiteral("focus_progress.png"));
+        for (const auto &pair : pairs) {
+            QCOMPARE(pair.first.size(), pair.second.size());
+            int changed = 0;
+            for (int y = 0; y < pair.first.height(); ++y)
+                for (int x = 0; x < pair.first.width(); ++x)
+                    changed += TestSupport::contrast(pair.first.pixel(x, y), pair.second.pixel(x, y)) >= 3.0;
+            const int ring = 2 * (pair.first.width() + pair.first.height());
+            QVERIFY2(changed >= ring, qPrintable(QStringLiteral("%1 of %2 px").arg(changed).arg(ring)));
+        }
     }
 
     void everyShowStartsClean()

@@ -11,6 +11,7 @@
 #include "scriptedSeam.h"
 #include "testSupport.h"
 #include "transfer/processTime.h"
+#include "ui/customTableWidget.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/mainDialog.h"
 #include "ui/paramRow.h"
@@ -19,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDrag>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -667,6 +669,74 @@ private slots:
         window.getCommandManager()->undo();
         QCOMPARE(panelsOf(window).size(), 3);
         QCOMPARE(panelsOf(window)[2]->getItem()->getDisplayName(), QStringLiteral("dots.png"));
+    }
+
+    // A reorder of the panels, or of a panel's colour rows, changes the cut
+    // order: the project counts as changed, New asks to save it, Ctrl+S
+    // writes it and a reload gives the new order back.
+    void reorderIsKept_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("panels") << "panels";
+        QTest::newRow("colour rows") << "rows";
+    }
+    void reorderIsKept()
+    {
+        QFETCH(QString, what);
+        const QString path = writeProject(QStringLiteral("order.kds"), {fixture("star.svg"), m_png, fixture("box.dxf")});
+        QVERIFY(!path.isEmpty());
+        ScriptedSeam seam;
+        MainDialog window;
+        window.resize(1366, 768);
+        // The panel column on the test screen, where the drag finds its widgets.
+        window.move(-600, -150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        load(window, seam, path);
+        QVERIFY(d->isSaved());
+        const QStringList before = describeDocument();
+        const QList<ParamWidget *> panels = panelsOf(window);
+        QCOMPARE(panels.size(), 3);
+        for (ParamWidget *panel : panels)
+            QTRY_VERIFY(panel->isVisible());
+
+        if (what == "panels") {
+            // The last panel's title dropped on the first one's.
+            auto *list = window.findChild<VerticalOrderedWidget *>(QStringLiteral("scrollAreaWidgetContents"));
+            QWidget *target = panels[0]->findChild<QFrame *>(QStringLiteral("ImageNameTitle"));
+            const QPoint at = target->mapTo(list, QPoint(4, target->height() / 2));
+            seam.onDrag([&](QDrag *drag) {
+                return list->handleDrop(drag->source(), at) ? Qt::MoveAction : Qt::IgnoreAction;
+            });
+            QWidget *title = panels[2]->findChild<QFrame *>(QStringLiteral("ImageNameTitle"));
+            QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
+            QCOMPARE(d->getItemNames(), QStringList({"box.dxf", "star.svg", "dots.png"}));
+        } else {
+            // The first colour's swatch dropped on the second's.
+            auto *table = panels[0]->findChild<CustomTableWidget *>(QStringLiteral("PathParamTable"));
+            QVERIFY(table->rowCount() >= 2);
+            const QPoint at = table->cellWidget(1, 0)->geometry().center();
+            seam.onDrag([&](QDrag *drag) {
+                return table->handleDrop(drag->source(), at) ? Qt::MoveAction : Qt::IgnoreAction;
+            });
+            QWidget *swatch = table->cellWidget(0, 0);
+            QTest::mousePress(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+        }
+        const QStringList reordered = describeDocument();
+        QVERIFY(reordered != before);
+        QVERIFY(!d->isSaved());
+
+        seam.answer(QMessageBox::Cancel);
+        window.onClickNewProject();
+        QCOMPARE(seam.lastText(), kSaveQuestion);
+        QCOMPARE(describeDocument(), reordered);
+
+        sendKey(window.getScene(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(d->isSaved());
+        seam.clear();
+        load(window, seam, path);
+        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(describeDocument(), reordered);
     }
 
     // A project of an SVG, a DXF and a PNG with changed parameters, saved,

@@ -121,7 +121,10 @@ private slots:
         for (ItemInfo *item : items)
             item->addToScene(m_scene);
         items[0]->setRotation(30);
+        items[0]->setPosY(40); // turned, still inside: a load leaves it where it is
+        items[0]->getFrame()->updateCenter();
         items[0]->getFrame()->applyTransform();
+        QVERIFY(items[0]->isInside(m_scene->sceneRect()));
         items[1]->setPosX(150);
         items[1]->getFrame()->updateCenter();
         items[1]->getFrame()->applyTransform();

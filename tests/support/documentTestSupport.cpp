@@ -4,9 +4,14 @@
 #include "rasterFixtures.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace TestSupport {
 
@@ -27,6 +32,48 @@ QString writePng(const QString &dir, const QString &fileName, int w, int h, cons
     const QString path = dir + QLatin1Char('/') + fileName;
     image.save(path, "PNG");
     return path;
+}
+
+QString writeDrawing(const QString &dir, const QString &fileName, double widthMm, double heightMm)
+{
+    const QString w = QString::number(widthMm, 'g', 10);
+    const QString h = QString::number(heightMm, 'g', 10);
+    QFile file(dir + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" "
+                              "viewBox=\"0 0 %1 %2\"><rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" "
+                              "stroke=\"#ff0000\" fill=\"none\"/></svg>")
+                   .arg(w, h)
+                   .toUtf8());
+    return file.fileName();
+}
+
+QRectF cutBounds(const QStringList &gcode)
+{
+    static const QRegularExpression move(QStringLiteral("G0?[01]X(-?[0-9.]+)Y(-?[0-9.]+)"));
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (const QString &text : gcode) {
+        QRegularExpressionMatchIterator it = move.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const double x = m.captured(1).toDouble();
+            const double y = m.captured(2).toDouble();
+            left = any ? std::min(left, x) : x;
+            right = any ? std::max(right, x) : x;
+            top = any ? std::min(top, y) : y;
+            bottom = any ? std::max(bottom, y) : y;
+            any = true;
+        }
+    }
+    return any ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
+}
+
+bool sameBox(const QRectF &a, const QRectF &b, double tolerance)
+{
+    return std::fabs(a.left() - b.left()) <= tolerance && std::fabs(a.right() - b.right()) <= tolerance
+           && std::fabs(a.top() - b.top()) <= tolerance && std::fabs(a.bottom() - b.bottom()) <= tolerance;
 }
 
 QByteArray triangleDxf()

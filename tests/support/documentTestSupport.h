@@ -51,6 +51,16 @@ QByteArray triangleDxf();
 QJsonObject rasterItemObject(const QString &name, const QRectF &geometry, double angle = 0,
                              int w = 30, int h = 20);
 
+// An SVG drawing file in dir: the outline of a width x height mm rectangle.
+QString writeDrawing(const QString &dir, const QString &fileName, double widthMm, double heightMm);
+
+// The box of the points a vector job's moves (G0 and G1) go to, in
+// work-area mm; null without a move.
+QRectF cutBounds(const QStringList &gcode);
+
+// Whether two boxes agree to within tolerance on every edge.
+bool sameBox(const QRectF &a, const QRectF &b, double tolerance);
+
 // Sends mouse events straight to a scene, as a view would, remembering the
 // press position and the last position for the drag.
 class SceneMouse

@@ -1,5 +1,7 @@
 #include "mainWindowRig.h"
 
+#include "documentTestSupport.h"
+
 #include "common/dataManager.h"
 #include "common/sysParam.h"
 #include "machine/korvexMachine.h"
@@ -152,15 +154,5 @@ QLabel *MainWindowRig::limitLabel() const
 
 QString MainWindowRig::writeSvg(const QString &dir, const QString &name, int widthMm, int heightMm)
 {
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" "
-                              "viewBox=\"0 0 %1 %2\"><rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" "
-                              "stroke=\"#ff0000\" fill=\"none\"/></svg>")
-                   .arg(widthMm)
-                   .arg(heightMm)
-                   .toUtf8());
-    return path;
+    return TestSupport::writeDrawing(dir, name, widthMm, heightMm);
 }

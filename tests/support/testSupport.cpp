@@ -6,6 +6,9 @@
 #include <QtGlobal>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
+#include <cmath>
+
 static void initCoreResources()
 {
     Q_INIT_RESOURCE(resource);
@@ -30,4 +33,25 @@ void TestSupport::turnWheel(QWidget *widget, const QPoint &pos, int notches)
         QSpontaneKeyEvent::setSpontaneous(&event);
         qApp->notify(target, &event);
     }
+}
+
+double TestSupport::contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto linear = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QImage TestSupport::picture(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    return window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }

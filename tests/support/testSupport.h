@@ -1,7 +1,9 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include <QImage>
 #include <QPoint>
+#include <QRgb>
 #include <QString>
 
 class QWidget;
@@ -23,6 +25,12 @@ inline QString presetDir() { return QStringLiteral(KORVEX_PRESET_DIR); }
 // system delivers it: to the deepest widget there, and on to its parents while
 // none takes it.
 void turnWheel(QWidget *widget, const QPoint &pos, int notches);
+
+// WCAG's contrast ratio of two colours: 1 (the same) to 21 (black on white).
+double contrast(QRgb a, QRgb b);
+
+// A widget as its window shows it, over what lies behind it.
+QImage picture(QWidget *widget);
 
 } // namespace TestSupport
 

@@ -81,6 +81,7 @@ void CommandManager::importCommnad()
 
 void CommandManager::importCommnad(QStringList paths)
 {
+    m_scene->endMouseDrag();
     if (paths.isEmpty())
         return;
     QMap<QString, int> states;
@@ -101,6 +102,7 @@ void CommandManager::importCommnad(QStringList paths)
 
 void CommandManager::deleteCommand()
 {
+    m_scene->endMouseDrag();
     if (m_scene->selectedFrames().isEmpty())
         return;
     pushCommand(new DeleteCommand(m_scene));
@@ -110,6 +112,7 @@ void CommandManager::deleteCommand()
 
 void CommandManager::deleteAllCommand()
 {
+    m_scene->endMouseDrag();
     if (m_document->getItemList().isEmpty())
         return;
     m_scene->selectAllFrames();
@@ -120,6 +123,7 @@ void CommandManager::deleteAllCommand()
 
 void CommandManager::pasteCommnad()
 {
+    m_scene->endMouseDrag();
     if (m_scene->getCopiedItems().isEmpty())
         return;
     pushCommand(new PasteCommand(m_scene));
@@ -129,6 +133,7 @@ void CommandManager::pasteCommnad()
 
 void CommandManager::pasteCommnad(QPointF pos)
 {
+    m_scene->endMouseDrag();
     if (m_scene->getCopiedItems().isEmpty())
         return;
     pushCommand(new PasteCommand(m_scene, pos));
@@ -200,6 +205,7 @@ void CommandManager::shapeChangeCommand(bool isHead)
 
 void CommandManager::groupCommand()
 {
+    m_scene->endMouseDrag();
     if (m_scene->hasGroup())
         return;
     // Raster items cannot be rotated and so cannot join a group.
@@ -217,6 +223,7 @@ void CommandManager::groupCommand()
 
 void CommandManager::ungroupCommand()
 {
+    m_scene->endMouseDrag();
     if (!m_scene->hasGroup())
         return;
     pushCommand(new UngroupCommand(m_scene));
@@ -226,6 +233,7 @@ void CommandManager::ungroupCommand()
 
 void CommandManager::undo()
 {
+    m_scene->endMouseDrag();
     dropPendingShapeChange();
     m_shapeSession = nullptr;
     if (m_stack->canUndo()) {
@@ -237,6 +245,7 @@ void CommandManager::undo()
 
 void CommandManager::redo()
 {
+    m_scene->endMouseDrag();
     dropPendingShapeChange();
     m_shapeSession = nullptr;
     if (m_stack->canRedo()) {

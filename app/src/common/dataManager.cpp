@@ -396,11 +396,24 @@ QGraphicsSvgItem *cloneSvgItem(GraphicsFlexibleFrame *frame)
     if (!frame)
         return copy;
     QGraphicsItem *preview = frame->getItem();
-    if (preview && preview->type() == ITEM_TYPE_VECTOR_IMAGE)
-        copy->setSharedRenderer(static_cast<VectorImageItem *>(preview)->getRenderer());
-    const double w = copy->boundingRect().width();
-    if (w > 0)
-        copy->setScale(frame->getBaseRect().width() / w);
-    copy->setTransform(frame->transform());
+    if (!preview || preview->type() != ITEM_TYPE_VECTOR_IMAGE) {
+        copy->setTransform(frame->transform());
+        return copy;
+    }
+    copy->setSharedRenderer(static_cast<VectorImageItem *>(preview)->getRenderer());
+    // The copy covers exactly what the preview covers, as it is cut: the
+    // renderer's own size is in whole pixels, and the frame may be wider
+    // than a narrow preview.
+    const QRectF own = copy->boundingRect();
+    const QRectF shown = preview->boundingRect();
+    if (own.width() > 0 && own.height() > 0) {
+        const QTransform toPreview = QTransform::fromScale(shown.width() / own.width(),
+                                                           shown.height() / own.height());
+        copy->setTransform(toPreview * QTransform::fromScale(preview->scale(), preview->scale())
+                           * QTransform::fromTranslate(preview->x(), preview->y())
+                           * frame->transform());
+    } else {
+        copy->setTransform(frame->transform());
+    }
     return copy;
 }

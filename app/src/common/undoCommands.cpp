@@ -6,6 +6,7 @@
 #include "ui/graphicArea/mainScene.h"
 
 #include <QGraphicsItemGroup>
+#include <QHash>
 
 #include <algorithm>
 
@@ -150,6 +151,15 @@ DeleteCommand::DeleteCommand(MainScene *scene, QUndoCommand *parent)
             m_items.append(frame->getOwner());
         }
     }
+    // The scene's selection order is Qt's to choose; an undo gives the items
+    // back in the order they had among themselves in the document.
+    QHash<const ItemInfo *, int> place;
+    const QList<ItemInfo *> order = m_document->getItemList();
+    for (int i = 0; i < order.size(); ++i)
+        place.insert(order.at(i), i);
+    std::stable_sort(m_items.begin(), m_items.end(), [&place](const ItemInfo *a, const ItemInfo *b) {
+        return place.value(a, -1) < place.value(b, -1);
+    });
 }
 
 DeleteCommand::~DeleteCommand()

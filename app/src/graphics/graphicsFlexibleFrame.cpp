@@ -161,8 +161,12 @@ void GraphicsFlexibleFrame::addToScene(QGraphicsScene *scene)
 
 void GraphicsFlexibleFrame::removeFromScene(QGraphicsScene *scene)
 {
-    if (scene && this->scene() == scene)
+    if (scene && this->scene() == scene) {
         scene->removeItem(this);
+        // A drag the scene never folded must not come back with the frame:
+        // it stands where its geometry, and so its G-code, puts it.
+        setPos(0, 0);
+    }
 }
 
 void GraphicsFlexibleFrame::applyTransform()

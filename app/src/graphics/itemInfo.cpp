@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QJsonArray>
 #include <QObject>
+#include <QTransform>
 
 #include <cmath>
 
@@ -332,7 +333,9 @@ bool ItemInfo::isInside(const QRectF &rect) const
         return false;
     const QGraphicsItem *preview = m_frame->getItem();
     const QRectF r = preview ? preview->sceneBoundingRect() : m_frame->sceneBoundingRect();
-    return rect.contains(r);
+    // What a fit left flush with an edge may come back a rounding past it.
+    const double slack = 1e-6;
+    return rect.adjusted(-slack, -slack, slack, slack).contains(r);
 }
 
 void ItemInfo::uniteRect(QRectF &rect) const
@@ -354,19 +357,30 @@ void ItemInfo::fitInRect(const QRectF &rect)
     double y = m_frame->getPosY();
     double w = m_frame->getWidth();
     double h = m_frame->getHeight();
-    if ((w > W || h > H) && w > 0 && h > 0) {
-        const double f = std::min(W / w, H / h);
+    // The frame as it is drawn and cut: turned about its centre. Qt's own
+    // rotation keeps the quarter turns exact.
+    QTransform turn;
+    turn.rotate(m_frame->getAngle());
+    QSizeF turned = turn.mapRect(QRectF(0, 0, w, h)).size();
+    if ((turned.width() > W || turned.height() > H) && turned.width() > 0 && turned.height() > 0) {
+        const double f = std::min(W / turned.width(), H / turned.height());
         w *= f;
         h *= f;
+        turned = turn.mapRect(QRectF(0, 0, w, h)).size();
     }
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
-    if (x + w > W)
-        x = W - w;
-    if (y + h > H)
-        y = H - h;
+    // The turned bounds' top-left corner, fitted as the unturned frame's would be.
+    double left = x + (w - turned.width()) / 2;
+    double top = y + (h - turned.height()) / 2;
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (left + turned.width() > W)
+        left = W - turned.width();
+    if (top + turned.height() > H)
+        top = H - turned.height();
+    x = left - (w - turned.width()) / 2;
+    y = top - (h - turned.height()) / 2;
     m_frame->setPosX(x);
     m_frame->setPosY(y);
     m_frame->setWidth(w);

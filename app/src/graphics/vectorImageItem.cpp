@@ -3,6 +3,7 @@
 #include "transfer/parserCore.h"
 #include "transfer/svgTransform.h"
 
+#include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -32,11 +33,31 @@ VectorImageItem::VectorImageItem(ParserCore *parser)
     // An empty or broken size leaves the preview unscaled rather than infinite.
     if (s != 0 && std::isfinite(s))
         setScale(s);
+    if (px.width() > 0 && px.height() > 0 && std::isfinite(px.width()) && std::isfinite(px.height())) {
+        prepareGeometryChange();
+        m_bounds = QRectF(QPointF(0, 0), px);
+    }
 }
 
 VectorImageItem::~VectorImageItem()
 {
     delete m_renderer;
+}
+
+QRectF VectorImageItem::boundingRect() const
+{
+    return m_bounds.isEmpty() ? QGraphicsSvgItem::boundingRect() : m_bounds;
+}
+
+void VectorImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+                            QWidget *widget)
+{
+    if (m_bounds.isEmpty()) {
+        QGraphicsSvgItem::paint(painter, option, widget);
+        return;
+    }
+    if (m_renderer->isValid())
+        m_renderer->render(painter, m_bounds);
 }
 
 void VectorImageItem::reload(ParserCore *parser)

@@ -4,6 +4,7 @@
 #include "graphics/graphicsFlexibleFrame.h"
 
 #include <QGraphicsSvgItem>
+#include <QRectF>
 #include <QSizeF>
 
 class ParserCore;
@@ -19,6 +20,11 @@ public:
     ~VectorImageItem() override;
 
     int type() const override { return ITEM_TYPE_VECTOR_IMAGE; }
+    // The parser's size in px, not the renderer's whole-pixel default size:
+    // the preview covers exactly what the item's G-code cuts.
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+               QWidget *widget = nullptr) override;
 
     QSizeF getRealSize() const { return QSizeF(m_realWidth, m_realHeight); }
     void reload(ParserCore *parser);
@@ -28,6 +34,7 @@ private:
     QSvgRenderer *m_renderer;
     double m_realWidth;
     double m_realHeight;
+    QRectF m_bounds; // empty: the renderer's own size
 };
 
 #endif // VECTORIMAGEITEM_H

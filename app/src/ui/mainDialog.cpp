@@ -1149,7 +1149,11 @@ void MainDialog::onClickGridOn(bool on)
 
 void MainDialog::onChangeOrder(int prev, int curr)
 {
+    const QList<ItemInfo *> before = m_dataManager->getItemList();
     m_dataManager->changeOrder(prev, curr);
+    // The panels' order is the cut order: a change to keep.
+    if (m_dataManager->getItemList() != before)
+        m_dataManager->setChanged();
     ParamWidget::orderTabStops(ui->scrollAreaWidgetContents);
     // A dropped panel gives no mouse release; the order is the job's order.
     wrapperEstimationTime();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QFocusEvent>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
@@ -147,6 +148,7 @@ void MainScene::removeGroup()
     group->applyToMembers();
     if (group->getGroupFrame()->scene() == this)
         removeItem(group->getGroupFrame());
+    group->getGroupFrame()->setPos(0, 0); // no unfolded drag comes back with it
     group->showMembers();
     m_group.reset();
 }
@@ -245,9 +247,35 @@ void MainScene::runContextMenu(const QPoint &screenPos)
     m_menu.exec(screenPos);
 }
 
+GraphicsFlexibleFrame *MainScene::frameAt(const QGraphicsSceneMouseEvent *event) const
+{
+    // The grips keep their size on the screen: hit them as the view draws them.
+    const QGraphicsView *view =
+        event->widget() ? qobject_cast<const QGraphicsView *>(event->widget()->parentWidget()) : nullptr;
+    const QTransform device = view ? view->viewportTransform() : QTransform();
+    const QList<QGraphicsItem *> under =
+        items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, device);
+    for (QGraphicsItem *item : under) {
+        for (QGraphicsItem *up = item; up; up = up->parentItem()) {
+            if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME && up->isVisible())
+                return static_cast<GraphicsFlexibleFrame *>(up);
+        }
+    }
+    return nullptr;
+}
+
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsScene::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on what it was opened on: a frame that is not
+        // selected becomes the selection alone; a selected one keeps the rest.
+        GraphicsFlexibleFrame *clicked = frameAt(event);
+        if (clicked && !clicked->isSelected()) {
+            clearSelection();
+            clicked->setSelected(true);
+        }
+    }
     const bool framesSelected = !selectedFrames().isEmpty();
     if (event->button() == Qt::RightButton) {
         if (!framesSelected)
@@ -302,6 +330,42 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (event->button() == Qt::RightButton)
         return;
+    foldDrag();
+}
+
+void MainScene::endMouseDrag()
+{
+    bool moved = false;
+    const QList<QGraphicsItem *> all = items();
+    for (QGraphicsItem *item : all)
+        moved = moved || (item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->pos().isNull());
+    // The rest of the drag moves nothing: no item keeps the mouse.
+    for (QGraphicsItem *grabber = mouseGrabberItem(); grabber; grabber = mouseGrabberItem())
+        grabber->ungrabMouse();
+    if (!moved)
+        return;
+    foldDrag();
+    // Only the selection is dragged; anything else left moved goes back to
+    // where its geometry puts it.
+    for (QGraphicsItem *item : all) {
+        if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
+            item->setPos(0, 0);
+    }
+}
+
+bool MainScene::event(QEvent *event)
+{
+    // A dialog or another window that takes the focus in the middle of a
+    // drag also takes its release.
+    if (event->type() == QEvent::WindowDeactivate
+        || (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason))
+        endMouseDrag();
+    return QGraphicsScene::event(event);
+}
+
+void MainScene::foldDrag()
+{
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     if (frames.isEmpty())
         return;

@@ -54,6 +54,11 @@ public:
     void enablePaste();
     QPointF getMenuPoint() const { return m_menuPoint; }
 
+    // Ends a mouse drag of frames before the document changes under it: what
+    // the drag moved is folded as on the release (its own undo step), and the
+    // rest of the drag moves nothing.
+    void endMouseDrag();
+
     QMenu *getContextMenu() { return &m_menu; }
     QAction *getCopyAction() const { return m_copyAction; }
     QAction *getPasteAction() const { return m_pasteAction; }
@@ -80,6 +85,7 @@ private slots:
     void repaintAroundWorkArea(const QList<QRectF> &rects);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -92,6 +98,11 @@ protected:
     virtual void runContextMenu(const QPoint &screenPos);
 
 private:
+    // The frame under a press, grips and previews counting for their frame.
+    GraphicsFlexibleFrame *frameAt(const QGraphicsSceneMouseEvent *event) const;
+    // Folds the selected frames' mouse drag into their geometry.
+    void foldDrag();
+
     QGraphicsRectItem *m_workArea;
     QList<QGraphicsLineItem *> m_gridLines;
     QSharedPointer<GraphicsGroup> m_group;
