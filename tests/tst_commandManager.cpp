@@ -215,11 +215,14 @@ private slots:
     {
         QSignalSpy errors(m_cm, SIGNAL(loadErr(QMap<QString, QString>)));
         QSignalSpy updates(m_cm, SIGNAL(update()));
-        m_cm->importCommnad(QStringList({m_dir.filePath("x.txt"), m_dir.filePath("missing.png")}));
+        const QString huge = TestSupport::dataDir() + "/raster/huge_declared.png";
+        m_cm->importCommnad(QStringList({m_dir.filePath("x.txt"), m_dir.filePath("missing.png"), huge}));
         QCOMPARE(errors.size(), 1);
         typedef QMap<QString, QString> ErrorMap;
         const ErrorMap map = errors.first().at(0).value<ErrorMap>();
+        QCOMPARE(map.value(m_dir.filePath("x.txt")), QStringLiteral("unsupported file"));
         QCOMPARE(map.value(m_dir.filePath("missing.png")), QStringLiteral("load failed"));
+        QCOMPARE(map.value(huge), QStringLiteral("too large to load: 20000 x 20000 pixels"));
         QCOMPARE(m_cm->getUndoStack()->count(), 0);
         QVERIFY(doc->isSaved());
         QCOMPARE(updates.size(), 0);

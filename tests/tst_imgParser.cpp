@@ -66,7 +66,11 @@ private slots:
     void header();
     void truncatedFile_data();
     void truncatedFile();
+    void runLengthBmpSkipsPixels_data();
     void runLengthBmpSkipsPixels();
+    void pngHeaderIsWhatQtDecodes_data();
+    void pngHeaderIsWhatQtDecodes();
+    void bigTiffEngravesAsItsClassicTwin();
     void grey_data();
     void grey();
     void transparentImageBurnsNothing();
@@ -242,8 +246,8 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
     const QString data = TestSupport::dataDir() + QStringLiteral("/raster/");
     const QString file = QStringLiteral("raster-load");
     const QString stored = QStringLiteral("raster-data");
-    const QString sixteenBit = TestSupport::writeFile(m_dir.filePath(QStringLiteral("rgba16.png")),
-                                                      TestSupport::blankPng(10000, 10000, 16, 6));
+    const QByteArray rgba16 = TestSupport::blankPng(10000, 10000, 16, 6);
+    const QString sixteenBit = TestSupport::writeFile(m_dir.filePath(QStringLiteral("rgba16.png")), rgba16);
     QTest::newRow("PNG declaring 20,000 x 20,000") << file << data + QStringLiteral("huge_declared.png");
     // 211 bytes declaring 786,653 x -256 pixels: rows stored top-down.
     QTest::newRow("top-down BMP") << file << data + QStringLiteral("topdown_786653x256.bmp");
@@ -256,6 +260,40 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
     QTest::newRow("16-bit RGBA PNG declaring 10,000 x 10,000") << file << sixteenBit;
     QTest::newRow("stored: 16-bit RGBA PNG declaring 10,000 x 10,000") << stored << sixteenBit;
     QTest::newRow("stored: PNG declaring 20,000 x 20,000") << stored << data + QStringLiteral("huge_declared.png");
+
+    // A 1 x 1 picture and a text chunk header declaring 2 GB with none of it
+    // there: Qt's reader allocates and clears what the chunk declares.
+    const QByteArray pixel = TestSupport::blankPng(1, 1, 8, 0);
+    const QByteArray twoGigabytes("\x7f\xff\xff\xff", 4);
+    const QString chunkFirst = TestSupport::writeFile(m_dir.filePath(QStringLiteral("chunk_first.png")),
+                                                      pixel.left(33) + twoGigabytes + "tEXt");
+    const QString chunkLast = TestSupport::writeFile(m_dir.filePath(QStringLiteral("chunk_last.png")),
+                                                     pixel.left(pixel.size() - 12) + twoGigabytes + "zTXt");
+    QTest::newRow("PNG with a chunk of 2 GB before its picture") << file << chunkFirst;
+    QTest::newRow("PNG with a chunk of 2 GB after its picture") << file << chunkLast;
+    QTest::newRow("stored: PNG with a chunk of 2 GB before its picture") << stored << chunkFirst;
+    QTest::newRow("stored: PNG with a chunk of 2 GB after its picture") << stored << chunkLast;
+
+    // libtiff decodes by the first of a repeated tag: 11,000 x 11,000 RGB
+    // here, in one deflated strip of some 350 KB.
+    const int side = 11000;
+    const quint16 SHORT = 3, LONG = 4;
+    const QByteArray twice = TestSupport::tiffWithEntries(
+        {{256, LONG, 1, side}, {257, LONG, 1, side}, {258, SHORT, 1, 8}, {259, SHORT, 1, 8},
+         {262, SHORT, 1, 2}, {277, SHORT, 1, 3}, {278, LONG, 1, side}, {256, LONG, 1, 1}, {257, LONG, 1, 1}},
+        TestSupport::deflatedZeros(qint64(side) * side * 3));
+    QTest::newRow("TIFF declaring 11,000 x 11,000, then 1 x 1")
+        << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("twice.tif")), twice);
+
+    // Formats Qt's plugins decode by their content, whatever the name says.
+    QTest::newRow("ICO whose 16 x 16 entry holds a 10,000 x 10,000 16-bit PNG")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("icon.png")),
+                                  TestSupport::icoHolding(rgba16, 16, 16));
+    QTest::newRow("MNG of 118 bytes declaring 20,000 x 20,000")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("animation.png")),
+                                  TestSupport::mngDeclaring(20000, 20000));
 }
 
 void TestImgParser::oversizedFileRefusedBeforeDecoding()
@@ -312,22 +350,39 @@ QString writePhotoJpeg(const QString &path, int w, int h, int orientation = 1)
 void TestImgParser::largeFileStillLoads_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    const QSize square(1023, 1023);
     QTest::newRow("10,000 x 10,000 JPEG")
-        << writePhotoJpeg(m_dir.filePath(QStringLiteral("square.jpg")), 10000, 10000);
+        << writePhotoJpeg(m_dir.filePath(QStringLiteral("square.jpg")), 10000, 10000) << square;
     // A large scan: 400 MB decoded.
     QTest::newRow("10,000 x 10,000 8-bit PNG")
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scan.png")),
-                                  TestSupport::blankPng(10000, 10000, 8, 2));
+                                  TestSupport::blankPng(10000, 10000, 8, 2))
+        << square;
+    // A scanner's A3 page at 600 dpi: 2 bytes a pixel, 140 MB, and its 32-bit copy to shrink.
+    QTest::newRow("7016 x 9921 16-bit grey PNG")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("grey16.png")),
+                                  TestSupport::blankPng(7016, 9921, 16, 0))
+        << QSize(1022, 1446);
+    // Taken as its uncompressed copy is: 100 MB of palette picture, 400 MB to shrink.
+    QImage runs(10000, 10000, QImage::Format_Indexed8);
+    runs.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    runs.fill(1);
+    QTest::newRow("10,000 x 10,000 run-length BMP")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("runs.bmp")), TestSupport::bmpRunLength(runs, 8))
+        << square;
 }
 
 void TestImgParser::largeFileStillLoads()
 {
     QFETCH(QString, path);
+    QFETCH(QSize, size);
     QVERIFY(!path.isEmpty());
     const TestSupport::ST_BOUNDED_RUN run =
         TestSupport::runBounded({QStringLiteral("raster-load"), path}, 120, 4096);
     QVERIFY2(run.finished, run.output.constData());
-    QCOMPARE(run.output.split(' ').mid(0, 2), (QList<QByteArray>{"1023", "1023"}));
+    QCOMPARE(run.output.split(' ').mid(0, 2),
+             (QList<QByteArray>{QByteArray::number(size.width()), QByteArray::number(size.height())}));
     QVERIFY2(run.maxRssMb < 700, qPrintable(QString::number(run.maxRssMb)));
     QFile::remove(path);
 }
@@ -478,6 +533,21 @@ void putLittleEndian(QByteArray &bytes, int at, quint32 value, int size)
         bytes[at + i] = char(value >> (8 * i));
 }
 
+// 250 x 4 pixels of a 256-colour palette, every index used; the palette
+// holds white at its last index, or no white at all.
+QImage everyIndexPalette(bool withWhite)
+{
+    QImage image(250, 4, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table << (withWhite ? qRgb(i, i, i) : qRgb(i, i, i / 2));
+    image.setColorTable(table);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.scanLine(y)[x] = uchar(y * image.width() + x);
+    return image;
+}
+
 // The signature and IHDR of a PNG declaring these; no picture data.
 QByteArray pngHeader(quint32 w, quint32 h, int depth, int colourType)
 {
@@ -517,9 +587,30 @@ void TestImgParser::header_data()
                                                        << true << QSize(10000, 10000)
                                                        << int(QImage::Format_RGBA64) << qint64(0);
     QTest::newRow("PNG: 8-bit RGB") << pngHeader(10000, 10000, 8, 2) << QByteArray("png") << true
-                                    << QSize(10000, 10000) << argb << qint64(0);
+                                    << QSize(10000, 10000) << int(QImage::Format_RGB32) << qint64(0);
     QTest::newRow("PNG: 8-bit grey") << pngHeader(300, 200, 8, 0) << QByteArray("png") << true << QSize(300, 200)
-                                     << indexed << qint64(0);
+                                     << int(QImage::Format_Grayscale8) << qint64(0);
+    // A scanner's page: 2 bytes a pixel; with a transparent grey, 8.
+    const QByteArray transparentGrey = TestSupport::pngChunk("tRNS", QByteArray(2, '\0'));
+    QTest::newRow("PNG: 16-bit grey") << pngHeader(7016, 9921, 16, 0) << QByteArray("png") << true
+                                      << QSize(7016, 9921) << int(QImage::Format_Grayscale16) << qint64(0);
+    QTest::newRow("PNG: 16-bit grey with a transparent grey")
+        << pngHeader(7016, 9921, 16, 0) + transparentGrey << QByteArray("png") << true << QSize(7016, 9921)
+        << int(QImage::Format_RGBA64) << qint64(0);
+    // Qt's reader takes it before the picture data only.
+    QTest::newRow("PNG: 16-bit grey, a transparent grey after its picture")
+        << TestSupport::blankPng(70, 90, 16, 0).chopped(12) + transparentGrey
+               + TestSupport::pngChunk("IEND", QByteArray())
+        << QByteArray("png") << true << QSize(70, 90) << int(QImage::Format_Grayscale16) << qint64(0);
+    // Every chunk is walked: Qt's reader allocates what one declares before reading it.
+    QTest::newRow("PNG: a chunk longer than the rest of the file")
+        << pngHeader(10, 10, 8, 2) + QByteArray("\0\0\0\x64tEXt", 8) + QByteArray(99, 'x') << QByteArray("png")
+        << false << QSize() << 0 << qint64(0);
+    QTest::newRow("PNG: a chunk cut in its header") << pngHeader(10, 10, 8, 2) + QByteArray("\0\0\0", 3)
+                                                    << QByteArray("png") << false << QSize() << 0 << qint64(0);
+    QTest::newRow("PNG: what follows IEND is not read")
+        << TestSupport::blankPng(10, 10, 8, 2) + QByteArray("\x7f\xff\xff\xffzTXt", 8) << QByteArray("png") << true
+        << QSize(10, 10) << int(QImage::Format_RGB32) << qint64(0);
     QTest::newRow("PNG: a side of 0") << pngHeader(0, 10, 8, 2) << QByteArray("png") << false << QSize() << 0
                                       << qint64(0);
     QTest::newRow("PNG: a side beyond any picture") << pngHeader(0x80000000u, 10, 8, 2) << QByteArray("png")
@@ -551,10 +642,17 @@ void TestImgParser::header_data()
     putLittleEndian(bmpBits, 28, 2, 2);
     QTest::newRow("BMP of 2 bits a pixel") << bmpBits << QByteArray("bmp") << false << QSize() << 0
                                            << qint64(0);
-    // Read from a copy of the file, and decoded twice.
+    // Decoded from the file into the one picture.
     const QByteArray rle = TestSupport::bmpRunLength(colour.convertToFormat(QImage::Format_Indexed8), 8);
     QTest::newRow("BMP run-length coded") << rle << QByteArray("bmp") << true << QSize(64, 48) << indexed
-                                          << qint64(rle.size() + 64 * 48);
+                                          << qint64(0);
+    // Every index set by some run and none of them white: what the runs skip
+    // is told by a second decode, and the picture is made 32-bit to show it blank.
+    QByteArray everyIndex = TestSupport::bmpRunLength(everyIndexPalette(false), 8, true);
+    everyIndex.insert(14 + 40 + 4 * 256, QByteArray("\0\2\x10\0", 4)); // a jump across 16 pixels first
+    QTest::newRow("BMP run-length coded, every index used, pixels skipped")
+        << everyIndex << QByteArray("bmp") << true << QSize(250, 4) << int(QImage::Format_RGB32)
+        << qint64(2 * 252 * 4);
     QTest::newRow("BMP cut in its header") << bmp.left(20) << QByteArray("bmp") << false << QSize() << 0
                                            << qint64(0);
 
@@ -568,6 +666,25 @@ void TestImgParser::header_data()
     putLittleEndian(lost, 4, 1u << 30, 4);
     QTest::newRow("TIFF directory beyond the end") << lost << QByteArray("tiff") << false << QSize() << 0
                                                    << qint64(0);
+    const quint16 BYTE = 1, SHORT = 3, LONG = 4, LONG8 = 16;
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    QTest::newRow("BigTIFF") << TestSupport::greyTiff(grey, true) << QByteArray("tiff") << true << QSize(64, 48)
+                             << indexed << qint64(0);
+    QTest::newRow("BigTIFF, big-endian")
+        << TestSupport::tiffWithEntries({{256, LONG8, 1, 70000}, {257, SHORT, 1, 30}}, QByteArray(), true, true)
+        << QByteArray("tiff") << true << QSize(70000, 30) << indexed << qint64(0);
+    QByteArray bigLost = TestSupport::greyTiff(grey, true);
+    bigLost[8] = char(0xF0);
+    QTest::newRow("BigTIFF directory beyond the end") << bigLost << QByteArray("tiff") << false << QSize() << 0
+                                                      << qint64(0);
+    // As libtiff reads it: the first of a repeated tag, a side of one byte.
+    QTest::newRow("TIFF declaring its size twice")
+        << TestSupport::tiffWithEntries({{256, LONG, 1, 11000}, {257, LONG, 1, 11000}, {256, LONG, 1, 1},
+                                         {257, LONG, 1, 1}})
+        << QByteArray("tiff") << true << QSize(11000, 11000) << indexed << qint64(0);
+    QTest::newRow("TIFF: a width of one byte")
+        << TestSupport::tiffWithEntries({{256, BYTE, 1, 200}, {257, SHORT, 1, 100}}) << QByteArray("tiff")
+        << true << QSize(200, 100) << indexed << qint64(0);
     QTest::newRow("another format") << encoded(colour, "ppm") << QByteArray("ppm") << false << QSize() << 0
                                     << qint64(0);
 }
@@ -592,6 +709,65 @@ void TestImgParser::header()
     QCOMPARE(int(header.format), decodedAs);
     QCOMPARE(header.decoderBytes, decoderBytes);
     QCOMPARE(header.reducible, format == "jpeg");
+}
+
+// The format the header gives is the one Qt's reader decodes into, for
+// every colour type and depth, with a transparent colour and without.
+void TestImgParser::pngHeaderIsWhatQtDecodes_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    const struct {
+        int colourType;
+        QVector<int> depths;
+    } types[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    for (const auto &type : types) {
+        for (const int depth : type.depths) {
+            const QByteArray palette = type.colourType == 3
+                ? TestSupport::pngChunk("PLTE", QByteArray(3 << depth, '\x40')) : QByteArray();
+            const QByteArray transparent = TestSupport::pngChunk(
+                "tRNS", QByteArray(type.colourType == 2 ? 6 : type.colourType == 3 ? 1 : 2, '\0'));
+            const QByteArray name = "type " + QByteArray::number(type.colourType) + ", "
+                + QByteArray::number(depth) + " bits";
+            QTest::newRow(name.constData()) << TestSupport::blankPng(5, 3, depth, type.colourType, palette);
+            // With an alpha channel of its own a picture takes no transparent colour.
+            if (type.colourType < 4)
+                QTest::newRow((name + ", transparent colour").constData())
+                    << TestSupport::blankPng(5, 3, depth, type.colourType, palette + transparent);
+        }
+    }
+}
+
+void TestImgParser::pngHeaderIsWhatQtDecodes()
+{
+    QFETCH(QByteArray, png);
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "png", header));
+    QImageReader reader(&buffer, "png");
+    const QImage decoded = reader.read();
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(header.size, decoded.size());
+    QCOMPARE(int(header.format), int(decoded.format()));
+}
+
+// A BigTIFF, as scanners and GIS software write large pictures, engraves as
+// the classic TIFF of the same picture.
+void TestImgParser::bigTiffEngravesAsItsClassicTwin()
+{
+    QImage halves(16, 8, QImage::Format_Grayscale8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            halves.scanLine(y)[x] = x < 8 ? 0 : 255;
+    const QString classic = TestSupport::writeFile(m_dir.filePath("classic.tif"), TestSupport::greyTiff(halves));
+    const QString big = TestSupport::writeFile(m_dir.filePath("big.tif"), TestSupport::greyTiff(halves, true));
+    ImgParser fromClassic(THRESHOLD), fromBig(THRESHOLD);
+    QVERIFY(fromClassic.loadFile(classic));
+    QVERIFY(fromBig.loadFile(big));
+    QCOMPARE(fromBig.getSize(), QSizeF(16, 8));
+    QCOMPARE(bytesOf(fromBig), bytesOf(fromClassic));
+    QCOMPARE(bytesOf(fromBig)[3], 0);
+    QCOMPARE(bytesOf(fromBig)[12], 255);
 }
 
 namespace {
@@ -778,24 +954,55 @@ void TestImgParser::truncatedFile()
 }
 
 // What the runs of a BMP skip (the rest of a row ended early, a jump) is
-// left blank, not what the memory held before.
+// left blank, not what the memory held before: whether an index is left that
+// no run sets, or the palette has white, or neither.
+void TestImgParser::runLengthBmpSkipsPixels_data()
+{
+    QTest::addColumn<QVector<QRgb>>("palette");
+    QTest::addColumn<bool>("everyIndex"); // a first row that sets every index
+    QVector<QRgb> noWhite, withWhite;
+    for (int i = 0; i < 256; ++i) {
+        noWhite << qRgb(i, i, i / 2);
+        withWhite << qRgb(255 - i, 255 - i, 255 - i);
+    }
+    QTest::newRow("two colours") << QVector<QRgb>{qRgb(0, 0, 0), qRgb(100, 100, 100)} << false;
+    QTest::newRow("every index used, none white") << noWhite << true;
+    QTest::newRow("every index used, one white") << withWhite << true;
+}
+
 void TestImgParser::runLengthBmpSkipsPixels()
 {
-    QImage palette(64, 2, QImage::Format_Indexed8);
-    palette.setColorTable({qRgb(0, 0, 0), qRgb(100, 100, 100)});
-    palette.fill(0);
-    const QByteArray headers = TestSupport::bmpRunLength(palette, 8).left(14 + 40 + 2 * 4);
-    // Bottom row: 16 black, the end of the row. Top row: a jump 32 across,
-    // 16 grey, the end of the picture.
-    const QByteArray runs("\x10\x00" "\x00\x00" "\x00\x02\x20\x00" "\x10\x01" "\x00\x01", 12);
+    QFETCH(QVector<QRgb>, palette);
+    QFETCH(bool, everyIndex);
+    const int w = 256, h = everyIndex ? 3 : 2;
+    QImage picture(w, h, QImage::Format_Indexed8);
+    picture.setColorTable(palette);
+    picture.fill(0);
+    const QByteArray headers = TestSupport::bmpRunLength(picture, 8).left(14 + 40 + 4 * palette.size());
+    // Bottom row, with everyIndex: indices 0 to 255, as they are, the end of
+    // the row. Then 16 of index 0, the end of the row. Top row: a jump 32
+    // across, 16 of index 1, the end of the picture.
+    QByteArray runs;
+    if (everyIndex) {
+        for (int half = 0; half < 2; ++half) {
+            runs += QByteArray("\x00\x80", 2);
+            for (int i = 0; i < 128; ++i)
+                runs += char(half * 128 + i);
+        }
+        runs += QByteArray("\x00\x00", 2);
+    }
+    runs += QByteArray("\x10\x00" "\x00\x00" "\x00\x02\x20\x00" "\x10\x01" "\x00\x01", 12);
     const QString path = TestSupport::writeFile(m_dir.filePath("skips.bmp"), headers + runs);
     QVERIFY(!path.isEmpty());
 
-    Bytes expected(128, 255);
-    std::fill(expected.begin() + 32, expected.begin() + 48, 100);
-    std::fill(expected.begin() + 64, expected.begin() + 80, 0);
+    const auto grey = [](QRgb c) { return (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5; };
+    Bytes expected(size_t(w * h), 255);
+    std::fill(expected.begin() + 32, expected.begin() + 48, grey(palette.at(1)));
+    std::fill(expected.begin() + w, expected.begin() + w + 16, grey(palette.at(0)));
+    for (int x = 0; everyIndex && x < w; ++x)
+        expected[size_t(2 * w + x)] = grey(palette.at(x));
     for (const char shade : {0, 0x40}) {
-        darkenFreedMemory(64 * 2 * 4, shade);
+        darkenFreedMemory(w * h * 4, shade);
         QImage image;
         QVERIFY(ImgParser::readImageFile(path, image));
         QCOMPARE(greyBytes(image), expected);

@@ -11,9 +11,11 @@
 #include "transfer/svgPath.h"
 #include "ui/listedData.h"
 
+#include <QBuffer>
 #include <QGraphicsScene>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cmath>
@@ -71,33 +73,64 @@ private slots:
     void filesThatFail_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<bool>("create");
+        QTest::addColumn<QByteArray>("content"); // empty: no file
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("text");
-        QTest::newRow("txt") << "notes.txt" << true << int(LOAD_STATE_UNSUPPORTED) << "unsupported file";
-        QTest::newRow("no dot") << "README" << true << int(LOAD_STATE_UNSUPPORTED) << "unsupported file";
-        QTest::newRow("missing png") << "missing.png" << false << int(LOAD_STATE_LOAD_FAILED) << "load failed";
-        QTest::newRow("garbage png") << "garbage.png" << true << int(LOAD_STATE_LOAD_FAILED) << "load failed";
+        QTest::addColumn<QString>("japanese"); // empty: not looked at
+        const QByteArray garbage("not an image");
+        QTest::newRow("txt") << "notes.txt" << garbage << int(LOAD_STATE_UNSUPPORTED) << "unsupported file"
+                             << QString();
+        QTest::newRow("no dot") << "README" << garbage << int(LOAD_STATE_UNSUPPORTED) << "unsupported file"
+                                << QString();
+        QTest::newRow("missing png") << "missing.png" << QByteArray() << int(LOAD_STATE_LOAD_FAILED)
+                                     << "load failed" << QString();
+        QTest::newRow("garbage png") << "garbage.png" << garbage << int(LOAD_STATE_LOAD_FAILED) << "load failed"
+                                     << QStringLiteral("読み込みに失敗しました");
+        // A file that may be sound says why it is refused.
+        QFile huge(TestSupport::dataDir() + QStringLiteral("/raster/huge_declared.png"));
+        QVERIFY(huge.open(QIODevice::ReadOnly));
+        const QByteArray hugePng = huge.readAll();
+        QTest::newRow("too large") << "huge.png" << hugePng << int(LOAD_STATE_TOO_LARGE)
+                                   << "too large to load: 20000 x 20000 pixels"
+                                   << QStringLiteral("大きすぎて読み込めません：20000 x 20000 ピクセル");
+        QTest::newRow("cut short: broken, not too large")
+            << "cut.png" << hugePng.left(hugePng.size() / 2) << int(LOAD_STATE_LOAD_FAILED) << "load failed"
+            << QString();
+        QByteArray ico;
+        QBuffer buffer(&ico);
+        buffer.open(QIODevice::WriteOnly);
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(Qt::black);
+        QVERIFY(icon.save(&buffer, "ICO"));
+        QTest::newRow("an icon named png") << "icon.png" << ico << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+                                           << "unsupported image format: ICO"
+                                           << QStringLiteral("対応していない画像形式です：ICO");
     }
 
     void filesThatFail()
     {
         QFETCH(QString, fileName);
-        QFETCH(bool, create);
+        QFETCH(QByteArray, content);
         QFETCH(int, state);
         QFETCH(QString, text);
+        QFETCH(QString, japanese);
         const QString path = m_dir.filePath(fileName);
-        if (create) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not an image");
-        }
+        if (!content.isEmpty())
+            QVERIFY(!TestSupport::writeFile(path, content).isEmpty());
         ItemInfo item;
         QCOMPARE(item.setupFile(path, m_template), state);
         QVERIFY(!item.getFrame());
         QVERIFY(!item.getParser());
         QVERIFY(item.getColorParams().isEmpty());
-        QCOMPARE(ItemInfo::loadStateText(state), text);
+        QCOMPARE(item.loadFailureText(state), text);
+        if (japanese.isEmpty())
+            return;
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(KORVEX_QM_DIR) + "/korvex_desktop_ja"));
+        QCoreApplication::installTranslator(&translator);
+        const QString translated = item.loadFailureText(state);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(translated, japanese);
     }
 
     void loadStateTexts()

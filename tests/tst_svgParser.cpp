@@ -770,6 +770,30 @@ private slots:
                                 .replace(QLatin1String("&#38;"), QLatin1String("&#x26;"))
                                 .replace(QLatin1String("\"UTF-8\""), QLatin1String("\"UTF-16\""));
         QTest::newRow("escaped in hexadecimal, UTF-16LE") << writeFile(encoded(hex, "UTF-16LE", true));
+        // Entities used a few thousand times, written so that a guard reading
+        // references more narrowly than the reader misses every use.
+        const auto bomb = [](const QByteArray &declarations, const QByteArray &use, int uses) {
+            return "<?xml version=\"1.0\"?><!DOCTYPE svg [" + declarations + "]>"
+                + svgDoc("", "<desc>" + use.repeated(uses) + "</desc>" + kSquare);
+        };
+        const QByteArray big = "<!ENTITY big \"" + QByteArray(2000, 'b') + "\">";
+        // The reader takes a character reference of any length and keeps the
+        // low 16 bits of its code: each of these is an ampersand to it.
+        const auto escapedAs = [&](const QByteArray &ampersand) {
+            const QByteArray uses = QByteArray(ampersand + "big;").repeated(10);
+            return writeFile(bomb(big + "<!ENTITY x \"" + uses + "\">", "&x;", 6000));
+        };
+        QTest::newRow("escaped with leading zeros") << escapedAs("&#00000038;");
+        QTest::newRow("escaped as a code beyond 16 bits") << escapedAs("&#x10026;");
+        const QByteArray longName(5000, 'n');
+        QTest::newRow("a name of 5,000 characters")
+            << writeFile(bomb("<!ENTITY " + longName + " \"" + QByteArray(100000, 'b') + "\">",
+                              "&" + longName + ";", 1000));
+        QTest::newRow("an ampersand in a comment before each use")
+            << writeFile(bomb(big, "<!--&-->&big;", 50000));
+        // The reader reads on past an entity's text: "&a;big;" is "&big;" to it.
+        QTest::newRow("a reference begun inside an entity")
+            << writeFile(bomb(big + "<!ENTITY a \"&#38;\">", "&a;big;", 50000));
     }
 
     void entityBombStaysBoundedInAnyEncoding()

@@ -1112,6 +1112,14 @@ Continue?</translation>
         <source>too small</source>
         <translation>too small</translation>
     </message>
+    <message>
+        <source>too large to load: %1 x %2 pixels</source>
+        <translation>too large to load: %1 x %2 pixels</translation>
+    </message>
+    <message>
+        <source>unsupported image format: %1</source>
+        <translation>unsupported image format: %1</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

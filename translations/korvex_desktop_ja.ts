@@ -1112,6 +1112,14 @@ Continue?</source>
         <source>too small</source>
         <translation>小さすぎます</translation>
     </message>
+    <message>
+        <source>too large to load: %1 x %2 pixels</source>
+        <translation>大きすぎて読み込めません：%1 x %2 ピクセル</translation>
+    </message>
+    <message>
+        <source>unsupported image format: %1</source>
+        <translation>対応していない画像形式です：%1</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

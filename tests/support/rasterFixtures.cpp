@@ -46,8 +46,7 @@ QByteArray TestSupport::jpegWithOrientation(const QImage &image, int orientation
     return jpeg.insert(at, segment);
 }
 
-namespace {
-QByteArray pngChunk(const char *type, const QByteArray &data)
+QByteArray TestSupport::pngChunk(const char *type, const QByteArray &data)
 {
     QByteArray chunk(4, '\0');
     qToBigEndian(quint32(data.size()), chunk.data());
@@ -58,37 +57,46 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
                  crc.data());
     return chunk + crc;
 }
-} // namespace
 
-QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colourType)
+QByteArray TestSupport::deflatedZeros(qint64 count)
 {
-    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-    // A filter byte, then the row.
-    const std::vector<Bytef> row(1 + (size_t(width) * channels * bitDepth + 7) / 8, 0);
+    const std::vector<Bytef> zeros(1 << 16, 0);
     z_stream z {};
     deflateInit(&z, Z_BEST_COMPRESSION);
-    QByteArray idat;
+    QByteArray deflated;
     std::vector<Bytef> out(1 << 16);
-    for (int y = 0; y <= height; ++y) {
-        z.next_in = const_cast<Bytef *>(row.data());
-        z.avail_in = y < height ? uInt(row.size()) : 0;
-        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+    for (qint64 left = count;;) {
+        const qint64 n = std::min<qint64>(left, qint64(zeros.size()));
+        z.next_in = const_cast<Bytef *>(zeros.data());
+        z.avail_in = uInt(n);
+        left -= n;
+        const int flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
         do {
             z.next_out = out.data();
             z.avail_out = uInt(out.size());
             deflate(&z, flush);
-            idat.append(reinterpret_cast<const char *>(out.data()), int(out.size() - z.avail_out));
+            deflated.append(reinterpret_cast<const char *>(out.data()), int(out.size() - z.avail_out));
         } while (z.avail_out == 0);
+        if (left == 0)
+            break;
     }
     deflateEnd(&z);
+    return deflated;
+}
 
+QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colourType,
+                                 const QByteArray &chunksBeforeData)
+{
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    // A filter byte, then the row.
+    const qint64 rowBytes = 1 + (qint64(width) * channels * bitDepth + 7) / 8;
     QByteArray ihdr(13, '\0');
     qToBigEndian(quint32(width), ihdr.data());
     qToBigEndian(quint32(height), ihdr.data() + 4);
     ihdr[8] = char(bitDepth);
     ihdr[9] = char(colourType);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat)
-        + pngChunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + chunksBeforeData
+        + pngChunk("IDAT", deflatedZeros(rowBytes * height)) + pngChunk("IEND", QByteArray());
 }
 
 QByteArray TestSupport::gifWithScreen(int width, int height)
@@ -319,6 +327,109 @@ QByteArray TestSupport::tiffDirectoryFirst(const QImage &image)
         }
     }
     return tiff;
+}
+
+namespace {
+void appendNumber(QByteArray &bytes, quint64 value, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+}
+} // namespace
+
+QByteArray TestSupport::tiffWithEntries(const QVector<ST_TIFF_ENTRY> &entries, const QByteArray &strip,
+                                        bool bigTiff, bool bigEndian)
+{
+    const int offsetSize = bigTiff ? 8 : 4;
+    const int headerSize = bigTiff ? 16 : 8;
+    const int count = entries.size() + (strip.isEmpty() ? 0 : 2);
+    const int directorySize = bigTiff ? 8 + 20 * count + 8 : 2 + 12 * count + 4;
+    const quint64 stripAt = quint64(headerSize + directorySize);
+
+    QByteArray tiff(bigEndian ? "MM" : "II", 2);
+    appendNumber(tiff, bigTiff ? 43 : 42, 2, bigEndian);
+    if (bigTiff) {
+        appendNumber(tiff, 8, 2, bigEndian); // the size of an offset
+        appendNumber(tiff, 0, 2, bigEndian);
+    }
+    appendNumber(tiff, quint64(headerSize), offsetSize, bigEndian);
+    appendNumber(tiff, quint64(count), bigTiff ? 8 : 2, bigEndian);
+    // The strip's entries go where their tags keep the given order ascending.
+    QVector<ST_TIFF_ENTRY> all = entries;
+    if (!strip.isEmpty()) {
+        int at = 0;
+        while (at < all.size() && all.at(at).tag < 273)
+            ++at;
+        all.insert(at, ST_TIFF_ENTRY{273, 4, 1, stripAt});
+        while (at < all.size() && all.at(at).tag < 279)
+            ++at;
+        all.insert(at, ST_TIFF_ENTRY{279, 4, 1, quint64(strip.size())});
+    }
+    for (const ST_TIFF_ENTRY &e : all) {
+        appendNumber(tiff, e.tag, 2, bigEndian);
+        appendNumber(tiff, e.type, 2, bigEndian);
+        appendNumber(tiff, e.count, offsetSize, bigEndian);
+        // A value that fits sits at the start of the field.
+        const int valueSize = e.type == 1 ? 1 : e.type == 3 ? 2 : e.type == 16 ? 8 : 4;
+        if (e.count == 1 && valueSize < offsetSize) {
+            appendNumber(tiff, e.value, valueSize, bigEndian);
+            tiff += QByteArray(offsetSize - valueSize, '\0');
+        } else {
+            appendNumber(tiff, e.value, offsetSize, bigEndian);
+        }
+    }
+    appendNumber(tiff, 0, offsetSize, bigEndian); // no next directory
+    return tiff + strip;
+}
+
+QByteArray TestSupport::greyTiff(const QImage &grey, bool bigTiff)
+{
+    QByteArray pixels;
+    for (int y = 0; y < grey.height(); ++y)
+        pixels += QByteArray(reinterpret_cast<const char *>(grey.constScanLine(y)), grey.width());
+    const quint16 SHORT = 3, LONG = 4;
+    const quint16 sizeType = bigTiff ? 16 : LONG; // LONG8 in a BigTIFF
+    return tiffWithEntries({{256, sizeType, 1, quint64(grey.width())},
+                            {257, sizeType, 1, quint64(grey.height())},
+                            {258, SHORT, 1, 8},
+                            {259, SHORT, 1, 1}, // no compression
+                            {262, SHORT, 1, 1}, // black is zero
+                            {277, SHORT, 1, 1},
+                            {278, LONG, 1, quint64(grey.height())}},
+                           pixels, bigTiff);
+}
+
+QByteArray TestSupport::icoHolding(const QByteArray &picture, int declaredWidth, int declaredHeight)
+{
+    QByteArray ico;
+    appendLittleEndian(ico, 0, 2);
+    appendLittleEndian(ico, 1, 2); // an icon
+    appendLittleEndian(ico, 1, 2); // one entry
+    ico += char(declaredWidth & 0xFF);
+    ico += char(declaredHeight & 0xFF);
+    ico += QByteArray(2, '\0'); // no palette
+    appendLittleEndian(ico, 1, 2); // planes
+    appendLittleEndian(ico, 32, 2); // bits a pixel
+    appendLittleEndian(ico, quint32(picture.size()), 4);
+    appendLittleEndian(ico, 6 + 16, 4);
+    return ico + picture;
+}
+
+QByteArray TestSupport::mngDeclaring(int width, int height)
+{
+    QByteArray mhdr(28, '\0');
+    qToBigEndian(quint32(width), mhdr.data());
+    qToBigEndian(quint32(height), mhdr.data() + 4);
+    qToBigEndian(quint32(1), mhdr.data() + 8); // ticks a second
+    qToBigEndian(quint32(1), mhdr.data() + 24); // simplicity
+    // One embedded grey picture of that size: its IHDR, one row of picture
+    // data and its IEND, without the PNG signature.
+    const QByteArray png = blankPng(1, 1, 8, 0);
+    QByteArray ihdr = png.mid(16, 13);
+    qToBigEndian(quint32(width), ihdr.data());
+    qToBigEndian(quint32(height), ihdr.data() + 4);
+    return QByteArray("\x8aMNG\r\n\x1a\n", 8) + pngChunk("MHDR", mhdr) + pngChunk("IHDR", ihdr) + png.mid(33)
+        + pngChunk("MEND", QByteArray());
 }
 
 QString TestSupport::writeFile(const QString &path, const QByteArray &bytes)

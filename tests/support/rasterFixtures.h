@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -19,9 +20,17 @@ QByteArray pngBytes(const QImage &image);
 // which viewers show it, as a phone's camera writes it: the pixels as stored.
 QByteArray jpegWithOrientation(const QImage &image, int orientation, int quality = 100);
 
+// One PNG chunk: its length, type, data and CRC.
+QByteArray pngChunk(const char *type, const QByteArray &data);
+
+// count zero bytes, deflated (zlib): about a thousandth of their size.
+QByteArray deflatedZeros(qint64 count);
+
 // A PNG of the given bit depth and colour type whose rows are all zero bytes,
 // deflated: a file some thousand times smaller than the picture it decodes to.
-QByteArray blankPng(int width, int height, int bitDepth, int colourType);
+// chunksBeforeData go between IHDR and IDAT (a palette, a transparent colour).
+QByteArray blankPng(int width, int height, int bitDepth, int colourType,
+                    const QByteArray &chunksBeforeData = QByteArray());
 
 // A GIF whose logical screen is width x height, holding one frame of 1 x 1
 // pixel: 35 bytes.
@@ -40,6 +49,33 @@ QByteArray bmpRunLength(const QImage &indexed, int bitsPerPixel, bool asIs = fal
 // An uncompressed 8-bit RGB TIFF whose directory comes first, before the
 // picture, as scanners write it; eight rows a strip.
 QByteArray tiffDirectoryFirst(const QImage &image);
+
+// One directory entry of a TIFF: a value of one BYTE (1), SHORT (3), LONG (4)
+// or LONG8 (16) sits in the entry; any other is the offset of the values.
+struct ST_TIFF_ENTRY {
+    quint16 tag;
+    quint16 type;
+    quint64 count;
+    quint64 value;
+};
+
+// A TIFF (a BigTIFF with bigTiff: 8-byte offsets and counts) of one directory
+// holding the entries in the order given and, when strip is not empty, the
+// StripOffsets and StripByteCounts of one strip, stored after the directory.
+QByteArray tiffWithEntries(const QVector<ST_TIFF_ENTRY> &entries, const QByteArray &strip = QByteArray(),
+                           bool bigTiff = false, bool bigEndian = false);
+
+// An uncompressed 8-bit grey TIFF of a Format_Grayscale8 picture, one strip;
+// with bigTiff a BigTIFF, its sides stored as LONG8.
+QByteArray greyTiff(const QImage &grey, bool bigTiff = false);
+
+// An ICO of one entry that says it is declaredWidth x declaredHeight and
+// holds the picture bytes (a PNG or a BMP without its file header).
+QByteArray icoHolding(const QByteArray &picture, int declaredWidth, int declaredHeight);
+
+// An MNG of about 120 bytes whose header and one embedded picture declare
+// width x height pixels.
+QByteArray mngDeclaring(int width, int height);
 
 // Writes bytes into a file; its path, or an empty string when that failed.
 QString writeFile(const QString &path, const QByteArray &bytes);

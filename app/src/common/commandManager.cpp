@@ -85,12 +85,8 @@ void CommandManager::importCommnad(QStringList paths)
     if (paths.isEmpty())
         return;
     QMap<QString, int> states;
-    const QList<ItemInfo *> items = m_document->importFiles(paths, states);
     QMap<QString, QString> errors;
-    for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
-        if (it.value() != LOAD_STATE_OK)
-            errors.insert(it.key(), ItemInfo::loadStateText(it.value()));
-    }
+    const QList<ItemInfo *> items = m_document->importFiles(paths, states, &errors);
     if (!errors.isEmpty())
         emit loadErr(errors);
     if (items.isEmpty())

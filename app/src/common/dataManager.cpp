@@ -97,11 +97,13 @@ void DataManager::admit(ItemInfo *item)
 }
 
 ItemInfo *DataManager::finishCreated(ItemInfo *item, int result, int *state,
-                                     const QList<ItemInfo *> &pending)
+                                     const QList<ItemInfo *> &pending, QString *reason)
 {
     if (state)
         *state = result;
     if (result != LOAD_STATE_OK) {
+        if (reason)
+            *reason = item->loadFailureText(result);
         delete item;
         return nullptr;
     }
@@ -110,11 +112,11 @@ ItemInfo *DataManager::finishCreated(ItemInfo *item, int result, int *state,
 }
 
 ItemInfo *DataManager::createItem(const QString &path, int *state,
-                                  const QList<ItemInfo *> &pending)
+                                  const QList<ItemInfo *> &pending, QString *reason)
 {
     ItemInfo *item = new ItemInfo();
     const int r = item->setupFile(path, m_engraveTemplate);
-    return finishCreated(item, r, state, pending);
+    return finishCreated(item, r, state, pending, reason);
 }
 
 ItemInfo *DataManager::createItemCopy(ItemInfo *source, int *state,
@@ -147,16 +149,20 @@ ItemInfo *DataManager::createLibraryItem(ListedDataCore *entry, int *state)
     return item;
 }
 
-QList<ItemInfo *> DataManager::importFiles(const QStringList &paths, QMap<QString, int> &states)
+QList<ItemInfo *> DataManager::importFiles(const QStringList &paths, QMap<QString, int> &states,
+                                           QMap<QString, QString> *reasons)
 {
     QList<ItemInfo *> created;
     for (const QString &path : paths) {
         int state = LOAD_STATE_NOT_LOADED;
+        QString reason;
         // Items of this batch count for the names, though none is in the list yet.
-        ItemInfo *item = createItem(path, &state, created);
+        ItemInfo *item = createItem(path, &state, created, &reason);
         if (item)
             created.append(item);
         states[path] = state;
+        if (reasons && !item)
+            (*reasons)[path] = reason;
     }
     return created;
 }

@@ -46,12 +46,14 @@ public:
     void makeUniqueName(ItemInfo *item, const QList<ItemInfo *> &pending = QList<ItemInfo *>());
 
     // Items made for the caller belong to the caller until added to the list.
+    // reason, when given, gets the error list's text of a file that failed.
     ItemInfo *createItem(const QString &path, int *state,
-                         const QList<ItemInfo *> &pending = QList<ItemInfo *>());
+                         const QList<ItemInfo *> &pending = QList<ItemInfo *>(), QString *reason = nullptr);
     ItemInfo *createItemCopy(ItemInfo *source, int *state,
                              const QList<ItemInfo *> &pending = QList<ItemInfo *>());
     ItemInfo *createLibraryItem(ListedDataCore *entry, int *state);
-    QList<ItemInfo *> importFiles(const QStringList &paths, QMap<QString, int> &states);
+    QList<ItemInfo *> importFiles(const QStringList &paths, QMap<QString, int> &states,
+                                  QMap<QString, QString> *reasons = nullptr);
     QList<ItemInfo *> pasteItems(GraphicsGroup *group, const QPointF &offset,
                                  const QList<ItemInfo *> &pending = QList<ItemInfo *>());
 
@@ -94,7 +96,7 @@ private:
     // Appends an item to the list, renamed (not moved) when its name is taken.
     void admit(ItemInfo *item);
     ItemInfo *finishCreated(ItemInfo *item, int result, int *state,
-                            const QList<ItemInfo *> &pending);
+                            const QList<ItemInfo *> &pending, QString *reason = nullptr);
     // After a failed load, or one whose save target is taken: the main window
     // has emptied the document, so a plain save must overwrite neither the
     // file nor the project open before.

@@ -189,8 +189,19 @@ int ItemInfo::createFrame(const QString &path)
     }
     if (!parser->loadFile(path)) {
         qWarning() << QStringLiteral("Fail to load image %1.").arg(path);
+        int state = LOAD_STATE_LOAD_FAILED;
+        if (parser->getType() == IMAGE_TYPE_RASTER) {
+            const ImgParser::ST_LOAD_REFUSAL &refusal = static_cast<ImgParser *>(parser)->getLoadRefusal();
+            if (refusal.reason == ImgParser::LOAD_REFUSAL_TOO_LARGE) {
+                state = LOAD_STATE_TOO_LARGE;
+                m_refusedSize = refusal.size;
+            } else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT) {
+                state = LOAD_STATE_UNSUPPORTED_FORMAT;
+                m_refusedFormat = refusal.format;
+            }
+        }
         delete parser;
-        return LOAD_STATE_LOAD_FAILED;
+        return state;
     }
     return makeFrameFromParser(parser);
 }
@@ -434,6 +445,20 @@ QString ItemInfo::loadStateText(int state)
         return QObject::tr("too small");
     default:
         return QString();
+    }
+}
+
+QString ItemInfo::loadFailureText(int state) const
+{
+    switch (state) {
+    case LOAD_STATE_TOO_LARGE:
+        return QObject::tr("too large to load: %1 x %2 pixels")
+            .arg(m_refusedSize.width())
+            .arg(m_refusedSize.height());
+    case LOAD_STATE_UNSUPPORTED_FORMAT:
+        return QObject::tr("unsupported image format: %1").arg(QString::fromLatin1(m_refusedFormat.toUpper()));
+    default:
+        return loadStateText(state);
     }
 }
 

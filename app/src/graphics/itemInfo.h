@@ -1,9 +1,11 @@
 #ifndef ITEMINFO_H
 #define ITEMINFO_H
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,12 @@ enum EN_LOAD_STATE {
     LOAD_STATE_READ_FAILED = 2,
     LOAD_STATE_UNSUPPORTED = 3,
     LOAD_STATE_NOT_LOADED = 4,
-    LOAD_STATE_TOO_SMALL = 5
+    LOAD_STATE_TOO_SMALL = 5,
+    // A raster file that may be sound but is refused before decoding: its
+    // decode would take too much memory, or its content is of a format the
+    // program does not read. Its reason names the size or the format.
+    LOAD_STATE_TOO_LARGE = 6,
+    LOAD_STATE_UNSUPPORTED_FORMAT = 7
 };
 
 // One piece of artwork placed on the work area: its parser, its frame on the
@@ -66,6 +73,9 @@ public:
     bool hasDotPitch() const;
 
     static QString loadStateText(int state);
+    // The error list's reason for a set-up of this item that returned state:
+    // the state's text, with the size or the format of a refused picture.
+    QString loadFailureText(int state) const;
     static bool isRasterSuffix(const QString &lowerSuffix);
     static bool isVectorSuffix(const QString &lowerSuffix);
 
@@ -107,6 +117,9 @@ private:
     int m_copyIndex;
     ParserCore *m_parser;
     QStringList m_gcodeList;
+    // What refused the last file: the picture's size as shown, or its format.
+    QSize m_refusedSize;
+    QByteArray m_refusedFormat;
 };
 
 #endif // ITEMINFO_H

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 // The device's bytes by position from where it stood, read a block at a time;
@@ -44,8 +45,21 @@ public:
         v = bigEndian ? (a << 16 | b) : (b << 16 | a);
         return true;
     }
+    // Offsets and counts beyond any file are held at 2^62, so that adding to
+    // them cannot overflow.
+    bool u64(qint64 at, bool bigEndian, quint64 &v)
+    {
+        quint32 a = 0, b = 0;
+        if (!u32(at, bigEndian, a) || !u32(at + 4, bigEndian, b))
+            return false;
+        v = bigEndian ? (quint64(a) << 32 | b) : (quint64(b) << 32 | a);
+        v = std::min<quint64>(v, quint64(1) << 62);
+        return true;
+    }
     // The bytes from where the device stood to its end.
     qint64 length() const { return m_device->size() - m_start; }
+    QIODevice *device() const { return m_device; }
+    qint64 start() const { return m_start; }
     bool startsWith(const char *magic, int length)
     {
         for (int i = 0; i < length; ++i) {
@@ -88,34 +102,73 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return (a + b - 1) / b;
 }
 
+// The signature, IHDR as the first chunk, then every chunk up to IEND: Qt's
+// reader allocates and clears what a chunk declares before reading it, so a
+// chunk longer than the rest of the file is refused here. A tRNS chunk
+// before the picture data turns grey and colour into pictures with alpha.
 bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 length = 0, w = 0, h = 0, depth = 0, colourType = 0;
-    // The signature, then IHDR as the first chunk.
     if (!in.startsWith("\x89PNG\r\n\x1a\n", 8) || !in.u32(8, true, length) || length != 13
         || !in.u32(16, true, w) || !in.u32(20, true, h) || !in.u8(24, depth) || !in.u8(25, colourType))
         return false;
-    quint32 type0 = 0, type1 = 0, type2 = 0, type3 = 0;
-    if (!in.u8(12, type0) || !in.u8(13, type1) || !in.u8(14, type2) || !in.u8(15, type3)
-        || type0 != 'I' || type1 != 'H' || type2 != 'D' || type3 != 'R')
+    const auto chunkType = [&in](qint64 at, quint32 &type) {
+        quint32 a = 0, b = 0, c = 0, d = 0;
+        if (!in.u8(at, a) || !in.u8(at + 1, b) || !in.u8(at + 2, c) || !in.u8(at + 3, d))
+            return false;
+        type = a << 24 | b << 16 | c << 8 | d;
+        return true;
+    };
+    const auto fourCc = [](const char *t) {
+        return quint32(uchar(t[0])) << 24 | quint32(uchar(t[1])) << 16 | quint32(uchar(t[2])) << 8 | uchar(t[3]);
+    };
+    quint32 type = 0;
+    if (!chunkType(12, type) || type != fourCc("IHDR") || !validSize(w, h))
         return false;
-    if (!validSize(w, h))
-        return false;
+
+    bool transparent = false;
+    bool pictureData = false;
+    const qint64 end = in.length();
+    for (qint64 at = 8; at < end;) {
+        // A chunk: its length, type, data and CRC.
+        if (!in.u32(at, true, length) || !chunkType(at + 4, type) || qint64(length) > end - at - 12)
+            return false;
+        if (type == fourCc("IEND"))
+            break;
+        if (type == fourCc("IDAT"))
+            pictureData = true;
+        else if (type == fourCc("tRNS") && !pictureData)
+            transparent = true;
+        at += 12 + qint64(length);
+    }
+
+    // As Qt's reader decodes them, measured for every colour type and depth.
     const bool sixteen = depth == 16;
     switch (colourType) {
-    case 0: // grey: 1, 2, 4 or 8 bits a palette or grey byte, 16 bits grey or, with a
-            // transparent colour, 64-bit colour
+    case 0: // grey
         if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && !sixteen)
             return false;
-        header.format = sixteen ? QImage::Format_RGBA64 : QImage::Format_Indexed8;
+        if (depth == 1)
+            header.format = QImage::Format_Mono;
+        else if (sixteen)
+            header.format = transparent ? QImage::Format_RGBA64 : QImage::Format_Grayscale16;
+        else
+            header.format = depth == 8 && !transparent ? QImage::Format_Grayscale8 : QImage::Format_Indexed8;
         break;
     case 3: // palette
         if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
             return false;
-        header.format = QImage::Format_Indexed8;
+        header.format = depth == 1 ? QImage::Format_Mono : QImage::Format_Indexed8;
         break;
-    case 2: // colour, grey with alpha, colour with alpha
-    case 4:
+    case 2: // colour
+        if (depth != 8 && !sixteen)
+            return false;
+        if (sixteen)
+            header.format = transparent ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+        else
+            header.format = transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        break;
+    case 4: // grey with alpha, colour with alpha
     case 6:
         if (depth != 8 && !sixteen)
             return false;
@@ -259,9 +312,173 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
     }
 }
 
-bool readBmpRows(HeaderBytes &in, ST_BMP_ROWS &rows);
+// As Qt's reader takes it: the headers of these sizes hold 32-bit sides,
+// the compression and the palette's length; any other size is read as the
+// oldest header, of 16-bit sides.
+bool readBmpRows(HeaderBytes &in, ST_BMP_ROWS &rows)
+{
+    quint32 rowsAt = 0, infoSize = 0, bits = 0, compression = 0, colours = 0;
+    qint64 w = 0, h = 0;
+    if (!in.startsWith("BM", 2) || !in.u32(10, false, rowsAt) || !in.u32(14, false, infoSize))
+        return false;
+    if (infoSize == 40 || infoSize == 64 || infoSize == 108 || infoSize == 124) {
+        quint32 w32 = 0, h32 = 0;
+        if (!in.u32(18, false, w32) || !in.u32(22, false, h32) || !in.u16(28, false, bits)
+            || !in.u32(30, false, compression) || !in.u32(46, false, colours))
+            return false;
+        w = qint32(w32);
+        h = qint32(h32);
+    } else {
+        quint32 w16 = 0, h16 = 0;
+        if (!in.u16(18, false, w16) || !in.u16(20, false, h16) || !in.u16(24, false, bits))
+            return false;
+        w = qint16(w16);
+        h = qint16(h16);
+    }
+    if (w <= 0 || h == 0 || h == INT_MIN || bits < 1 || bits > 32)
+        return false;
+    // The rows follow the palette, or the colour masks, or lie where the file
+    // header says when that is further on.
+    qint64 tables = 0;
+    if (bits <= 8) {
+        rows.paletteAt = 14 + qint64(infoSize);
+        rows.colourBytes = infoSize == 12 ? 3 : 4;
+        rows.colours = int(std::min<quint32>(colours ? colours : 1u << bits, 256));
+        tables = qint64(colours ? colours : 1u << bits) * rows.colourBytes;
+    } else if (compression == 3 && infoSize < 108) {
+        tables = 12;
+    }
+    rows.rowsAt = std::max<qint64>(14 + qint64(infoSize) + tables, qint32(rowsAt));
+    rows.bitsPerPixel = int(bits);
+    rows.width = int(w);
+    rows.rowBytes = (w * bits + 31) / 32 * 4;
+    rows.rows = int(qAbs(h));
+    rows.topDown = h < 0;
+    rows.runLength = compression == 1 || compression == 2;
+    return true;
+}
 
-bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header)
+// The device's bytes from a position on, a large block at a time: the runs
+// of a picture are read byte by byte.
+class RunBytes
+{
+public:
+    RunBytes(QIODevice *device, qint64 from)
+        : m_device(device)
+        , m_ok(device->seek(from))
+    {
+    }
+    bool next(quint32 &v)
+    {
+        if (m_at == m_block.size()) {
+            if (!m_ok)
+                return false;
+            m_block = m_device->read(BLOCK);
+            m_at = 0;
+            if (m_block.isEmpty()) {
+                m_ok = false;
+                return false;
+            }
+        }
+        v = uchar(m_block.at(m_at++));
+        return true;
+    }
+
+private:
+    static constexpr qint64 BLOCK = 1 << 20;
+    QIODevice *m_device;
+    bool m_ok;
+    QByteArray m_block;
+    int m_at = 0;
+};
+
+// Walks the runs as Qt's reader decodes them. Each run: a count and a
+// colour; or 0 and a code: the end of a row, the end of the picture, a jump
+// of two bytes, or pixels as they are, padded to an even length.
+void readBmpRuns(HeaderBytes &in, const ST_BMP_ROWS &rows, ST_BMP_RUNS &runs)
+{
+    const qint64 end = in.length();
+    const bool fourBits = rows.bitsPerPixel == 4;
+    bool used[256] = {};
+    const auto use = [&used, fourBits](quint32 v) {
+        if (fourBits) {
+            used[v >> 4] = true;
+            used[v & 15] = true;
+        } else {
+            used[v] = true;
+        }
+    };
+    RunBytes bytes(in.device(), in.start() + rows.rowsAt);
+    qint64 at = rows.rowsAt;
+    qint64 x = 0, y = 0;
+    runs.wholeLength = end;
+    for (;;) {
+        const bool inPicture = y < rows.rows;
+        quint32 count = 0, code = 0;
+        if (!bytes.next(count) || !bytes.next(code)) {
+            runs.wholeLength = std::min(at, end);
+            runs.skips = runs.skips || inPicture;
+            break;
+        }
+        qint64 run = 2;
+        if (count > 0) {
+            x += count;
+            if (inPicture)
+                use(code);
+        } else if (code == 0) {
+            runs.skips = runs.skips || (inPicture && x < rows.width);
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            runs.skips = runs.skips || (inPicture && (x < rows.width || y + 1 < rows.rows));
+            break; // what follows is not read
+        } else if (code == 2) {
+            quint32 dx = 0, dy = 0;
+            run = 4;
+            if (!bytes.next(dx) || !bytes.next(dy)) {
+                runs.wholeLength = at;
+                runs.skips = true;
+                break;
+            }
+            runs.skips = runs.skips || inPicture;
+            x += dx;
+            y += dy;
+        } else {
+            const qint64 pixelBytes = fourBits ? (code + 1) / 2 : code;
+            run += pixelBytes + (pixelBytes & 1);
+            if (at + run > end) {
+                runs.wholeLength = at;
+                runs.skips = true;
+                break;
+            }
+            for (qint64 i = 0; i < pixelBytes + (pixelBytes & 1); ++i) {
+                quint32 v = 0;
+                bytes.next(v);
+                if (inPicture && i < pixelBytes)
+                    use(v);
+            }
+            x += code;
+        }
+        // A run past the row's end: how the reader cuts it is its own.
+        runs.skips = runs.skips || (inPicture && x > rows.width);
+        at += run;
+    }
+
+    // Blank: an index no run sets, made white; else a white one of the palette.
+    runs.blankIndex = -1;
+    for (int i = 255; i >= 0 && runs.blankIndex < 0; --i) {
+        if (!used[i])
+            runs.blankIndex = i;
+    }
+    for (int i = 0; i < rows.colours && runs.blankIndex < 0; ++i) {
+        quint32 b = 0, g = 0, r = 0;
+        const qint64 entry = rows.paletteAt + qint64(i) * rows.colourBytes;
+        if (in.u8(entry, b) && in.u8(entry + 1, g) && in.u8(entry + 2, r) && r == 255 && g == 255 && b == 255)
+            runs.blankIndex = i;
+    }
+}
+
+bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_RUNS &runs)
 {
     quint32 infoSize = 0, bits = 0;
     qint64 w = 0, h = 0;
@@ -300,97 +517,114 @@ bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header)
         return false;
     }
     header.size = QSize(int(w), int(h));
-    // A run-length picture is read from a copy of its file, and decoded a
-    // second time to tell the pixels its runs leave unset.
-    ST_BMP_ROWS rows;
-    if (readBmpRows(in, rows) && rows.runLength)
-        header.decoderBytes = in.length() + cappedProduct((w + 3) / 4 * 4, h);
-    return true;
-}
-
-// As Qt's reader takes it: the headers of these sizes hold 32-bit sides,
-// the compression and the palette's length; any other size is read as the
-// oldest header, of 16-bit sides.
-bool readBmpRows(HeaderBytes &in, ST_BMP_ROWS &rows)
-{
-    quint32 rowsAt = 0, infoSize = 0, bits = 0, compression = 0, colours = 0;
-    qint64 w = 0, h = 0;
-    if (!in.startsWith("BM", 2) || !in.u32(10, false, rowsAt) || !in.u32(14, false, infoSize))
-        return false;
-    if (infoSize == 40 || infoSize == 64 || infoSize == 108 || infoSize == 124) {
-        quint32 w32 = 0, h32 = 0;
-        if (!in.u32(18, false, w32) || !in.u32(22, false, h32) || !in.u16(28, false, bits)
-            || !in.u32(30, false, compression) || !in.u32(46, false, colours))
-            return false;
-        w = qint32(w32);
-        h = qint32(h32);
-    } else {
-        quint32 w16 = 0, h16 = 0;
-        if (!in.u16(18, false, w16) || !in.u16(20, false, h16) || !in.u16(24, false, bits))
-            return false;
-        w = qint16(w16);
-        h = qint16(h16);
+    if (!readBmpRows(in, rows) || !rows.runLength)
+        return true;
+    // A run-length picture is decoded from the file into the one picture,
+    // its skipped pixels blank by their index. Without such an index they
+    // are told by a second decode, and the picture is made 32-bit to show them.
+    readBmpRuns(in, rows, runs);
+    if (runs.blankIndex < 0 && runs.skips) {
+        header.format = QImage::Format_RGB32;
+        header.decoderBytes = 2 * cappedProduct((w + 3) / 4 * 4, h);
     }
-    if (w <= 0 || h == 0 || h == INT_MIN || bits < 1 || bits > 32)
-        return false;
-    // The rows follow the palette, or the colour masks, or lie where the file
-    // header says when that is further on.
-    qint64 tables = 0;
-    if (bits <= 8)
-        tables = qint64(colours ? colours : 1u << bits) * (infoSize == 12 ? 3 : 4);
-    else if (compression == 3 && infoSize < 108)
-        tables = 12;
-    rows.rowsAt = std::max<qint64>(14 + qint64(infoSize) + tables, qint32(rowsAt));
-    rows.bitsPerPixel = int(bits);
-    rows.rowBytes = (w * bits + 31) / 32 * 4;
-    rows.rows = int(qAbs(h));
-    rows.topDown = h < 0;
-    rows.runLength = compression == 1 || compression == 2;
     return true;
 }
 
-// The first directory: size, samples and their depth, and the strip or tile
-// the reader decodes at a time where it reads through libtiff's RGBA road.
+// The first directory, of a classic TIFF or a BigTIFF (8-byte offsets and
+// counts, 20-byte entries): size, samples and their depth, and the strip or
+// tile the reader decodes at a time where it reads through libtiff's RGBA
+// road. As libtiff reads a directory, the first of a repeated tag counts.
 bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
 {
-    bool big = false;
-    if (in.startsWith("MM\0*", 4))
-        big = true;
-    else if (!in.startsWith("II*\0", 4))
+    bool bigEndian = false, bigTiff = false;
+    if (in.startsWith("MM\0*", 4)) {
+        bigEndian = true;
+    } else if (in.startsWith("II+\0", 4)) {
+        bigTiff = true;
+    } else if (in.startsWith("MM\0+", 4)) {
+        bigEndian = bigTiff = true;
+    } else if (!in.startsWith("II*\0", 4)) {
         return false;
-    quint32 dir = 0, entries = 0;
-    if (!in.u32(4, big, dir) || !in.u16(dir, big, entries))
-        return false;
+    }
+    quint64 dir = 0, entries = 0;
+    if (bigTiff) {
+        quint32 offsetSize = 0, zero = 1;
+        if (!in.u16(4, bigEndian, offsetSize) || offsetSize != 8 || !in.u16(6, bigEndian, zero) || zero != 0
+            || !in.u64(8, bigEndian, dir) || !in.u64(qint64(dir), bigEndian, entries))
+            return false;
+    } else {
+        quint32 dir32 = 0, entries16 = 0;
+        if (!in.u32(4, bigEndian, dir32) || !in.u16(dir32, bigEndian, entries16))
+            return false;
+        dir = dir32;
+        entries = entries16;
+    }
+    const qint64 entrySize = bigTiff ? 20 : 12;
+    const quint64 fieldSize = bigTiff ? 8 : 4;
+    const qint64 firstEntry = qint64(dir) + (bigTiff ? 8 : 2);
+    static const quint32 TAGS[] = {256, 257, 258, 262, 277, 278, 322, 323};
+    quint32 seen = 0;
     quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0;
     quint32 rowsPerStrip = UINT_MAX, tileW = 0, tileH = 0;
     bool haveW = false, haveH = false;
-    for (quint32 i = 0; i < entries; ++i) {
-        const qint64 entry = qint64(dir) + 2 + 12 * qint64(i);
-        quint32 tag = 0, type = 0, count = 0;
-        if (!in.u16(entry, big, tag) || !in.u16(entry + 2, big, type) || !in.u32(entry + 4, big, count))
+    for (quint64 i = 0; i < entries; ++i) {
+        const qint64 entry = firstEntry + entrySize * qint64(i);
+        quint32 tag = 0, type = 0;
+        quint64 count = 0;
+        if (!in.u16(entry, bigEndian, tag) || !in.u16(entry + 2, bigEndian, type))
             return false;
-        if (count == 0 || (type != 3 && type != 4))
-            continue;
-        // The first value: in the entry when the values fit in four bytes.
-        qint64 valueAt = entry + 8;
-        if (qint64(count) * (type == 3 ? 2 : 4) > 4) {
-            quint32 offset = 0;
-            if (!in.u32(entry + 8, big, offset))
+        if (bigTiff) {
+            if (!in.u64(entry + 4, bigEndian, count))
                 return false;
-            valueAt = offset;
+        } else {
+            quint32 count32 = 0;
+            if (!in.u32(entry + 4, bigEndian, count32))
+                return false;
+            count = count32;
         }
-        quint32 value = 0;
-        if (!(type == 3 ? in.u16(valueAt, big, value) : in.u32(valueAt, big, value)))
+        const quint32 *known = std::find(std::begin(TAGS), std::end(TAGS), tag);
+        if (known == std::end(TAGS))
+            continue;
+        const quint32 bit = 1u << (known - std::begin(TAGS));
+        if (seen & bit)
+            continue; // a repeat: libtiff ignores it
+        seen |= bit;
+        // BYTE, SHORT, LONG and, in a BigTIFF, LONG8; libtiff refuses a size
+        // of any other type, and so no value is taken from it.
+        const quint64 valueSize =
+            type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : (type == 16 && bigTiff) ? 8 : 0;
+        if (count == 0 || valueSize == 0)
+            continue;
+        // The first value: in the entry when the values fit in its field.
+        qint64 valueAt = entry + (bigTiff ? 12 : 8);
+        if (count > fieldSize / valueSize) {
+            quint64 offset = 0;
+            quint32 offset32 = 0;
+            if (bigTiff ? !in.u64(valueAt, bigEndian, offset) : !in.u32(valueAt, bigEndian, offset32))
+                return false;
+            valueAt = qint64(bigTiff ? offset : offset32);
+        }
+        quint32 v32 = 0;
+        quint64 value = 0;
+        bool read = false;
+        switch (valueSize) {
+        case 1: read = in.u8(valueAt, v32); break;
+        case 2: read = in.u16(valueAt, bigEndian, v32); break;
+        case 4: read = in.u32(valueAt, bigEndian, v32); break;
+        default: read = in.u64(valueAt, bigEndian, value); break;
+        }
+        if (!read)
             return false;
+        const quint32 v = valueSize < 8 ? v32 : quint32(std::min<quint64>(value, UINT_MAX));
         switch (tag) {
-        case 256: w = value; haveW = true; break;
-        case 257: h = value; haveH = true; break;
-        case 258: bits = value; break;
-        case 262: photometric = value; break;
-        case 277: samples = value; break;
-        case 278: rowsPerStrip = value; break;
-        case 322: tileW = value; break;
-        case 323: tileH = value; break;
+        case 256: w = v; haveW = true; break;
+        case 257: h = v; haveH = true; break;
+        case 258: bits = v; break;
+        case 262: photometric = v; break;
+        case 277: samples = v; break;
+        case 278: rowsPerStrip = v; break;
+        case 322: tileW = v; break;
+        case 323: tileH = v; break;
         default: break;
         }
     }
@@ -432,7 +666,11 @@ HeaderReader headerReaderFor(const QByteArray &format)
     if (f == "gif")
         return readGif;
     if (f == "bmp")
-        return readBmp;
+        return [](HeaderBytes &in, ST_IMG_HEADER &header) {
+            ST_BMP_ROWS rows;
+            ST_BMP_RUNS runs;
+            return readBmp(in, header, rows, runs);
+        };
     if (f == "tiff" || f == "tif")
         return readTiff;
     return nullptr;
@@ -459,33 +697,15 @@ bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows)
     return readBmpRows(in, rows);
 }
 
-qint64 bmpWholeRunsLength(QIODevice *device, const ST_BMP_ROWS &rows)
+bool readBmpHeader(QIODevice *device, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_RUNS &runs)
 {
+    header = ST_IMG_HEADER();
+    rows = ST_BMP_ROWS();
+    runs = ST_BMP_RUNS();
     if (!device || !device->isOpen() || device->isSequential())
-        return 0;
+        return false;
     HeaderBytes in(device);
-    const qint64 end = in.length();
-    qint64 at = rows.rowsAt;
-    for (;;) {
-        // Each run: a count and a colour; or 0 and a code: the end of a row,
-        // the end of the picture, a jump of two bytes, or pixels as they are,
-        // padded to an even length.
-        quint32 count = 0, code = 0;
-        if (!in.u8(at, count) || !in.u8(at + 1, code))
-            return std::min(at, end);
-        qint64 run = 2;
-        if (count == 0 && code == 1)
-            return end; // what follows is not read
-        if (count == 0 && code == 2)
-            run = 4;
-        else if (count == 0 && code > 2) {
-            const qint64 pixelBytes = rows.bitsPerPixel == 4 ? (code + 1) / 2 : code;
-            run += pixelBytes + (pixelBytes & 1);
-        }
-        if (at + run > end)
-            return at;
-        at += run;
-    }
+    return readBmp(in, header, rows, runs);
 }
 
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header)

@@ -18,7 +18,8 @@ struct ST_IMG_HEADER {
     // that open, a format that takes at least as much memory.
     QImage::Format format = QImage::Format_Invalid;
     // What the decoder holds besides the picture: the coefficients of a
-    // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore.
+    // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore, the
+    // two decodes that tell what a run-length BMP's runs skip.
     qint64 decoderBytes = 0;
     // Qt's reader can decode it at 1/2, 1/4 or 1/8 of its size (JPEG).
     bool reducible = false;
@@ -34,8 +35,8 @@ bool knowsImgHeader(const QByteArray &format);
 // Reads the header of a "png", "jpeg", "gif", "bmp" or "tiff" picture (the
 // format as Qt's reader names it) from the device, whose position is kept.
 // False for any other format and for a header that is missing, cut short or
-// impossible (a side of 0, an unknown depth); Qt's reader cannot decode such
-// a picture either.
+// impossible (a side of 0, an unknown depth, a PNG chunk longer than the
+// file); Qt's reader cannot decode such a picture either.
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header);
 
 // Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
@@ -48,17 +49,37 @@ struct ST_BMP_ROWS {
     // Where the first stored row starts, from the start of the file.
     qint64 rowsAt = 0;
     int bitsPerPixel = 0;
+    int width = 0;
     // One stored row with its padding.
     qint64 rowBytes = 0;
     int rows = 0;
+    // The palette of a picture of up to 8 bits a pixel: where it starts, its
+    // colours (at most 256) and the bytes of each.
+    qint64 paletteAt = 0;
+    int colours = 0;
+    int colourBytes = 4;
 };
 
 // Reads that from the headers of a BMP on the device, whose position is kept;
 // false when they are missing or cut short.
 bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows);
 
-// The length of a run-length BMP on the device up to the end of its last
-// whole run: all of it unless it is cut within a run. The position is kept.
-qint64 bmpWholeRunsLength(QIODevice *device, const ST_BMP_ROWS &rows);
+// What the runs of a run-length BMP set, read from the runs before decoding:
+// what the pixels they skip can be told by.
+struct ST_BMP_RUNS {
+    // The file up to the end of its last whole run: all of it unless it is
+    // cut within a run.
+    qint64 wholeLength = 0;
+    // Some pixel may be set by no run: a row ended early, a jump, the picture
+    // ended before its last row.
+    bool skips = false;
+    // A palette index whose pixels show blank however the runs use it: one
+    // that no run sets, or one whose colour is opaque white; -1 for none.
+    int blankIndex = -1;
+};
+
+// The header of a BMP on the device, as readImgHeader reads it, with its rows
+// and, for a run-length BMP, its runs. The position is kept.
+bool readBmpHeader(QIODevice *device, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_RUNS &runs);
 
 #endif // IMGHEADER_H

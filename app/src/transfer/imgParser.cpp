@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -159,27 +160,6 @@ QSize transposedIf(bool turned, const QSize &size)
     return turned ? size.transposed() : size;
 }
 
-// The format Qt's reader decodes with, from the content when none is given,
-// and the header read for it; other formats are judged by the size their
-// reader declares, at 32 bits a pixel.
-ST_IMG_HEADER declaredHeader(QImageReader &reader)
-{
-    ST_IMG_HEADER header;
-    if (knowsImgHeader(reader.format())) {
-        // A header that fails to read is one its own reader cannot decode either.
-        if (!readImgHeader(reader.device(), reader.format(), header))
-            return ST_IMG_HEADER();
-        return header;
-    }
-    // A negative side counts by its length; an unknown size is left to the
-    // check after decoding.
-    const auto side = [](int v) { return v == INT_MIN ? INT_MAX : std::max(1, qAbs(v)); };
-    const QSize declared = reader.size();
-    header.size = QSize(side(declared.width()), side(declared.height()));
-    header.format = QImage::Format_ARGB32;
-    return header;
-}
-
 // A picture as Qt's BMP reader decodes, every byte fill. Given one of its
 // size and format, the reader decodes into it and leaves as they were the
 // pixels the file does not set: the rows of a file cut short, the pixels
@@ -195,31 +175,83 @@ QImage bmpPicture(QImageReader &reader, uchar fill)
     return picture;
 }
 
-// A run-length BMP, its pixels that no run sets blank. Read up to its last
-// whole run: of a run cut short Qt's reader paints pixels in whatever colour
-// it last read, or in none.
-bool readBmpRuns(QIODevice *device, const ST_BMP_ROWS &rows, QImage &picture)
+// The first bytes of another device, read where they lie: Qt's reader then
+// sees a file that ends there.
+class DevicePart : public QIODevice
 {
-    QByteArray bytes = device->read(bmpWholeRunsLength(device, rows));
-    const auto decode = [&bytes](uchar fill, QImage &into) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "bmp");
-        into = bmpPicture(reader, fill);
-        return reader.read(&into) && !into.isNull();
-    };
-    if (!decode(0xFF, picture))
+public:
+    DevicePart(QIODevice *device, qint64 start, qint64 length)
+        : m_device(device)
+        , m_start(start)
+        , m_length(length)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_length; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_length - pos());
+        if (n <= 0)
+            return 0;
+        if (!m_device->seek(m_start + pos()))
+            return -1;
+        return m_device->read(data, n);
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_device;
+    qint64 m_start;
+    qint64 m_length;
+};
+
+// A run-length BMP, its pixels that no run sets blank, decoded from the file
+// into the one picture. Read up to its last whole run: of a run cut short
+// Qt's reader paints pixels in whatever colour it last read, or in none.
+bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
+{
+    QIODevice *device = reader.device();
+    const qint64 start = device->pos();
+    const qint64 whole = runs.wholeLength;
+    std::unique_ptr<DevicePart> part;
+    std::unique_ptr<QImageReader> partReader;
+    QImageReader *decoder = &reader;
+    if (whole < device->size() - start) {
+        part.reset(new DevicePart(device, start, whole));
+        partReader.reset(new QImageReader(part.get(), "bmp"));
+        decoder = partReader.get();
+    }
+    const int blank = runs.blankIndex;
+    picture = bmpPicture(*decoder, uchar(blank >= 0 ? blank : 0xFF));
+    if (!decoder->read(&picture) || picture.isNull())
         return false;
-    // The runs may set that last index too: a second decode, into index 0,
-    // tells the pixels they set from those they skip.
-    bool unsetSeen = false;
-    for (int y = 0; y < picture.height() && !unsetSeen; ++y)
-        unsetSeen = std::memchr(picture.constScanLine(y), 0xFF, size_t(picture.width())) != nullptr;
-    QImage other;
-    if (!unsetSeen || !decode(0x00, other) || other.size() != picture.size()
-        || other.format() != picture.format())
+    if (blank >= 0) {
+        // An index no run sets becomes white; a white one is already.
+        QVector<QRgb> table = picture.colorTable();
+        while (table.size() <= blank)
+            table << qRgb(0, 0, 0);
+        table[blank] = qRgb(255, 255, 255);
+        picture.setColorTable(table);
         return true;
-    bytes.clear();
+    }
+    if (!runs.skips)
+        return true;
+
+    // Every index is set by some run and none is white: a second decode, into
+    // index 0, tells the pixels the runs set from those they skip.
+    QImage other;
+    if (!device->seek(start))
+        return false;
+    {
+        std::unique_ptr<DevicePart> again(part ? new DevicePart(device, start, whole) : nullptr);
+        QImageReader second(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
+        other = bmpPicture(second, 0x00);
+        if (!second.read(&other) || other.size() != picture.size() || other.format() != picture.format())
+            return true;
+    }
     QImage colour = picture.convertToFormat(QImage::Format_RGB32);
     if (colour.isNull())
         return false;
@@ -238,20 +270,20 @@ bool readBmpRuns(QIODevice *device, const ST_BMP_ROWS &rows, QImage &picture)
 
 // Reads a BMP with what its file does not set left blank, so that a file cut
 // short engraves as far as it holds rows, not what the memory held before.
-bool readBmp(QImageReader &reader, QImage &picture)
+bool readBmp(QImageReader &reader, const ST_BMP_ROWS &rows, const ST_BMP_RUNS &runs, QImage &picture)
 {
     QIODevice *device = reader.device();
     const qint64 start = device->pos();
-    ST_BMP_ROWS rows;
-    const bool rowsKnown = readBmpRows(device, rows);
+    const bool rowsKnown = rows.rows > 0;
     if (rowsKnown && rows.runLength)
-        return readBmpRuns(device, rows, picture);
+        return readBmpRuns(reader, runs, picture);
 
     // White in 32-bit colour; in a palette picture the last index, or set bits.
     picture = bmpPicture(reader, 0xFF);
     if (!reader.read(&picture) || picture.isNull())
         return false;
-    if (!rowsKnown || picture.height() != rows.rows)
+    // A 32-bit picture is blank where the file holds no rows already.
+    if (!rowsKnown || picture.height() != rows.rows || picture.depth() == 32)
         return true;
     const qint64 held =
         std::clamp<qint64>((device->size() - start - rows.rowsAt) / rows.rowBytes, 0, rows.rows);
@@ -259,14 +291,15 @@ bool readBmp(QImageReader &reader, QImage &picture)
         return true;
     // Rows are stored bottom first unless the picture is stored top-down; a
     // row cut in two is left out whole, as Qt's reader leaves it in 32-bit colour.
-    if (picture.depth() != 32)
-        picture = picture.convertToFormat(QImage::Format_RGB32);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
     if (picture.isNull())
         return false;
     const int from = rows.topDown ? int(held) : 0;
     const int to = rows.topDown ? rows.rows : rows.rows - int(held);
+    uchar *bits = picture.bits();
+    const qsizetype bytesPerLine = picture.bytesPerLine();
     for (int y = from; y < to; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width(), QRgb(0xFFFFFFFF));
+        std::fill_n(reinterpret_cast<QRgb *>(bits + y * bytesPerLine), picture.width(), QRgb(0xFFFFFFFF));
     return true;
 }
 } // namespace
@@ -321,37 +354,63 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
 bool ImgParser::readImage(QIODevice *device, const QByteArray &format, QImage &image)
 {
     QImageReader reader(device, format);
-    return readGuarded(reader, image);
+    return readGuarded(reader, image, nullptr);
 }
 
-bool ImgParser::readImageFile(const QString &path, QImage &image)
+bool ImgParser::readImageFile(const QString &path, QImage &image, ST_LOAD_REFUSAL *refusal)
 {
     QImageReader reader(path);
-    return readGuarded(reader, image);
+    return readGuarded(reader, image, refusal);
 }
 
-bool ImgParser::readGuarded(QImageReader &reader, QImage &image)
+bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL *refusal)
 {
     // As viewers show it: a phone stores its photos unturned and says in the
     // file which way up they go.
     reader.setAutoTransform(true);
-    const ST_IMG_HEADER header = declaredHeader(reader);
+    // The format Qt's reader decodes with, from the content when none is
+    // given. Its plugins read more than the program does, some of them from
+    // sizes no header here checks (an icon's entries, an animation's frames):
+    // those are refused by their name.
+    const QByteArray format = reader.format().toLower();
+    if (!knowsImgHeader(format)) {
+        if (refusal && !format.isEmpty()) {
+            refusal->reason = LOAD_REFUSAL_FORMAT;
+            refusal->format = format;
+        }
+        return false;
+    }
+    // A header that fails to read is one its own reader cannot decode either.
+    ST_IMG_HEADER header;
+    ST_BMP_ROWS rows;
+    ST_BMP_RUNS runs;
+    const bool bmp = format == "bmp";
+    const bool headerRead = bmp ? readBmpHeader(reader.device(), header, rows, runs)
+                                : readImgHeader(reader.device(), format, header);
+    if (!headerRead)
+        return false;
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const auto tooLarge = [refusal](const QSize &size) {
+        if (refusal) {
+            refusal->reason = LOAD_REFUSAL_TOO_LARGE;
+            refusal->size = size;
+        }
+        return false;
+    };
     const ST_DECODE_PLAN plan = planDecode(header, turned);
     if (plan.refused)
-        return false;
+        return tooLarge(transposedIf(turned, header.size));
     if (!plan.reducedSize.isEmpty())
         reader.setScaledSize(plan.reducedSize);
     QImage loaded;
-    const bool read =
-        reader.format().toLower() == "bmp" ? readBmp(reader, loaded) : reader.read(&loaded);
+    const bool read = bmp ? readBmp(reader, rows, runs, loaded) : reader.read(&loaded);
     if (!read || loaded.isNull())
         return false;
     // A reader that decoded more than its file declared is stopped here,
     // before the shrink copies its picture once more.
     if (pictureBytes(loaded.size(), loaded.format()) + scalingCopyBytes(loaded.size(), loaded.format())
         > MAX_DECODE_BYTES)
-        return false;
+        return tooLarge(loaded.size());
     if (plan.reducedSize.isEmpty()) {
         image = limitSize(std::move(loaded));
     } else {
@@ -463,8 +522,9 @@ void ImgParser::setImage(const QImage &image, bool honourAlpha)
 
 bool ImgParser::loadFile(const QString &path)
 {
+    m_loadRefusal = ST_LOAD_REFUSAL();
     QImage image;
-    if (!readImageFile(path, image))
+    if (!readImageFile(path, image, &m_loadRefusal))
         return false;
 
     setImage(image, true);

@@ -77,12 +77,31 @@ public:
     };
     static ST_DECODE_PLAN planDecode(const ST_IMG_HEADER &header, bool turned);
 
+    // Why a read refused a file that may itself be sound.
+    enum EN_LOAD_REFUSAL {
+        LOAD_REFUSAL_NONE = 0,
+        // Decoding it would take more than MAX_DECODE_BYTES.
+        LOAD_REFUSAL_TOO_LARGE,
+        // Its content is none of PNG, JPEG, GIF, BMP and TIFF.
+        LOAD_REFUSAL_FORMAT
+    };
+    struct ST_LOAD_REFUSAL {
+        EN_LOAD_REFUSAL reason = LOAD_REFUSAL_NONE;
+        // Of a picture too large: its size as shown.
+        QSize size;
+        // Of another format: its name as Qt's reader gives it ("ico", "mng").
+        QByteArray format;
+    };
+    // Of the last loadFile.
+    const ST_LOAD_REFUSAL &getLoadRefusal() const { return m_loadRefusal; }
+
     // The stages of loadFile, each usable on its own.
     // Reads an image (format from its content when format is empty) and
-    // shrinks it into the size limits; false when it cannot be read or when
-    // decoding it would take more than MAX_DECODE_BYTES.
+    // shrinks it into the size limits; false when it cannot be read, when its
+    // content is of a format without a header reader, or when decoding it
+    // would take more than MAX_DECODE_BYTES.
     static bool readImage(QIODevice *device, const QByteArray &format, QImage &image);
-    static bool readImageFile(const QString &path, QImage &image);
+    static bool readImageFile(const QString &path, QImage &image, ST_LOAD_REFUSAL *refusal = nullptr);
     // The size limitSize gives an image of this size.
     static QSize limitedSize(const QSize &size);
     // Shrinks an image wider than MAX_WIDTH or taller than MAX_HEIGHT into those
@@ -97,7 +116,7 @@ public:
     static void binarizeSimpleAverage(uchar *data, int width, int height);
 
 private:
-    static bool readGuarded(QImageReader &reader, QImage &image);
+    static bool readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL *refusal);
     void copyImage(const ImgParser &src);
     void setImage(const QImage &image, bool honourAlpha);
     QByteArray encodePng() const;
@@ -107,6 +126,7 @@ private:
     int m_height;
     std::unique_ptr<uchar[]> m_imgData;
     int m_rasterDealType;
+    ST_LOAD_REFUSAL m_loadRefusal;
 };
 
 #endif // IMGPARSER_H

@@ -79,7 +79,7 @@ QString splitUnit(const QString &text, EN_SVG_UNIT *unit)
 // Internal entities may only grow the document by a bounded amount: an
 // exponential ("billion laughs") or quadratic blow-up is refused before the
 // DOM reader expands it. The sizes are worked out from the declarations, so
-// nothing is expanded here.
+// nothing is expanded here. References are read as Qt's reader reads them.
 class EntityBudget
 {
 public:
@@ -95,35 +95,60 @@ public:
             // Parameter entities can declare further entities; SVG files do not use them.
             if (!m.captured(1).isEmpty())
                 return false;
-            const QString value = m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4);
-            if (!m_values.contains(m.captured(2)))
-                m_values.insert(m.captured(2), replacementText(value));
+            // The first declaration of a name is the one the reader keeps.
+            if (m_values.contains(m.captured(2)))
+                continue;
+            const QString value = replacementText(m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4));
+            // The reader reads on past the end of an entity's text, so one
+            // that ends within a reference ("&" alone) takes its name from
+            // whatever follows each use.
+            if (endsWithinReference(value))
+                return false;
+            m_values.insert(m.captured(2), value);
         }
         return expandedSize(text, 0) <= m_limit;
     }
 
 private:
+    // What ends an entity's name; the reader takes a name of any length.
+    static bool endsName(QChar c)
+    {
+        return c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>')
+            || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('%') || c.isSpace();
+    }
+
+    static bool endsWithinReference(const QString &value)
+    {
+        const int amp = value.lastIndexOf(QLatin1Char('&'));
+        if (amp < 0)
+            return false;
+        for (int i = amp + 1; i < value.size(); ++i) {
+            if (endsName(value.at(i)))
+                return false;
+        }
+        return true;
+    }
+
     // An entity's value with its character references replaced, as the
     // reader stores it: "&#38;a;" there is a reference to a once the entity
-    // is used.
+    // is used. The reader takes any number of digits, leading zeros
+    // included, and keeps the low 16 bits of a code that fits in 32.
     static QString replacementText(const QString &value)
     {
         if (!value.contains(QLatin1String("&#")))
             return value;
-        static const QRegularExpression reference(
-            QStringLiteral("&#(?:([0-9]{1,7})|[xX]([0-9A-Fa-f]{1,6}));"));
+        static const QRegularExpression reference(QStringLiteral("&#(?:([0-9]+)|x([0-9A-Fa-f]+));"));
         QString out;
         int done = 0;
         QRegularExpressionMatchIterator it = reference.globalMatch(value);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            const uint code = m.capturedLength(1) > 0 ? m.captured(1).toUInt()
-                                                      : m.captured(2).toUInt(nullptr, 16);
+            bool ok = false;
+            const uint code =
+                m.capturedLength(1) > 0 ? m.captured(1).toUInt(&ok) : m.captured(2).toUInt(&ok, 16);
             out += value.midRef(done, m.capturedStart() - done);
-            if (code > 0 && code <= 0x10FFFF)
-                out += QString::fromUcs4(&code, 1);
-            else
-                out += m.captured(0);
+            // A code beyond 32 bits is an error to the reader: kept as written.
+            out += ok ? QString(QChar(ushort(code & 0xFFFF))) : m.captured(0);
             done = m.capturedEnd();
         }
         out += value.midRef(done);
@@ -136,13 +161,21 @@ private:
         if (depth > 64)
             return m_limit + 1;
         qint64 size = text.size();
+        const int n = text.size();
         int pos = 0;
         while ((pos = text.indexOf(QLatin1Char('&'), pos)) >= 0) {
-            const int end = text.indexOf(QLatin1Char(';'), pos + 1);
-            if (end < 0)
+            int end = pos + 1;
+            while (end < n && !endsName(text.at(end)))
+                ++end;
+            if (end == n)
                 break;
+            // Anything else is no reference: the next one may start where it stops.
+            if (text.at(end) != QLatin1Char(';')) {
+                pos = end;
+                continue;
+            }
             const int nameLength = end - pos - 1;
-            if (nameLength > 0 && nameLength <= 256) {
+            if (nameLength > 0) {
                 const QString name = text.mid(pos + 1, nameLength);
                 const auto value = m_values.constFind(name);
                 if (value != m_values.constEnd()) {
@@ -155,7 +188,6 @@ private:
         }
         return size;
     }
-
     qint64 entitySize(const QString &name, const QString &value, int depth)
     {
         const auto known = m_sizes.constFind(name);
