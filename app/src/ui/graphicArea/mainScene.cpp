@@ -267,36 +267,33 @@ GraphicsFlexibleFrame *MainScene::frameAt(const QGraphicsSceneMouseEvent *event)
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsScene::mousePressEvent(event);
-    if (event->button() == Qt::RightButton) {
-        // The menu acts on what it was opened on: a frame that is not
-        // selected becomes the selection alone; a selected one keeps the rest.
-        GraphicsFlexibleFrame *clicked = frameAt(event);
-        if (clicked && !clicked->isSelected()) {
-            clearSelection();
-            clicked->setSelected(true);
-        }
-    }
-    const bool framesSelected = !selectedFrames().isEmpty();
-    if (event->button() == Qt::RightButton) {
-        if (!framesSelected)
-            m_menuPoint = event->scenePos();
-        m_copyAction->setVisible(framesSelected);
-        m_deleteAction->setVisible(framesSelected);
-        m_groupAction->setVisible(framesSelected);
-        m_ungroupAction->setVisible(framesSelected);
-        m_pasteAction->setVisible(true);
-        runContextMenu(event->screenPos());
-        // The menu took the release: the item the default press made the
-        // mouse grabber would keep the mouse and take the next press.
-        for (QGraphicsItem *grabber = mouseGrabberItem(); grabber; grabber = mouseGrabberItem())
-            grabber->ungrabMouse();
-        // Handled here: a press no item took would start the view's rubber
-        // band, which clears the selection the menu's entry has just made.
-        event->accept();
+    if (event->button() != Qt::RightButton) {
+        if (!selectedFrames().isEmpty())
+            m_firstMoveDone = false;
         return;
     }
-    if (framesSelected)
-        m_firstMoveDone = false;
+    // The menu acts on what it was opened on: a frame that is not selected
+    // becomes the selection alone; a selected one keeps the rest.
+    GraphicsFlexibleFrame *clicked = frameAt(event);
+    if (clicked && !clicked->isSelected()) {
+        clearSelection();
+        clicked->setSelected(true);
+    }
+    const bool framesSelected = !selectedFrames().isEmpty();
+    if (!framesSelected)
+        m_menuPoint = event->scenePos();
+    m_copyAction->setVisible(framesSelected);
+    m_deleteAction->setVisible(framesSelected);
+    m_groupAction->setVisible(framesSelected);
+    m_ungroupAction->setVisible(framesSelected);
+    m_pasteAction->setVisible(true);
+    runContextMenu(event->screenPos());
+    // The menu took the release: the item the default press made the mouse
+    // grabber would keep the mouse and take the next press.
+    releaseMouseGrabs();
+    // Handled here: a press no item took would start the view's rubber band,
+    // which clears the selection the menu's entry has just made.
+    event->accept();
 }
 
 void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
@@ -335,13 +332,12 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::endMouseDrag()
 {
-    bool moved = false;
     const QList<QGraphicsItem *> all = items();
-    for (QGraphicsItem *item : all)
-        moved = moved || (item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->pos().isNull());
-    // The rest of the drag moves nothing: no item keeps the mouse.
-    for (QGraphicsItem *grabber = mouseGrabberItem(); grabber; grabber = mouseGrabberItem())
-        grabber->ungrabMouse();
+    const bool moved = std::any_of(all.begin(), all.end(), [](const QGraphicsItem *item) {
+        return item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->pos().isNull();
+    });
+    // The rest of the drag moves nothing.
+    releaseMouseGrabs();
     if (!moved)
         return;
     foldDrag();
@@ -351,6 +347,12 @@ void MainScene::endMouseDrag()
         if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
             item->setPos(0, 0);
     }
+}
+
+void MainScene::releaseMouseGrabs()
+{
+    for (QGraphicsItem *grabber = mouseGrabberItem(); grabber; grabber = mouseGrabberItem())
+        grabber->ungrabMouse();
 }
 
 bool MainScene::event(QEvent *event)

@@ -102,6 +102,8 @@ private:
     GraphicsFlexibleFrame *frameAt(const QGraphicsSceneMouseEvent *event) const;
     // Folds the selected frames' mouse drag into their geometry.
     void foldDrag();
+    // No item keeps the mouse: the next press goes to what is under it.
+    void releaseMouseGrabs();
 
     QGraphicsRectItem *m_workArea;
     QList<QGraphicsLineItem *> m_gridLines;
