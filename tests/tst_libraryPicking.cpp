@@ -257,7 +257,7 @@ private slots:
 
         commands->undo();
         QCOMPARE(d->getItemList().size(), 2);
-        QCOMPARE(d->getItemList().at(1), first);
+        QCOMPARE(d->getItemList().at(0), first); // back at its own place
         const QString base = name.chopped(QStringLiteral(".Library").size());
         QCOMPARE(first->getDisplayName(), base + QStringLiteral("_1.Library"));
         QCOMPARE(first->getColorParams().first()->getSpeed(), qint16(1234));

@@ -3,6 +3,7 @@
 #include "common/sysParam.h"
 #include "documentTestSupport.h"
 #include "graphics/graphicsFlexibleFrame.h"
+#include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
@@ -97,17 +98,22 @@ struct ShownWindow {
 
     // A right press; the menu it opens is answered on the screen: Escape for
     // an empty entry, else a click on the entry with that text.
-    void rightClick(const QPointF &where, const QString &entry)
+    // shown, when given, gets the entries the menu showed ("(off)" after a
+    // greyed one).
+    void rightClick(const QPointF &where, const QString &entry, QStringList *shown = nullptr)
     {
-        QTimer::singleShot(0, [entry] {
+        QTimer::singleShot(0, [entry, shown] {
             if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
                 return;
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QAction *wanted = nullptr;
-            for (QAction *a : menu->actions())
+            for (QAction *a : menu->actions()) {
+                if (shown && !a->isSeparator() && a->isVisible())
+                    *shown << a->text() + (a->isEnabled() ? "" : "(off)");
                 if (!a->isSeparator() && a->isVisible() && a->text() == entry)
                     wanted = a;
-            if (wanted)
+            }
+            if (wanted && wanted->isEnabled())
                 QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(wanted).center());
             else
                 QTest::keyClick(menu, Qt::Key_Escape);
@@ -436,7 +442,8 @@ private slots:
         m_scene->copySelection();
         mouse.press(QPointF(20, 20), Qt::RightButton);
         mouse.release(QPointF(20, 20));
-        QCOMPARE(m_scene->shown, QStringList({"copy", "paste", "delete", "group", "ungroup(off)"}));
+        // One drawing: nothing to group with, and no group to undo.
+        QCOMPARE(m_scene->shown, QStringList({"copy", "paste", "delete", "group(off)", "ungroup(off)"}));
         QCOMPARE(m_scene->getMenuPoint(), QPointF(200, 150)); // kept from the empty spot
 
         QSignalSpy pasted(m_scene, SIGNAL(pastedOnMenu(QPointF)));
@@ -605,7 +612,7 @@ private slots:
         QTest::addColumn<QStringList>("selected"); // what the entry leaves selected
         QTest::newRow("Escape on a drawing") << "drawing" << "" << QStringList{"a"};
         QTest::newRow("copy on a drawing") << "drawing" << "copy" << QStringList{"a"};
-        QTest::newRow("group on a drawing") << "drawing" << "group" << QStringList{"group"};
+        QTest::newRow("group on two drawings") << "two" << "group" << QStringList{"group"};
         QTest::newRow("delete on a drawing") << "drawing" << "delete" << QStringList{};
         QTest::newRow("Escape on an empty spot") << "empty" << "" << QStringList{};
         QTest::newRow("paste on an empty spot") << "empty" << "paste" << QStringList{"a_1"};
@@ -627,6 +634,8 @@ private slots:
         QPointF press(40, 35);
         if (spot == "empty") {
             press = QPointF(200, 200);
+        } else if (spot == "two") {
+            c->getFrame()->setSelected(true);
         } else if (spot == "group") {
             c->getFrame()->setSelected(true);
             w.rig->window->getCommandManager()->groupCommand();
@@ -668,7 +677,8 @@ private slots:
             QCOMPARE(it.key()->getGeometryRect(), it.value());
 
         w.click(QPointF(140, 35));
-        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{c->getFrame()});
+        GraphicsFlexibleFrame *under = spot == "two" ? w.scene()->getGroup()->getGroupFrame() : c->getFrame();
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{under});
     }
 
     // A key that changes the document while the mouse drags a drawing ends
@@ -828,6 +838,218 @@ private slots:
         }
         QVERIFY(DataManager::instance()->dataCheck(area).isEmpty());
         QVERIFY(w.drawnElsewhere().isEmpty());
+    }
+
+    // A drawing that Save takes, in the 5 mm margin left and top of the bed,
+    // comes back exactly where it was: reopened, and after a delete (or a
+    // delete of all) and its undo. Only one that Save refuses is fitted into
+    // the bed.
+    void comesBackWhereItWas_data()
+    {
+        QTest::addColumn<QRectF>("geometry");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("kept"); // false: refused, and fitted
+        const QList<QPair<QString, QString>> roads{
+            {"reopened", "reopen"}, {"delete and undo", "undelete"}, {"delete all and undo", "undelete all"}};
+        for (const auto &road : roads) {
+            QTest::addRow("turned, corner above the bed, %s", qPrintable(road.first))
+                << QRectF(50, 4, 36, 26) << 30.0 << road.second << true;
+            QTest::addRow("20 x 10 turned at y 0, %s", qPrintable(road.first))
+                << QRectF(60, 0, 20, 10) << 30.0 << road.second << true;
+            QTest::addRow("1 mm above the bed, %s", qPrintable(road.first))
+                << QRectF(50, -1, 40, 20) << 0.0 << road.second << true;
+            QTest::addRow("4 mm left of the bed, %s", qPrintable(road.first))
+                << QRectF(-4, 100, 40, 20) << 0.0 << road.second << true;
+        }
+        QTest::newRow("8 mm above the bed, reopened")
+            << QRectF(50, -8, 40, 20) << 0.0 << "reopen" << false;
+        QTest::newRow("8 mm above the bed, delete and undo")
+            << QRectF(50, -8, 40, 20) << 0.0 << "undelete" << false;
+        QTest::newRow("past the right edge, delete and undo")
+            << QRectF(270, 100, 40, 20) << 0.0 << "undelete" << false;
+    }
+    void comesBackWhereItWas()
+    {
+        QFETCH(QRectF, geometry);
+        QFETCH(double, angle);
+        QFETCH(QString, road);
+        QFETCH(bool, kept);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        DataManager *doc = DataManager::instance();
+        w.place("other", QRectF(150, 150, 30, 20));
+        ItemInfo *item = w.place("b", QRectF(geometry.x(), geometry.y(), geometry.width(), geometry.height()));
+        GraphicsFlexibleFrame *f = item->getFrame();
+        if (angle != 0) {
+            f->setSelected(true);
+            f->savePrevRect();
+            f->savePrevAngle();
+            f->setAngle(angle);
+            f->updateCenter();
+            w.rig->window->getCommandManager()->shapeChangeCommand(true);
+            w.scene()->clearFrameSelection();
+        }
+        item->createGCode();
+        const QStringList job = item->getGCodeList();
+        const QList<double> fields{item->getPosX(), item->getPosY(), item->getWidth(), item->getHeight(),
+                                   item->getRotation()};
+        const QRectF saveTakes(-5, -5, 305, 235);
+        QCOMPARE(item->isInside(saveTakes), kept);
+
+        if (road == "reopen") {
+            const QString project = w.dir.filePath("margin.kds");
+            if (kept) {
+                w.seam.choose(project);
+                QCOMPARE(w.rig->window->onClickSaveAs(), 0);
+            } else { // Save refuses it: a file written elsewhere
+                QCOMPARE(doc->saveProjectAs(project), 0);
+                w.seam.answer(QMessageBox::No);
+            }
+            w.seam.choose(project);
+            w.rig->window->onClickLoad();
+            // A drawing moved in on the way is a change to the project.
+            QCOMPARE(doc->isSaved(), kept);
+        } else if (road == "undelete") {
+            w.click(QPointF(250, 200));
+            item->getFrame()->setSelected(true);
+            w.key("Delete");
+            QCOMPARE(doc->getItemList().size(), 1);
+            w.key("Ctrl+Z");
+        } else {
+            w.key("Shift+Delete");
+            QVERIFY(doc->getItemList().isEmpty());
+            w.key("Ctrl+Z");
+        }
+        QCOMPARE(doc->getItemList().size(), 2);
+        item = doc->getItemList().last();
+        QCOMPARE(item->getName(), QStringLiteral("b"));
+        const QList<double> back{item->getPosX(), item->getPosY(), item->getWidth(), item->getHeight(),
+                                 item->getRotation()};
+        item->createGCode();
+        if (kept) {
+            for (int i = 0; i < fields.size(); ++i)
+                QVERIFY2(qAbs(back[i] - fields[i]) < 1e-9,
+                         qPrintable(QStringLiteral("field %1: %2, was %3").arg(i).arg(back[i]).arg(fields[i])));
+            QCOMPARE(item->getGCodeList(), job);
+        } else {
+            QVERIFY(item->isInside(w.scene()->sceneRect()));
+        }
+        QVERIFY(w.drawnElsewhere().isEmpty());
+    }
+
+    // Undo of a delete puts each drawing back at its own place in the
+    // document, so the panels and the job read as before; redo takes the
+    // same drawings again.
+    void undoOfADeleteGivesBackEachPlace_data()
+    {
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("the first") << QStringList{"a"};
+        QTest::newRow("a middle one") << QStringList{"b"};
+        QTest::newRow("the last") << QStringList{"d"};
+        QTest::newRow("first and third") << QStringList{"a", "c"};
+        QTest::newRow("two in the middle") << QStringList{"b", "c"};
+        QTest::newRow("second and last") << QStringList{"b", "d"};
+    }
+    void undoOfADeleteGivesBackEachPlace()
+    {
+        QFETCH(QStringList, deleted);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        DataManager *doc = DataManager::instance();
+        const QMap<QString, QRectF> at{{"a", {20, 20, 40, 30}},
+                                       {"b", {120, 20, 40, 30}},
+                                       {"c", {60, 120, 40, 30}},
+                                       {"d", {200, 120, 40, 30}}};
+        for (auto i = at.begin(); i != at.end(); ++i)
+            w.place(i.key(), i.value());
+        const QStringList order = doc->getItemNames();
+        doc->createGCode();
+        const QStringList job = doc->getGCodeList();
+        QStringList rest = order;
+        w.click(QPointF(280, 220));
+        for (ItemInfo *item : doc->getItemList()) {
+            if (deleted.contains(item->getName())) {
+                item->getFrame()->setSelected(true);
+                rest.removeOne(item->getDisplayName());
+            }
+        }
+        w.key("Delete");
+        QCOMPARE(doc->getItemNames(), rest);
+        w.key("Ctrl+Z");
+        QCOMPARE(doc->getItemNames(), order);
+        QCOMPARE(w.panelNames(), order);
+        doc->createGCode();
+        QCOMPARE(doc->getGCodeList(), job);
+        w.key("Ctrl+Y");
+        QCOMPARE(doc->getItemNames(), rest);
+        QCOMPARE(w.panelNames(), rest);
+        w.key("Ctrl+Z");
+        QCOMPARE(doc->getItemNames(), order);
+    }
+
+    // The menu's group and ungroup follow what it opened on.
+    void menuGroupEntries_data()
+    {
+        QTest::addColumn<QStringList>("selected"); // before the right press
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("grouped"); // a and b stay (or become) a group
+        const QStringList none;
+        // a and b are grouped first unless the row groups them.
+        QTest::newRow("ungroup on a drawing in no group")
+            << none << "c" << "ungroup" << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup(off)"}
+            << true;
+        QTest::newRow("ungroup on the group")
+            << none << "a" << "ungroup" << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup"} << false;
+        QTest::newRow("ungroup on the group, a drawing in no group selected too")
+            << QStringList{"group", "c"} << "a" << "ungroup"
+            << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup"} << false;
+        QTest::newRow("ungroup on a drawing in no group, the group selected too")
+            << QStringList{"group", "c"} << "c" << "ungroup"
+            << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup(off)"} << true;
+        QTest::newRow("group of one")
+            << none << "a" << "group" << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup(off)"}
+            << false;
+        QTest::newRow("group of two")
+            << QStringList{"a", "b"} << "a" << "group"
+            << QStringList{"copy", "paste(off)", "delete", "group", "ungroup(off)"} << true;
+    }
+    void menuGroupEntries()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, spot);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, grouped);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        QMap<QString, ItemInfo *> items;
+        items["a"] = w.place("a", QRectF(20, 20, 40, 30));
+        items["b"] = w.place("b", QRectF(80, 20, 40, 30));
+        items["c"] = w.place("c", QRectF(60, 120, 40, 30));
+        const bool groupFirst = QString(QTest::currentDataTag()).startsWith("ungroup");
+        if (groupFirst) {
+            items["a"]->getFrame()->setSelected(true);
+            items["b"]->getFrame()->setSelected(true);
+            w.rig->window->getCommandManager()->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+        }
+        w.scene()->clearFrameSelection();
+        for (const QString &name : selected) {
+            if (name == "group")
+                w.scene()->getGroup()->getGroupFrame()->setSelected(true);
+            else
+                items[name]->getFrame()->setSelected(true);
+        }
+        const QMap<QString, QPointF> spots{{"a", {40, 35}}, {"c", {80, 135}}, {"empty", {200, 200}}};
+        QStringList menu;
+        w.rightClick(spots.value(spot), entry, &menu);
+        QCOMPARE(menu, shown);
+        QCOMPARE(w.scene()->hasGroup(), grouped);
+        if (groupFirst && grouped) // nothing else changed
+            QCOMPARE(w.scene()->selectedFrames().size(), qMax(1, selected.size()));
     }
 
     // Where no item is, the screen shows what a fresh drawing of the view

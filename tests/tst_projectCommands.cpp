@@ -665,10 +665,11 @@ private slots:
         QVERIFY(cellOf(panels[0], 0, 0)->styleSheet().contains(firstColor, Qt::CaseInsensitive));
         QVERIFY(panels[2]->findChild<QFrame *>("TableFrame")->isHidden());
 
-        // Undone, it comes back with a new panel at the bottom.
+        // Undone, it comes back at its place, with a new panel there.
         window.getCommandManager()->undo();
         QCOMPARE(panelsOf(window).size(), 3);
-        QCOMPARE(panelsOf(window)[2]->getItem()->getDisplayName(), QStringLiteral("dots.png"));
+        QCOMPARE(panelsOf(window)[1]->getItem()->getDisplayName(), QStringLiteral("dots.png"));
+        QCOMPARE(panelsOf(window)[2], panels[2]);
     }
 
     // A reorder of the panels, or of a panel's colour rows, changes the cut

@@ -84,7 +84,7 @@ void DataManager::makeUniqueName(ItemInfo *item, const QList<ItemInfo *> &pendin
     item->setName(name, n);
 }
 
-void DataManager::admit(ItemInfo *item)
+void DataManager::admit(ItemInfo *item, int place)
 {
     // The document tells items apart by name. One that comes back (an undone
     // delete, a redone import or paste) or is loaded may find its name taken
@@ -93,7 +93,10 @@ void DataManager::admit(ItemInfo *item)
         int n = 0;
         item->rename(uniqueName(item, QList<ItemInfo *>(), &n));
     }
-    m_items.append(item);
+    if (place < 0 || place > m_items.size())
+        m_items.append(item);
+    else
+        m_items.insert(place, item);
 }
 
 ItemInfo *DataManager::finishCreated(ItemInfo *item, int result, int *state,
@@ -204,6 +207,14 @@ void DataManager::removeItems(const QList<ItemInfo *> &items)
 {
     for (ItemInfo *item : items)
         m_items.removeOne(item);
+}
+
+void DataManager::insertItems(const QList<ItemInfo *> &items, const QList<int> &places)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i) && !m_items.contains(items.at(i)))
+            admit(items.at(i), places.value(i, -1));
+    }
 }
 
 void DataManager::changeOrder(int from, int to)

@@ -59,6 +59,9 @@ public:
 
     void addItems(const QList<ItemInfo *> &items);
     void removeItems(const QList<ItemInfo *> &items);
+    // Puts items taken out of the list back where they stood: places are
+    // their indices before they left, ascending; one past the end appends.
+    void insertItems(const QList<ItemInfo *> &items, const QList<int> &places);
     void changeOrder(int from, int to);
     void clear();
 
@@ -93,8 +96,9 @@ private:
                    const QList<ItemInfo *> &pending) const;
     // The first free name of the unique-name rule, and its number.
     QString uniqueName(const ItemInfo *item, const QList<ItemInfo *> &pending, int *n) const;
-    // Appends an item to the list, renamed (not moved) when its name is taken.
-    void admit(ItemInfo *item);
+    // Puts an item in the list at place (-1 or past the end: at the end),
+    // renamed (not moved) when its name is taken.
+    void admit(ItemInfo *item, int place = -1);
     ItemInfo *finishCreated(ItemInfo *item, int result, int *state,
                             const QList<ItemInfo *> &pending, QString *reason = nullptr);
     // After a failed load, or one whose save target is taken: the main window

@@ -151,15 +151,6 @@ DeleteCommand::DeleteCommand(MainScene *scene, QUndoCommand *parent)
             m_items.append(frame->getOwner());
         }
     }
-    // The scene's selection order is Qt's to choose; an undo gives the items
-    // back in the order they had among themselves in the document.
-    QHash<const ItemInfo *, int> place;
-    const QList<ItemInfo *> order = m_document->getItemList();
-    for (int i = 0; i < order.size(); ++i)
-        place.insert(order.at(i), i);
-    std::stable_sort(m_items.begin(), m_items.end(), [&place](const ItemInfo *a, const ItemInfo *b) {
-        return place.value(a, -1) < place.value(b, -1);
-    });
 }
 
 DeleteCommand::~DeleteCommand()
@@ -175,6 +166,18 @@ void DeleteCommand::redo()
         m_scene->removeGroup();
         m_scene->updateGroupActions();
     }
+    // The cut order is the document's: an undo puts each item back at its
+    // own index, whatever order Qt's selection gave them in.
+    QHash<const ItemInfo *, int> place;
+    const QList<ItemInfo *> order = m_document->getItemList();
+    for (int i = 0; i < order.size(); ++i)
+        place.insert(order.at(i), i);
+    std::stable_sort(m_items.begin(), m_items.end(), [&place](const ItemInfo *a, const ItemInfo *b) {
+        return place.value(a, -1) < place.value(b, -1);
+    });
+    m_places.clear();
+    for (const ItemInfo *item : qAsConst(m_items))
+        m_places.append(place.value(item, -1));
     for (ItemInfo *item : qAsConst(m_items))
         item->removeFromScene(m_scene);
     m_document->removeItems(m_items);
@@ -185,7 +188,7 @@ void DeleteCommand::undo()
 {
     for (ItemInfo *item : qAsConst(m_items))
         item->addToScene(m_scene);
-    m_document->addItems(m_items);
+    m_document->insertItems(m_items, m_places);
     m_ownsItems = false;
     if (m_group) {
         m_scene->addGroup(m_group);

@@ -75,7 +75,9 @@ public:
 private:
     DataManager *m_document;
     MainScene *m_scene;
+    // In document order, with the index each had there when it was deleted.
     QList<ItemInfo *> m_items;
+    QList<int> m_places;
     QSharedPointer<GraphicsGroup> m_group;
     bool m_ownsItems;
 };

@@ -319,17 +319,25 @@ bool ItemInfo::isRotationDisabled() const
     return m_frame && m_frame->isRotationDisabled();
 }
 
-void ItemInfo::addToScene(QGraphicsScene *scene)
+QRectF ItemInfo::acceptedArea(const QRectF &workArea)
+{
+    return QRectF(workArea.left() - 5, workArea.top() - 5, workArea.width() + 5, workArea.height() + 5);
+}
+
+bool ItemInfo::addToScene(QGraphicsScene *scene)
 {
     if (!scene || !m_frame)
-        return;
+        return false;
     m_frame->addToScene(scene);
-    if (isInside(scene->sceneRect()))
-        return;
+    // A drawing that Save and Start take stays where it was put; only one
+    // they would refuse is fitted, into the bed itself.
+    if (isInside(acceptedArea(scene->sceneRect())))
+        return false;
     fitInRect(scene->sceneRect());
     m_frame->updateCenter();
     m_frame->updateScale();
     m_frame->applyTransform();
+    return true;
 }
 
 void ItemInfo::removeFromScene(QGraphicsScene *scene)

@@ -61,7 +61,14 @@ public:
     void moveDetail(int from, int to);
     bool isRotationDisabled() const;
 
-    void addToScene(QGraphicsScene *scene);
+    // The area a drawing may lie in: the work area widened by 5 mm to the left
+    // and top, where the head still gets. What lies in it is saved and cut
+    // where it stands, and comes back on the scene there.
+    static QRectF acceptedArea(const QRectF &workArea);
+
+    // True when the frame had to be fitted in: what is cut is no longer what
+    // was stored.
+    bool addToScene(QGraphicsScene *scene);
     void removeFromScene(QGraphicsScene *scene);
     bool isInside(const QRectF &rect) const;
     void uniteRect(QRectF &rect) const;

@@ -585,8 +585,13 @@ void MainDialog::applyProject(int result)
 
 void MainDialog::onUpdateGraphics()
 {
+    bool fitted = false;
     for (ItemInfo *info : m_dataManager->getItemList())
-        info->addToScene(m_scene);
+        fitted = info->addToScene(m_scene) || fitted;
+    // A loaded drawing that lay outside was moved in: the file no longer
+    // says what will be cut.
+    if (fitted)
+        m_dataManager->setChanged();
 }
 
 void MainDialog::updateWindowTitle(bool fallback)
@@ -827,10 +832,8 @@ void MainDialog::ungroupSelection()
 
 int MainDialog::checkWorkArea(bool forJob)
 {
-    // Frames may reach 5 mm past the origin edges, where the head still gets.
-    const QRectF work = m_scene->sceneRect();
-    const QRectF area(-5, -5, work.width() + 5, work.height() + 5);
-    const ErrStringMap outside = m_dataManager->dataCheck(area, forJob);
+    const ErrStringMap outside =
+        m_dataManager->dataCheck(ItemInfo::acceptedArea(m_scene->sceneRect()), forJob);
     if (outside.isEmpty())
         return RESULT_OK;
     showErrStrings(outside);

@@ -275,6 +275,7 @@ void ParamWidget::syncPanels(QWidget *displayArea, VerticalOrderedWidget *list)
     for (ParamWidget *panel : displayArea->findChildren<ParamWidget *>())
         panels.insert(panel->m_item->getDisplayName(), panel);
 
+    QList<ParamWidget *> ordered;
     for (const QString &name : document->getItemNames()) {
         ItemInfo *item = document->findItem(name);
         ParamWidget *panel = panels.take(name);
@@ -286,9 +287,16 @@ void ParamWidget::syncPanels(QWidget *displayArea, VerticalOrderedWidget *list)
         if (panel) {
             panel->refreshRows();
         } else if (item) {
-            list->addParamWidget(new ParamWidget(item, nullptr));
+            panel = new ParamWidget(item, nullptr);
+            list->addParamWidget(panel);
         }
+        if (panel)
+            ordered << panel;
     }
     qDeleteAll(panels);
+    // An item that comes back (the undo of a delete) comes back at its place
+    // in the document, which its panel follows.
+    for (int i = 0; i < ordered.size(); ++i)
+        list->placeParamWidget(ordered.at(i), i);
     orderTabStops(list);
 }

@@ -29,6 +29,13 @@ void VerticalOrderedWidget::addParamWidget(QWidget *panel)
     m_layout.addWidget(panel, 0, Qt::AlignTop);
 }
 
+void VerticalOrderedWidget::placeParamWidget(QWidget *panel, int index)
+{
+    const int at = m_layout.indexOf(panel);
+    if (at >= 0 && at != index && index >= 0 && index < m_layout.count())
+        m_layout.insertItem(index, m_layout.takeAt(at));
+}
+
 QWidget *VerticalOrderedWidget::titlePanel(QWidget *hit)
 {
     if (!hit)

@@ -13,6 +13,8 @@ public:
     explicit VerticalOrderedWidget(QWidget *parent = nullptr);
 
     void addParamWidget(QWidget *panel);
+    // Moves a panel of the list to index, without reporting a move.
+    void placeParamWidget(QWidget *panel, int index);
 
     // The panel whose title bar (or a widget on it) was hit, else null.
     static QWidget *titlePanel(QWidget *hit);

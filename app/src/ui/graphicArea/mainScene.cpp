@@ -159,6 +159,21 @@ void MainScene::updateGroupActions()
     m_ungroupAction->setEnabled(hasGroup());
 }
 
+void MainScene::enableGroupActionsFor(GraphicsFlexibleFrame *clicked)
+{
+    // Ungroup only where the menu opened on the group (or, on an empty spot,
+    // with the group selected); group only makes a group of two or more.
+    const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
+    bool onGroup = false;
+    if (m_group) {
+        GraphicsFlexibleFrame *groupFrame = m_group->getGroupFrame();
+        onGroup = clicked ? clicked == groupFrame || m_group->getMembers().contains(clicked)
+                          : frames.contains(groupFrame);
+    }
+    m_groupAction->setEnabled(!m_group && frames.size() >= 2);
+    m_ungroupAction->setEnabled(onGroup);
+}
+
 QList<GraphicsFlexibleFrame *> MainScene::selectedFrames() const
 {
     QList<GraphicsFlexibleFrame *> frames;
@@ -287,6 +302,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     m_groupAction->setVisible(framesSelected);
     m_ungroupAction->setVisible(framesSelected);
     m_pasteAction->setVisible(true);
+    enableGroupActionsFor(clicked);
     runContextMenu(event->screenPos());
     // The menu took the release: the item the default press made the mouse
     // grabber would keep the mouse and take the next press.

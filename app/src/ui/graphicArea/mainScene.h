@@ -100,6 +100,9 @@ protected:
 private:
     // The frame under a press, grips and previews counting for their frame.
     GraphicsFlexibleFrame *frameAt(const QGraphicsSceneMouseEvent *event) const;
+    // The menu's group and ungroup, for a menu opened on clicked (null: an
+    // empty spot) with the selection as it is now.
+    void enableGroupActionsFor(GraphicsFlexibleFrame *clicked);
     // Folds the selected frames' mouse drag into their geometry.
     void foldDrag();
     // No item keeps the mouse: the next press goes to what is under it.
