@@ -794,6 +794,28 @@ private slots:
         // The reader reads on past an entity's text: "&a;big;" is "&big;" to it.
         QTest::newRow("a reference begun inside an entity")
             << writeFile(bomb(big + "<!ENTITY a \"&#38;\">", "&a;big;", 50000));
+        // 20,000 characters used 10,000 times, declared first where the
+        // reader does not read declarations (HUGE is the real one).
+        const auto decoyed = [&](const char *doctype) {
+            const QByteArray huge = "<!ENTITY a \"" + QByteArray(20000, 'a') + "\">";
+            return writeFile("<?xml version=\"1.0\"?>" + QByteArray(doctype).replace("HUGE", huge)
+                             + svgDoc("", "<desc>" + QByteArray("&a;").repeated(10000) + "</desc>" + kSquare));
+        };
+        QTest::newRow("no decoy") << decoyed("<!DOCTYPE svg [HUGE]>");
+        QTest::newRow("decoy in a comment") << decoyed("<!DOCTYPE svg [<!-- <!ENTITY a \"x\"> -->HUGE]>");
+        QTest::newRow("decoy in a processing instruction")
+            << decoyed("<!DOCTYPE svg [<?note <!ENTITY a \"x\"> ?>HUGE]>");
+        QTest::newRow("decoy in a comment before the document type")
+            << decoyed("<!-- <!DOCTYPE svg [<!ENTITY a \"x\">]> --><!DOCTYPE svg [HUGE]>");
+        QTest::newRow("decoy in an external entity's system literal")
+            << decoyed("<!DOCTYPE svg [<!ENTITY e SYSTEM \"<!ENTITY a 'x'>\">HUGE]>");
+        QTest::newRow("decoy in the document type's system literal")
+            << decoyed("<!DOCTYPE svg SYSTEM \"<!ENTITY a 'x'>\" [HUGE]>");
+        QTest::newRow("a comment opener in a quoted value")
+            << decoyed("<!DOCTYPE svg [<!ENTITY o \"<!--\">HUGE<!ENTITY c \"-->\">]>");
+        // The reader keeps the first of two declarations of one name.
+        QTest::newRow("declared twice, the large one first")
+            << decoyed("<!DOCTYPE svg [HUGE<!ENTITY a \"x\">]>");
     }
 
     void entityBombStaysBoundedInAnyEncoding()
@@ -804,6 +826,41 @@ private slots:
         QVERIFY2(run.finished, run.output.constData());
         QCOMPARE(run.output, QByteArray("refused"));
         QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
+    }
+
+    // Declarations that the reader does not read, or reads after the one it
+    // keeps, neither refuse the document nor decide what it holds: 200
+    // strokes use the entity, at 20,000 characters each if BIG counted.
+    void entityDeclaredOnlyWhereTheReaderReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("doctype");
+        QTest::newRow("in a comment") << QByteArray("<!DOCTYPE svg [<!-- <!ENTITY c \"BIG\"> -->REAL]>");
+        QTest::newRow("a parameter entity in a comment")
+            << QByteArray("<!DOCTYPE svg [<!-- <!ENTITY % p \"x\"> -->REAL]>");
+        QTest::newRow("in a processing instruction")
+            << QByteArray("<!DOCTYPE svg [<?note <!ENTITY c \"BIG\"> ?>REAL]>");
+        QTest::newRow("in a comment before the document type")
+            << QByteArray("<!-- <!DOCTYPE svg [<!ENTITY c \"BIG\">]> --><!DOCTYPE svg [REAL]>");
+        QTest::newRow("in an external entity's system literal")
+            << QByteArray("<!DOCTYPE svg [<!ENTITY e SYSTEM \"<!ENTITY c 'BIG'>\">REAL]>");
+        QTest::newRow("a comment closer in an attribute list's default")
+            << QByteArray("<!DOCTYPE svg [<!ATTLIST svg note CDATA \"-->\">REAL]>");
+        QTest::newRow("declared again later") << QByteArray("<!DOCTYPE svg [REAL<!ENTITY c \"BIG\">]>");
+        QTest::newRow("in a second document type")
+            << QByteArray("<!DOCTYPE svg [REAL]><!DOCTYPE svg [<!ENTITY c \"BIG\">]>");
+        QTest::newRow("after an unread parameter entity")
+            << QByteArray("<!DOCTYPE svg SYSTEM \"svg.dtd\" [%outside;REAL]>");
+    }
+
+    void entityDeclaredOnlyWhereTheReaderReadsIt()
+    {
+        QFETCH(QByteArray, doctype);
+        doctype.replace("BIG", QByteArray(20000, 'b')).replace("REAL", "<!ENTITY c \"#0000ff\">");
+        const QByteArray strokes = QByteArray("<path stroke=\"&c;\" d=\"M 0 0 L 10 10\"/>").repeated(200);
+        SvgParser p;
+        QVERIFY(load(p, "<?xml version=\"1.0\"?>" + doctype + svgDoc("", strokes)));
+        QCOMPARE(p.getPaths().size(), 200);
+        QCOMPARE(colorNames(p.getColors()), QStringLiteral("#0000ff"));
     }
 
     // 20,000 repeats of one rule over 5,000 shapes: every shape once read

@@ -87,29 +87,208 @@ public:
 
     bool check(const QString &text)
     {
-        static const QRegularExpression declaration(QStringLiteral(
-            "<!ENTITY\\s+(%\\s*)?([^\\s\"'>%]+)\\s+(?:\"([^\"]*)\"|'([^']*)'|SYSTEM|PUBLIC)"));
-        QRegularExpressionMatchIterator it = declaration.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            // Parameter entities can declare further entities; SVG files do not use them.
-            if (!m.captured(1).isEmpty())
+        return readProlog(text) && expandedSize(text, 0) <= m_limit;
+    }
+
+private:
+    // XML's white space: the reader takes no other character between the
+    // parts of a declaration.
+    static bool isXmlSpace(QChar c)
+    {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r');
+    }
+
+    static int skipSpace(const QString &text, int pos)
+    {
+        while (pos < text.size() && isXmlSpace(text.at(pos)))
+            ++pos;
+        return pos;
+    }
+
+    static bool startsAt(const QString &text, int pos, const char *what)
+    {
+        return text.midRef(pos, int(qstrlen(what))) == QLatin1String(what);
+    }
+
+    // Just past the first "end" from pos, or -1.
+    static int pastEnd(const QString &text, int pos, const char *end)
+    {
+        const int at = text.indexOf(QLatin1String(end), pos);
+        return at < 0 ? -1 : at + int(qstrlen(end));
+    }
+
+    // A quoted literal at pos (after white space): its text and the position
+    // past it, or -1. A literal ends only at its own quote character.
+    static int readLiteral(const QString &text, int pos, QString *value)
+    {
+        pos = skipSpace(text, pos);
+        if (pos >= text.size() || (text.at(pos) != QLatin1Char('"') && text.at(pos) != QLatin1Char('\'')))
+            return -1;
+        const int close = text.indexOf(text.at(pos), pos + 1);
+        if (close < 0)
+            return -1;
+        if (value)
+            *value = text.mid(pos + 1, close - pos - 1);
+        return close + 1;
+    }
+
+    // An external identifier at pos (after white space), if there is one:
+    // the position past it, pos when there is none, -1 when it is broken.
+    static int skipExternalId(const QString &text, int pos)
+    {
+        const int at = skipSpace(text, pos);
+        if (startsAt(text, at, "SYSTEM"))
+            return readLiteral(text, at + 6, nullptr);
+        if (startsAt(text, at, "PUBLIC")) {
+            const int next = readLiteral(text, at + 6, nullptr);
+            return next < 0 ? -1 : readLiteral(text, next, nullptr);
+        }
+        return pos;
+    }
+
+    // Declarations are read only where the reader reads them: in the
+    // internal subset of each document type declaration before the root
+    // element (the reader takes more than one), and not inside comments,
+    // processing instructions or quoted literals. False for a prolog the
+    // reader refuses as well, or one that declares a parameter entity.
+    bool readProlog(const QString &text)
+    {
+        int pos = 0;
+        for (;;) {
+            pos = skipSpace(text, pos);
+            if (pos >= text.size())
+                return true;
+            if (text.at(pos) != QLatin1Char('<'))
                 return false;
-            // The first declaration of a name is the one the reader keeps.
-            if (m_values.contains(m.captured(2)))
-                continue;
-            const QString value = replacementText(m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4));
+            if (startsAt(text, pos, "<?"))
+                pos = pastEnd(text, pos + 2, "?>");
+            else if (startsAt(text, pos, "<!--"))
+                pos = pastEnd(text, pos + 4, "-->");
+            else if (startsAt(text, pos, "<!DOCTYPE"))
+                pos = readDoctype(text, pos + 9);
+            else
+                return true; // the root element
+            if (pos < 0)
+                return false;
+        }
+    }
+
+    int readDoctype(const QString &text, int pos)
+    {
+        pos = skipSpace(text, pos);
+        const int name = pos;
+        while (pos < text.size() && !isXmlSpace(text.at(pos)) && text.at(pos) != QLatin1Char('[')
+               && text.at(pos) != QLatin1Char('>'))
+            ++pos;
+        if (pos == name)
+            return -1;
+        pos = skipExternalId(text, pos);
+        if (pos < 0)
+            return -1;
+        pos = skipSpace(text, pos);
+        if (pos < text.size() && text.at(pos) == QLatin1Char('[')) {
+            pos = readInternalSubset(text, pos + 1);
+            if (pos < 0)
+                return -1;
+            pos = skipSpace(text, pos);
+        }
+        return pos < text.size() && text.at(pos) == QLatin1Char('>') ? pos + 1 : -1;
+    }
+
+    // Past the closing "]", or -1.
+    int readInternalSubset(const QString &text, int pos)
+    {
+        for (;;) {
+            pos = skipSpace(text, pos);
+            if (pos >= text.size())
+                return -1;
+            if (text.at(pos) == QLatin1Char(']'))
+                return pos + 1;
+            if (text.at(pos) == QLatin1Char('%')) {
+                // No parameter entity is ever declared, so the reference adds nothing.
+                const int start = ++pos;
+                while (pos < text.size() && !endsName(text.at(pos)))
+                    ++pos;
+                pos = pos > start && pos < text.size() && text.at(pos) == QLatin1Char(';') ? pos + 1 : -1;
+            } else if (startsAt(text, pos, "<?")) {
+                pos = pastEnd(text, pos + 2, "?>");
+            } else if (startsAt(text, pos, "<!--")) {
+                pos = pastEnd(text, pos + 4, "-->");
+            } else if (startsAt(text, pos, "<!ENTITY")) {
+                pos = readEntity(text, pos + 8);
+            } else if (startsAt(text, pos, "<!")) {
+                // Element, attribute list or notation: up to its ">", quoted text skipped.
+                pos += 2;
+                while (pos >= 0 && pos < text.size() && text.at(pos) != QLatin1Char('>')) {
+                    if (text.at(pos) == QLatin1Char('"') || text.at(pos) == QLatin1Char('\''))
+                        pos = readLiteral(text, pos, nullptr);
+                    else
+                        ++pos;
+                }
+                if (pos >= 0 && pos < text.size())
+                    ++pos;
+                else
+                    pos = -1;
+            } else {
+                return -1;
+            }
+            if (pos < 0)
+                return -1;
+        }
+    }
+
+    // One entity declaration from just after "<!ENTITY": past its ">", or -1.
+    int readEntity(const QString &text, int pos)
+    {
+        if (pos >= text.size() || !isXmlSpace(text.at(pos)))
+            return -1;
+        pos = skipSpace(text, pos);
+        // Parameter entities can declare further entities; SVG files do not use them.
+        if (pos >= text.size() || text.at(pos) == QLatin1Char('%'))
+            return -1;
+        const int start = pos;
+        while (pos < text.size() && !endsName(text.at(pos)))
+            ++pos;
+        if (pos == start || pos >= text.size() || !isXmlSpace(text.at(pos)))
+            return -1;
+        const QString name = text.mid(start, pos - start);
+        pos = skipSpace(text, pos);
+        QString value; // an external entity is never read: it adds nothing
+        if (pos < text.size() && (text.at(pos) == QLatin1Char('"') || text.at(pos) == QLatin1Char('\''))) {
+            pos = readLiteral(text, pos, &value);
+        } else {
+            const int external = skipExternalId(text, pos);
+            if (external == pos)
+                return -1;
+            pos = external;
+            if (pos >= 0) {
+                const int at = skipSpace(text, pos);
+                if (startsAt(text, at, "NDATA")) {
+                    pos = skipSpace(text, at + 5);
+                    while (pos < text.size() && !endsName(text.at(pos)))
+                        ++pos;
+                }
+            }
+        }
+        if (pos < 0)
+            return -1;
+        pos = skipSpace(text, pos);
+        if (pos >= text.size() || text.at(pos) != QLatin1Char('>'))
+            return -1;
+        // The first declaration of a name is the one the reader keeps.
+        if (!m_values.contains(name)) {
+            value = replacementText(value);
             // The reader reads on past the end of an entity's text, so one
             // that ends within a reference ("&" alone) takes its name from
             // whatever follows each use.
             if (endsWithinReference(value))
-                return false;
-            m_values.insert(m.captured(2), value);
+                return -1;
+            m_values.insert(name, value);
         }
-        return expandedSize(text, 0) <= m_limit;
+        return pos + 1;
     }
 
-private:
     // What ends an entity's name; the reader takes a name of any length.
     static bool endsName(QChar c)
     {
