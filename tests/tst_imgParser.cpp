@@ -60,6 +60,8 @@ private slots:
     void largeFileStillLoads();
     void largePhotoIsReadReduced_data();
     void largePhotoIsReadReduced();
+    void scannedPageLoadsInBands_data();
+    void scannedPageLoadsInBands();
     void decodePlan_data();
     void decodePlan();
     void header_data();
@@ -435,6 +437,133 @@ void TestImgParser::largePhotoIsReadReduced()
     QFile::remove(path);
 }
 
+namespace {
+// Line art on an A4 page drawn into width x height pixels, with a grey ramp;
+// the same drawing at any size.
+QImage a4Page(int width, int height)
+{
+    QImage page(width, height, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(width / 210.0, height / 297.0); // in mm
+    QPen pen(Qt::black, 2.0);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(10, 10, 190, 277));
+    pen.setWidthF(0.3);
+    painter.setPen(pen);
+    for (int x = 20; x <= 190; x += 5)
+        painter.drawLine(QPointF(x, 20), QPointF(x, 120));
+    for (int y = 20; y <= 120; y += 5)
+        painter.drawLine(QPointF(20, y), QPointF(190, y));
+    pen.setWidthF(1.5);
+    painter.setPen(pen);
+    painter.drawEllipse(QPointF(105, 185), 60, 55);
+    painter.drawLine(QPointF(30, 135), QPointF(180, 270));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRect(QRectF(25, 250, 40, 25));
+    QLinearGradient ramp(120, 0, 190, 0);
+    ramp.setColorAt(0, Qt::white);
+    ramp.setColorAt(1, Qt::black);
+    painter.setBrush(ramp);
+    painter.drawRect(QRectF(120, 250, 70, 25));
+    return page;
+}
+
+QString writeImage(const QImage &image, const QString &path, const char *format)
+{
+    QImageWriter writer(path, format);
+    writer.setCompression(1); // a TIFF in LZW, as small as a scan's file
+    return writer.write(image) ? path : QString();
+}
+} // namespace
+
+// An A4 page scanned at 1200 dpi, 9921 x 14031: its 32-bit copy alone would
+// take 557 MB. It is shrunk in bands and engraves as its twin at 300 dpi,
+// which is shrunk whole as before.
+void TestImgParser::scannedPageLoadsInBands_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("twin");
+    const QImage page = a4Page(9921, 14031);
+    // 1022 x 1446 when shrunk, as the page is.
+    const QImage twin = a4Page(2481, 3509);
+    const struct {
+        const char *name;
+        const char *format;
+        bool oneBit;
+    } rows[] = {{"1-bit PNG", "png", true}, {"1-bit TIFF", "tiff", true}, {"8-bit grey PNG", "png", false}};
+    for (const auto &row : rows) {
+        const auto written = [&](const QImage &image, const QString &name) {
+            const QImage stored = row.oneBit ? image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                                             : image;
+            return writeImage(stored, m_dir.filePath(name + QLatin1Char('.') + row.format), row.format);
+        };
+        const QString name = QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QTest::newRow(row.name) << written(page, name + QStringLiteral("_page"))
+                                << written(twin, name + QStringLiteral("_twin"));
+    }
+}
+
+void TestImgParser::scannedPageLoadsInBands()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, twin);
+    QVERIFY(!page.isEmpty() && !twin.isEmpty());
+    const TestSupport::ST_BOUNDED_RUN run =
+        TestSupport::runBounded({QStringLiteral("raster-load"), page}, 120, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    QCOMPARE(run.output.split(' ').mid(0, 2), (QList<QByteArray>{"1022", "1446"}));
+    QVERIFY2(run.maxRssMb < ImgParser::MAX_DECODE_BYTES / (1024 * 1024),
+             qPrintable(QString::number(run.maxRssMb)));
+
+    QImage fromPage, fromTwin;
+    QVERIFY(ImgParser::readImageFile(page, fromPage));
+    QVERIFY(ImgParser::readImageFile(twin, fromTwin));
+    // The twin as it always was: the whole picture smoothly scaled, to the byte.
+    const QImage twinWhole(twin);
+    QCOMPARE(fromTwin, twinWhole.scaled(fromTwin.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QCOMPARE(fromPage.size(), fromTwin.size());
+
+    // Grey for grey, allowing for the finer smoothing: on the whole, and in
+    // every block of 16 x 16 pixels, so that no band is out of place.
+    const int w = fromPage.width(), h = fromPage.height();
+    std::vector<uchar> a(size_t(w) * h), b(size_t(w) * h);
+    ImgParser::convertToGrey(fromPage, a.data(), true);
+    ImgParser::convertToGrey(fromTwin, b.data(), true);
+    qint64 total = 0;
+    int worstBlock = 0;
+    for (int by = 0; by < h; by += 16) {
+        for (int bx = 0; bx < w; bx += 16) {
+            int sum = 0;
+            for (int y = by; y < std::min(h, by + 16); ++y) {
+                for (int x = bx; x < std::min(w, bx + 16); ++x) {
+                    const int d = int(a[size_t(y) * w + x]) - int(b[size_t(y) * w + x]);
+                    sum += d;
+                    total += std::abs(d);
+                }
+            }
+            worstBlock = std::max(worstBlock, std::abs(sum) / 256);
+        }
+    }
+    const double meanDifference = double(total) / (double(w) * h);
+    QVERIFY2(meanDifference < 2.5, qPrintable(QString::number(meanDifference)));
+    QVERIFY2(worstBlock <= 16, qPrintable(QString::number(worstBlock)));
+
+    // Engraved at the mean threshold: the same dots but at the odd edge.
+    ImgParser engraved(THRESHOLD), twinEngraved(THRESHOLD);
+    QVERIFY(engraved.loadFile(page));
+    QVERIFY(twinEngraved.loadFile(twin));
+    const Bytes dots = bytesOf(engraved), twinDots = bytesOf(twinEngraved);
+    QCOMPARE(dots.size(), twinDots.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < dots.size(); ++i)
+        differing += dots[i] != twinDots[i];
+    QVERIFY2(differing < dots.size() / 100, qPrintable(QString::number(differing)));
+    QFile::remove(page);
+    QFile::remove(twin);
+}
+
 void TestImgParser::decodePlan_data()
 {
     QTest::addColumn<QSize>("size");
@@ -444,53 +573,72 @@ void TestImgParser::decodePlan_data()
     QTest::addColumn<bool>("turned");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QSize>("reducedSize");
+    QTest::addColumn<bool>("banded");
 
     const int rgb = QImage::Format_RGB32, argb = QImage::Format_ARGB32;
     const int grey = QImage::Format_Grayscale8, indexed = QImage::Format_Indexed8;
     const int rgba64 = QImage::Format_RGBA64;
     // Twice the box (1023, 767).
     QTest::newRow("108 MP photo: reduced") << QSize(12000, 9000) << rgb << qint64(0) << true << false
-                                           << false << QSize(2046, 1534);
+                                           << false << QSize(2046, 1534) << false;
     // The box of the turned picture, (1023, 1364), asked for as stored.
     QTest::newRow("108 MP photo, turned") << QSize(12000, 9000) << rgb << qint64(0) << true << true
-                                          << false << QSize(2728, 2046);
+                                          << false << QSize(2728, 2046) << false;
     QTest::newRow("200 MP photo: reduced") << QSize(16330, 12247) << rgb << qint64(0) << true << false
-                                           << false << QSize(2046, 1534);
+                                           << false << QSize(2046, 1534) << false;
     QTest::newRow("100 MP photo: whole, as before") << QSize(10000, 10000) << rgb << qint64(0) << true
-                                                    << false << false << QSize();
+                                                    << false << false << QSize() << false;
     // Decoded whole, its quarter turn would be a second picture.
     QTest::newRow("100 MP photo, turned: reduced") << QSize(10000, 10000) << rgb << qint64(0) << true
-                                                   << true << false << QSize(2046, 2046);
+                                                   << true << false << QSize(2046, 2046) << false;
     // Its coefficients alone: 16330 x 12247 x 1.5 x 2 bytes.
     QTest::newRow("progressive 200 MP photo") << QSize(16330, 12247) << rgb << qint64(600000000) << true
-                                              << false << true << QSize();
+                                              << false << true << QSize() << false;
     // Too narrow to read at half its width and still fill twice the box.
     QTest::newRow("narrow and tall photo: whole") << QSize(4000, 30000) << rgb << qint64(0) << true
-                                                  << false << false << QSize();
+                                                  << false << false << QSize() << false;
     QTest::newRow("grey photo: reduced, its scaling copy counted")
-        << QSize(10000, 10000) << grey << qint64(0) << true << false << false << QSize(2046, 2046);
+        << QSize(10000, 10000) << grey << qint64(0) << true << false << false << QSize(2046, 2046) << false;
     QTest::newRow("GIF screen of 16,000 x 16,000") << QSize(16000, 16000) << argb << qint64(0) << false
-                                                    << false << true << QSize();
+                                                    << false << true << QSize() << false;
     QTest::newRow("GIF screen of 10,000 x 10,000") << QSize(10000, 10000) << argb << qint64(0) << false
-                                                    << false << false << QSize();
+                                                    << false << false << QSize() << false;
     QTest::newRow("16-bit PNG of 10,000 x 10,000") << QSize(10000, 10000) << rgba64 << qint64(0) << false
-                                                    << false << true << QSize();
+                                                    << false << true << QSize() << false;
     QTest::newRow("8-bit PNG of 10,000 x 10,000") << QSize(10000, 10000) << argb << qint64(0) << false
-                                                   << false << false << QSize();
+                                                   << false << false << QSize() << false;
     // 100 MB decoded and a 400 MB copy to scale.
     QTest::newRow("palette PNG of 10,000 x 10,000") << QSize(10000, 10000) << indexed << qint64(0)
-                                                     << false << false << false << QSize();
-    QTest::newRow("palette PNG of 12,000 x 12,000") << QSize(12000, 12000) << indexed << qint64(0)
-                                                     << false << false << true << QSize();
+                                                     << false << false << false << QSize() << false;
+    // 144 MB decoded; its 576 MB copy would not fit.
+    QTest::newRow("palette PNG of 12,000 x 12,000: in bands") << QSize(12000, 12000) << indexed << qint64(0)
+                                                               << false << false << false << QSize() << true;
+    // An A4 page at 600 dpi, and at 1200 dpi: 17 MB decoded, 557 MB as one 32-bit copy.
+    const int mono = QImage::Format_Mono;
+    const QSize a4(9921, 14031);
+    QTest::newRow("1-bit page at 600 dpi: whole, as before") << QSize(4961, 7016) << mono << qint64(0) << false
+                                                             << false << false << QSize() << false;
+    QTest::newRow("1-bit page at 1200 dpi: in bands") << a4 << mono << qint64(0) << false << false << false
+                                                      << QSize() << true;
+    QTest::newRow("1-bit page at 1200 dpi, turned: in bands") << a4 << mono << qint64(0) << false << true
+                                                              << false << QSize() << true;
+    QTest::newRow("grey page at 1200 dpi: in bands") << a4 << grey << qint64(0) << false << false << false
+                                                     << QSize() << true;
+    QTest::newRow("grey page at 1200 dpi, turned: in bands") << a4 << grey << qint64(0) << false << true
+                                                             << false << QSize() << true;
+    QTest::newRow("1-bit page whose decoder holds 500 MB") << a4 << mono << qint64(500000000) << false
+                                                           << false << true << QSize() << false;
+    QTest::newRow("grey picture of 23,000 x 23,000") << QSize(23000, 23000) << grey << qint64(0) << false
+                                                     << false << true << QSize() << false;
     QTest::newRow("TIFF whose one strip is the picture") << QSize(10000, 10000) << argb
                                                          << qint64(300000000) << false << false << true
-                                                         << QSize();
+                                                         << QSize() << false;
     QTest::newRow("1 x 100,000,000 BMP") << QSize(1, 100000000) << argb << qint64(0) << false << false
-                                         << false << QSize();
+                                         << false << QSize() << false;
     QTest::newRow("widest sides") << QSize(INT_MAX, INT_MAX) << rgba64 << qint64(0) << true << false
-                                  << true << QSize();
+                                  << true << QSize() << false;
     QTest::newRow("no header") << QSize() << int(QImage::Format_Invalid) << qint64(0) << false << false
-                               << true << QSize();
+                               << true << QSize() << false;
 }
 
 void TestImgParser::decodePlan()
@@ -502,6 +650,7 @@ void TestImgParser::decodePlan()
     QFETCH(bool, turned);
     QFETCH(bool, refused);
     QFETCH(QSize, reducedSize);
+    QFETCH(bool, banded);
     ST_IMG_HEADER header;
     header.size = size;
     header.format = QImage::Format(format);
@@ -512,6 +661,7 @@ void TestImgParser::decodePlan()
     if (refused)
         return;
     QCOMPARE(plan.reducedSize, reducedSize);
+    QCOMPARE(plan.banded, banded);
     QVERIFY2(plan.bytes <= ImgParser::MAX_DECODE_BYTES, qPrintable(QString::number(plan.bytes)));
 }
 
@@ -662,17 +812,23 @@ void TestImgParser::header_data()
                           << int(QImage::Format_ARGB32_Premultiplied) << qint64(64 * 48 * 3);
     QTest::newRow("TIFF: grey") << encoded(colour.convertToFormat(QImage::Format_Grayscale8), "tiff")
                                 << QByteArray("tiff") << true << QSize(64, 48) << indexed << qint64(0);
+    // A scanner's line art: Qt's reader decodes it as 1 bit a pixel.
+    QTest::newRow("TIFF: 1-bit grey") << encoded(colour.convertToFormat(QImage::Format_Mono), "tiff")
+                                      << QByteArray("tiff") << true << QSize(64, 48)
+                                      << int(QImage::Format_Mono) << qint64(0);
     QByteArray lost = tiff;
     putLittleEndian(lost, 4, 1u << 30, 4);
     QTest::newRow("TIFF directory beyond the end") << lost << QByteArray("tiff") << false << QSize() << 0
                                                    << qint64(0);
     const quint16 BYTE = 1, SHORT = 3, LONG = 4, LONG8 = 16;
     const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    // Of one sample of 1 bit, as libtiff takes a directory that does not say.
+    const int mono = QImage::Format_Mono;
     QTest::newRow("BigTIFF") << TestSupport::greyTiff(grey, true) << QByteArray("tiff") << true << QSize(64, 48)
                              << indexed << qint64(0);
     QTest::newRow("BigTIFF, big-endian")
         << TestSupport::tiffWithEntries({{256, LONG8, 1, 70000}, {257, SHORT, 1, 30}}, QByteArray(), true, true)
-        << QByteArray("tiff") << true << QSize(70000, 30) << indexed << qint64(0);
+        << QByteArray("tiff") << true << QSize(70000, 30) << mono << qint64(0);
     QByteArray bigLost = TestSupport::greyTiff(grey, true);
     bigLost[8] = char(0xF0);
     QTest::newRow("BigTIFF directory beyond the end") << bigLost << QByteArray("tiff") << false << QSize() << 0
@@ -681,10 +837,10 @@ void TestImgParser::header_data()
     QTest::newRow("TIFF declaring its size twice")
         << TestSupport::tiffWithEntries({{256, LONG, 1, 11000}, {257, LONG, 1, 11000}, {256, LONG, 1, 1},
                                          {257, LONG, 1, 1}})
-        << QByteArray("tiff") << true << QSize(11000, 11000) << indexed << qint64(0);
+        << QByteArray("tiff") << true << QSize(11000, 11000) << mono << qint64(0);
     QTest::newRow("TIFF: a width of one byte")
         << TestSupport::tiffWithEntries({{256, BYTE, 1, 200}, {257, SHORT, 1, 100}}) << QByteArray("tiff")
-        << true << QSize(200, 100) << indexed << qint64(0);
+        << true << QSize(200, 100) << mono << qint64(0);
     QTest::newRow("another format") << encoded(colour, "ppm") << QByteArray("ppm") << false << QSize() << 0
                                     << qint64(0);
 }

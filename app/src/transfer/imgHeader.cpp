@@ -633,7 +633,9 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     header.size = QSize(int(w), int(h));
     const bool grey = photometric == 0 || photometric == 1;
     bool rgbaRoad = false;
-    if (grey && samples == 1 && (bits == 1 || bits == 8))
+    if (grey && samples == 1 && bits == 1)
+        header.format = QImage::Format_Mono;
+    else if (grey && samples == 1 && bits == 8)
         header.format = QImage::Format_Indexed8;
     else if (grey && samples == 1 && bits == 16)
         header.format = QImage::Format_Grayscale16;

@@ -128,6 +128,39 @@ qint64 scalingCopyBytes(const QSize &size, QImage::Format format)
     }
 }
 
+// The shrink in bands converts at most about this much of the picture into
+// 32 bits at a time.
+constexpr qint64 BAND_BYTES = qint64(32) * 1024 * 1024;
+
+// Rows of the shrunk picture that one band makes.
+int bandRows(const QSize &size, const QSize &target)
+{
+    const qint64 sourceRows = std::max<qint64>(1, BAND_BYTES / (qint64(size.width()) * 4));
+    return int(std::clamp<qint64>(sourceRows * target.height() / size.height(), 1, target.height()));
+}
+
+// The picture's first row in the band of shrunk row d: its rows are shared
+// out by rounding, each in one band.
+int bandStart(int d, const QSize &size, const QSize &target)
+{
+    return int((qint64(d) * size.height() + target.height() / 2) / target.height());
+}
+
+// What the shrink in bands takes besides the picture: one band in the
+// picture's format and in 32 bits, that band shrunk, and the shrunk picture.
+qint64 bandShrinkBytes(const QSize &size, QImage::Format format)
+{
+    const QSize target = ImgParser::limitedSize(size);
+    if (target == size)
+        return 0;
+    const qint64 rows = bandRows(size, target);
+    const qint64 sourceRows = (rows * size.height() + target.height() - 1) / target.height() + 1;
+    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 line = (cappedProduct(size.width(), bits) + 31) / 32 * 4;
+    return cappedProduct(line + cappedProduct(size.width(), 4), sourceRows)
+        + cappedProduct(qint64(target.width()) * 4, rows) + pictureBytes(target, QImage::Format_RGB32);
+}
+
 // Stored project data: the picture, the 32-bit copy convertToGrey makes of
 // pictures it cannot read directly, and the pixel buffer.
 qint64 storedDataBytes(const ST_IMG_HEADER &header)
@@ -348,6 +381,17 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
         }
     }
     plan.refused = plan.bytes > MAX_DECODE_BYTES;
+    // Shrunk in bands, it needs no 32-bit copy of the whole picture.
+    if (plan.refused && plan.reducedSize.isEmpty() && limitedSize(shown) != shown
+        && scalingCopyBytes(stored, header.format) > 0) {
+        const qint64 banded = picture + (turned ? picture : 0) + header.decoderBytes
+            + bandShrinkBytes(shown, header.format);
+        if (banded <= MAX_DECODE_BYTES) {
+            plan.refused = false;
+            plan.banded = true;
+            plan.bytes = banded;
+        }
+    }
     return plan;
 }
 
@@ -408,10 +452,13 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
         return false;
     // A reader that decoded more than its file declared is stopped here,
     // before the shrink copies its picture once more.
-    if (pictureBytes(loaded.size(), loaded.format()) + scalingCopyBytes(loaded.size(), loaded.format())
-        > MAX_DECODE_BYTES)
+    const qint64 shrinkBytes = plan.banded ? bandShrinkBytes(loaded.size(), loaded.format())
+                                           : scalingCopyBytes(loaded.size(), loaded.format());
+    if (pictureBytes(loaded.size(), loaded.format()) + shrinkBytes > MAX_DECODE_BYTES)
         return tooLarge(loaded.size());
-    if (plan.reducedSize.isEmpty()) {
+    if (plan.banded) {
+        image = limitSizeInBands(loaded);
+    } else if (plan.reducedSize.isEmpty()) {
         image = limitSize(std::move(loaded));
     } else {
         // Into the size the whole picture would have been shrunk to.
@@ -432,6 +479,31 @@ QImage ImgParser::limitSize(QImage image)
     else if (image.format() == QImage::Format_RGBA64)
         image = std::move(image).convertToFormat(QImage::Format_RGBA64_Premultiplied);
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ImgParser::limitSizeInBands(const QImage &image)
+{
+    const QSize size = image.size();
+    const QSize target = limitedSize(size);
+    if (target == size)
+        return image;
+    const int rows = bandRows(size, target);
+    QImage shrunk;
+    for (int d0 = 0; d0 < target.height(); d0 += rows) {
+        const int d1 = std::min(target.height(), d0 + rows);
+        const int s0 = bandStart(d0, size, target);
+        const QImage band = image.copy(0, s0, size.width(), bandStart(d1, size, target) - s0)
+                                .scaled(target.width(), d1 - d0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (band.isNull())
+            return QImage();
+        if (shrunk.isNull())
+            shrunk = QImage(target, band.format());
+        if (shrunk.isNull() || shrunk.format() != band.format())
+            return QImage();
+        for (int y = 0; y < band.height(); ++y)
+            std::memcpy(shrunk.scanLine(d0 + y), band.constScanLine(y), size_t(band.bytesPerLine()));
+    }
+    return shrunk;
 }
 
 void ImgParser::convertToGrey(const QImage &image, uchar *out, bool honourAlpha)

@@ -72,6 +72,9 @@ public:
         bool refused = false;
         // Empty: the whole picture; else the size to decode at, as stored.
         QSize reducedSize;
+        // Shrunk a band of rows at a time: the whole picture's 32-bit copy
+        // would not fit (a page scanned at 1200 dpi).
+        bool banded = false;
         // What the decode and the shrink take at most.
         qint64 bytes = 0;
     };
@@ -108,6 +111,10 @@ public:
     // limits, keeping its aspect ratio and at least 1 px on each side; others
     // come back as they are.
     static QImage limitSize(QImage image);
+    // Shrinks as limitSize does, a band of rows at a time, each smoothly
+    // scaled on its own: close to limitSize, with no 32-bit copy of the
+    // whole picture. Null when memory runs out.
+    static QImage limitSizeInBands(const QImage &image);
     // One grey byte per pixel, (11 R + 16 G + 5 B) >> 5. With honourAlpha any pixel
     // that is not fully opaque becomes 255. out holds width x height bytes.
     static void convertToGrey(const QImage &image, uchar *out, bool honourAlpha);
