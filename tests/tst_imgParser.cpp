@@ -314,7 +314,7 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
         const QByteArray cmyk = TestSupport::tiffWithEntries(
             {{256, LONG, 1, 9800}, {257, LONG, 1, 9800}, {258, type, 1, 8}, {259, SHORT, 1, 7},
              {262, SHORT, 1, 5}, {277, type, 1, 4}, {278, LONG, 1, 9800}},
-            QByteArray("\xff\xd8", 2) + QByteArray(160, '\0') + QByteArray("\xff\xd9", 2));
+            TestSupport::cmykJpeg(9800, 9800));
         const QString name = type == SSHORT ? QStringLiteral("cmyk_sshort.tif") : QStringLiteral("cmyk_short.tif");
         QTest::newRow(type == SSHORT ? "TIFF of a JPEG CMYK strip, depth and samples typed SSHORT"
                                      : "TIFF of a JPEG CMYK strip, depth and samples typed SHORT")

@@ -496,6 +496,44 @@ QByteArray TestSupport::mngDeclaring(int width, int height)
         + pngChunk("MEND", QByteArray());
 }
 
+QByteArray TestSupport::cmykJpeg(int width, int height)
+{
+    // Qt's writer makes the tables; the frame and the scan are made of four
+    // components, none subsampled, the scan left without data.
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray written;
+    QBuffer buffer(&written);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    QByteArray jpeg("\xff\xd8", 2);
+    for (int at = 2; at + 4 <= written.size();) {
+        const uchar marker = uchar(written.at(at + 1));
+        const int length = (uchar(written.at(at + 2)) << 8) | uchar(written.at(at + 3));
+        if (marker == 0xDA)
+            break;
+        if (marker == 0xDB || marker == 0xC4) // the quantisation and Huffman tables
+            jpeg += written.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    QByteArray frame("\xff\xc0\0\x14\x08", 5);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += '\4';
+    QByteArray scan("\xff\xda\0\x0e\4", 5);
+    for (int c = 1; c <= 4; ++c) {
+        frame += char(c);
+        frame += '\x11';
+        frame += char(c == 1 ? 0 : 1);
+        scan += char(c);
+        scan += char(c == 1 ? 0x00 : 0x11);
+    }
+    scan += QByteArray("\0\x3f\0", 3);
+    return jpeg + frame + scan + QByteArray("\xff\xd9", 2);
+}
+
 QByteArray TestSupport::tgaBytes(bool footer)
 {
     // No image id, no colour map, uncompressed true colour; 4 x 4, 24 bits, top row first.

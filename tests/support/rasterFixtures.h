@@ -89,6 +89,10 @@ QByteArray icoHolding(const QByteArray &picture, int declaredWidth, int declared
 // width x height pixels.
 QByteArray mngDeclaring(int width, int height);
 
+// A baseline JPEG of four components (CMYK) declaring width x height and
+// holding no picture data, which its decoder takes as blank: some 300 bytes.
+QByteArray cmykJpeg(int width, int height);
+
 // A TGA of 4 x 4 pixels; with footer of TGA 2.0, which says what it is.
 // Without it, Qt's icon reader takes it for a cursor.
 QByteArray tgaBytes(bool footer);
