@@ -60,14 +60,13 @@ public:
         v = std::min<quint64>(v, quint64(1) << 62);
         return true;
     }
-    // Where the next byte c lies from at on, or -1 when there is none.
-    qint64 find(qint64 at, char c)
+    // Where the next byte c lies from at on and before end, or -1 when there is none.
+    qint64 find(qint64 at, char c, qint64 end = LLONG_MAX)
     {
-        for (; at >= 0 && load(at); at = m_blockAt + m_block.size()) {
-            const int from = int(at - m_blockAt);
-            const int found = m_block.indexOf(c, from);
+        for (; at >= 0 && at < end && load(at); at = m_blockAt + m_block.size()) {
+            const int found = m_block.indexOf(c, int(at - m_blockAt));
             if (found >= 0)
-                return m_blockAt + found;
+                return m_blockAt + found < end ? m_blockAt + found : -1;
         }
         return -1;
     }
@@ -166,8 +165,8 @@ qint64 inflatedLength(HeaderBytes &in, qint64 at, qint64 length, qint64 cap)
 qint64 pngTextLength(HeaderBytes &in, bool compressed, bool international, qint64 data, qint64 length)
 {
     const qint64 end = data + length;
-    qint64 text = in.find(data, '\0') + 1; // after the keyword
-    if (text <= 0 || text > end)
+    qint64 text = in.find(data, '\0', end) + 1; // after the keyword
+    if (text <= 0)
         return 0; // no keyword: dropped
     if (international) {
         // A flag, the method, a language and a translated keyword.
@@ -175,9 +174,9 @@ qint64 pngTextLength(HeaderBytes &in, bool compressed, bool international, qint6
         if (!in.u8(text, flag))
             return 0;
         compressed = flag != 0;
-        for (int i = 0; i < 2 && text > 0 && text <= end; ++i)
-            text = in.find(i == 0 ? text + 2 : text, '\0') + 1;
-        if (text <= 0 || text > end)
+        for (int i = 0; i < 2 && text > 0; ++i)
+            text = in.find(i == 0 ? text + 2 : text, '\0', end) + 1;
+        if (text <= 0)
             return 0;
     } else if (compressed) {
         ++text; // the method
