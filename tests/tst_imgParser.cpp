@@ -72,6 +72,12 @@ private slots:
     void runLengthBmpSkipsPixels();
     void pngHeaderIsWhatQtDecodes_data();
     void pngHeaderIsWhatQtDecodes();
+    void headerSizeIsWhatQtReads_data();
+    void headerSizeIsWhatQtReads();
+    void openedAsViewersOpen_data();
+    void openedAsViewersOpen();
+    void otherFormatNamedWhereSure_data();
+    void otherFormatNamedWhereSure();
     void bigTiffEngravesAsItsClassicTwin();
     void grey_data();
     void grey();
@@ -296,6 +302,37 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("animation.png")),
                                   TestSupport::mngDeclaring(20000, 20000));
+
+    // Fields read as the decoder reads them. A screen of 0 reaches the
+    // frame's far edge: 16,001 x 16,001, as the screen of 16,000 above.
+    QTest::newRow("GIF of 35 bytes: a screen of 0, a frame at 16,000, 16,000")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("frame_far.gif")),
+                                  TestSupport::gifWithScreen(0, 0, 16000, 16000));
+    // libtiff reads depth and samples typed SSHORT as it reads them typed
+    // SHORT: 9800 x 9800 CMYK, with its strip 768 MB.
+    const quint16 SSHORT = 8;
+    for (const quint16 type : {SSHORT, SHORT}) {
+        const QByteArray cmyk = TestSupport::tiffWithEntries(
+            {{256, LONG, 1, 9800}, {257, LONG, 1, 9800}, {258, type, 1, 8}, {259, SHORT, 1, 7},
+             {262, SHORT, 1, 5}, {277, type, 1, 4}, {278, LONG, 1, 9800}},
+            TestSupport::cmykJpeg(9800, 9800));
+        const QString name = type == SSHORT ? QStringLiteral("cmyk_sshort.tif") : QStringLiteral("cmyk_short.tif");
+        QTest::newRow(type == SSHORT ? "TIFF of a JPEG CMYK strip, depth and samples typed SSHORT"
+                                     : "TIFF of a JPEG CMYK strip, depth and samples typed SHORT")
+            << file << TestSupport::writeFile(m_dir.filePath(name), cmyk);
+    }
+    // The work the decoder does besides the picture: texts Qt's reader
+    // copies, each just under libpng's cap; scans each walking the picture.
+    const QString texts = TestSupport::writeFile(m_dir.filePath(QStringLiteral("texts.png")),
+                                                 TestSupport::pngWithTexts("zTXt", 10, 7999000));
+    QTest::newRow("PNG of 78 KB: 10 texts of 8 MB") << file << texts;
+    QTest::newRow("stored: PNG of 78 KB: 10 texts of 8 MB") << stored << texts;
+    QTest::newRow("browser: PNG of 78 KB: 10 texts of 8 MB") << QStringLiteral("raster-browser") << texts;
+    QTest::newRow("progressive 8000 x 8000 JPEG of 1000 scans")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scans.jpg")),
+                                  TestSupport::progressiveJpeg(8000, 8000, 1000));
 }
 
 void TestImgParser::oversizedFileRefusedBeforeDecoding()
@@ -373,6 +410,16 @@ void TestImgParser::largeFileStillLoads_data()
     QTest::newRow("10,000 x 10,000 run-length BMP")
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("runs.bmp")), TestSupport::bmpRunLength(runs, 8))
         << square;
+    // The twins of the files refused for their decoder's work: texts and
+    // scans of a number and size decoders take.
+    QTest::newRow("PNG of 1 x 1 with a text of 4 MB")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("text.png")),
+                                  TestSupport::pngWithTexts("zTXt", 1, 4000000))
+        << QSize(1, 1);
+    QTest::newRow("progressive 2048 x 2048 JPEG of 500 scans")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scans.jpg")),
+                                  TestSupport::progressiveJpeg(2048, 2048, 500))
+        << QSize(1023, 1023);
 }
 
 void TestImgParser::largeFileStillLoads()
@@ -603,6 +650,15 @@ void TestImgParser::decodePlan_data()
                                                     << false << true << QSize() << false;
     QTest::newRow("GIF screen of 10,000 x 10,000") << QSize(10000, 10000) << argb << qint64(0) << false
                                                     << false << false << QSize() << false;
+    QTest::newRow("GIF screen of 16,001 x 16,001") << QSize(16001, 16001) << argb << qint64(0) << false
+                                                    << false << true << QSize() << false;
+    QTest::newRow("TIFF of a CMYK strip of 9800 x 9800") << QSize(9800, 9800)
+                                                         << int(QImage::Format_ARGB32_Premultiplied)
+                                                         << qint64(9800) * 9800 * 4 << false << false << true
+                                                         << QSize() << false;
+    // Texts: libpng's copy and Qt's two, of 8 MB.
+    QTest::newRow("PNG of 1 x 1 and 8 MB of texts") << QSize(1, 1) << grey << qint64(40000000) << false << false
+                                                    << false << QSize() << false;
     QTest::newRow("16-bit PNG of 10,000 x 10,000") << QSize(10000, 10000) << rgba64 << qint64(0) << false
                                                     << false << true << QSize() << false;
     QTest::newRow("8-bit PNG of 10,000 x 10,000") << QSize(10000, 10000) << argb << qint64(0) << false
@@ -728,6 +784,13 @@ void TestImgParser::header_data()
     restored.insert(19, QByteArray("\x21\xf9\x04\x0c\0\0\0\0", 8));
     QTest::newRow("GIF: a frame to restore") << restored << QByteArray("gif") << true << QSize(16000, 16000)
                                              << argb << qint64(4);
+    // A side of 0 reaches the frame's far edge, as Qt's reader makes it.
+    QTest::newRow("GIF: a screen of 0, a frame at 16000, 16000")
+        << TestSupport::gifWithScreen(0, 0, 16000, 16000) << QByteArray("gif") << true << QSize(16001, 16001)
+        << argb << qint64(0);
+    QTest::newRow("GIF: a screen 5 wide and 0 high, a frame at 1000, 2000")
+        << TestSupport::gifWithScreen(5, 0, 1000, 2000) << QByteArray("gif") << true << QSize(5, 2001) << argb
+        << qint64(0);
     QTest::newRow("GIF cut before its frame") << gif.left(19) << QByteArray("gif") << false << QSize() << 0
                                               << qint64(0);
     QTest::newRow("GIF cut in its screen") << gif.left(8) << QByteArray("gif") << false << QSize() << 0
@@ -761,6 +824,25 @@ void TestImgParser::header_data()
     QTest::newRow("PNG: what follows IEND is not read")
         << TestSupport::blankPng(10, 10, 8, 2) + QByteArray("\x7f\xff\xff\xffzTXt", 8) << QByteArray("png") << true
         << QSize(10, 10) << int(QImage::Format_RGB32) << qint64(0);
+    const QByteArray small = TestSupport::blankPng(10, 10, 8, 2);
+    QTest::newRow("PNG: IEND without its CRC, as Qt's reader takes it")
+        << small.chopped(4) << QByteArray("png") << true << QSize(10, 10) << int(QImage::Format_RGB32) << qint64(0);
+    QTest::newRow("PNG: IEND cut in its type") << small.chopped(6) << QByteArray("png") << false << QSize() << 0
+                                               << qint64(0);
+    // Texts at what they inflate to, libpng's copy and Qt's two of 16 bits: 5 bytes a character.
+    const int grey8 = QImage::Format_Grayscale8;
+    QTest::newRow("PNG: a tEXt") << TestSupport::pngWithTexts("tEXt", 1, 1000) << QByteArray("png") << true
+                                 << QSize(1, 1) << grey8 << qint64(5 * 1000);
+    QTest::newRow("PNG: zTXt at what they inflate to") << TestSupport::pngWithTexts("zTXt", 2, 100000)
+                                                       << QByteArray("png") << true << QSize(1, 1) << grey8
+                                                       << qint64(5 * 200000);
+    QTest::newRow("PNG: a compressed iTXt") << TestSupport::pngWithTexts("iTXt", 1, 100000) << QByteArray("png")
+                                            << true << QSize(1, 1) << grey8 << qint64(5 * 100000);
+    QTest::newRow("PNG: a zTXt beyond libpng's cap, at the cap") << TestSupport::pngWithTexts("zTXt", 1, 9000000)
+                                                                 << QByteArray("png") << true << QSize(1, 1)
+                                                                 << grey8 << qint64(5 * 8000000);
+    QTest::newRow("PNG: more than 8 MB of texts") << TestSupport::pngWithTexts("zTXt", 10, 7999000)
+                                                  << QByteArray("png") << false << QSize() << 0 << qint64(0);
     QTest::newRow("PNG: a side of 0") << pngHeader(0, 10, 8, 2) << QByteArray("png") << false << QSize() << 0
                                       << qint64(0);
     QTest::newRow("PNG: a side beyond any picture") << pngHeader(0x80000000u, 10, 8, 2) << QByteArray("png")
@@ -782,6 +864,22 @@ void TestImgParser::header_data()
                                        << QSize(64, 48) << int(QImage::Format_RGB32) << qint64(72 * 128);
     QTest::newRow("JPEG cut before its first scan") << jpeg.left(jpeg.indexOf("\xff\xda")) << QByteArray("jpeg")
                                                     << false << QSize() << 0 << qint64(0);
+    // Each scan walks every coefficient: 500 scans, fewer of a picture above
+    // 4096 x 4096 (500 x 4096^2 / 8000^2 = 131).
+    QTest::newRow("JPEG: progressive, 500 scans") << TestSupport::progressiveJpeg(64, 48, 500) << QByteArray("jpeg")
+                                                  << true << QSize(64, 48) << int(QImage::Format_RGB32)
+                                                  << qint64(72 * 128);
+    QTest::newRow("JPEG: progressive, 501 scans") << TestSupport::progressiveJpeg(64, 48, 501) << QByteArray("jpeg")
+                                                  << false << QSize() << 0 << qint64(0);
+    QTest::newRow("JPEG: progressive 8000 x 8000, 131 scans")
+        << TestSupport::progressiveJpeg(8000, 8000, 131) << QByteArray("jpeg") << true << QSize(8000, 8000)
+        << int(QImage::Format_RGB32) << qint64(1500000) * 128;
+    QTest::newRow("JPEG: progressive 8000 x 8000, 132 scans") << TestSupport::progressiveJpeg(8000, 8000, 132)
+                                                              << QByteArray("jpeg") << false << QSize() << 0
+                                                              << qint64(0);
+    QTest::newRow("JPEG: progressive, cut after its first scan")
+        << TestSupport::progressiveJpeg(64, 48, 10).chopped(2) << QByteArray("jpeg") << true << QSize(64, 48)
+        << int(QImage::Format_RGB32) << qint64(72 * 128);
 
     QByteArray bmp = encoded(colour, "bmp");
     QTest::newRow("BMP") << bmp << QByteArray("bmp") << true << QSize(64, 48) << argb << qint64(0);
@@ -841,6 +939,27 @@ void TestImgParser::header_data()
     QTest::newRow("TIFF: a width of one byte")
         << TestSupport::tiffWithEntries({{256, BYTE, 1, 200}, {257, SHORT, 1, 100}}) << QByteArray("tiff")
         << true << QSize(200, 100) << mono << qint64(0);
+    // libtiff reads every integer type, signed or not, in either kind of
+    // file; a negative value it refuses.
+    const quint16 SBYTE = 6, SSHORT = 8, SLONG = 9, SLONG8 = 17;
+    for (const quint16 type : {SBYTE, SSHORT, SLONG, LONG8, SLONG8}) {
+        const QByteArray name = "TIFF: sides typed " + QByteArray::number(type);
+        QTest::newRow(name.constData()) << TestSupport::tiffWithEntries({{256, type, 1, 100}, {257, type, 1, 50}})
+                                        << QByteArray("tiff") << true << QSize(100, 50) << mono << qint64(0);
+    }
+    QTest::newRow("TIFF: a negative width") << TestSupport::tiffWithEntries({{256, SLONG, 1, 0xFFFFFF38}, {257, SHORT, 1, 50}})
+                                            << QByteArray("tiff") << false << QSize() << 0 << qint64(0);
+    QTest::newRow("TIFF: a negative depth")
+        << TestSupport::tiffWithEntries({{256, SHORT, 1, 100}, {257, SHORT, 1, 50}, {258, SSHORT, 1, 0xFFF8}})
+        << QByteArray("tiff") << false << QSize() << 0 << qint64(0);
+    // A JPEG-compressed CMYK strip: 4 samples of 8 bits, typed SSHORT,
+    // decoded through libtiff's RGBA road with the whole strip.
+    QTest::newRow("TIFF: depth and samples typed SSHORT")
+        << TestSupport::tiffWithEntries({{256, LONG, 1, 9800}, {257, LONG, 1, 9800}, {258, SSHORT, 1, 8},
+                                         {259, SHORT, 1, 7}, {262, SHORT, 1, 5}, {277, SSHORT, 1, 4},
+                                         {278, LONG, 1, 9800}})
+        << QByteArray("tiff") << true << QSize(9800, 9800) << int(QImage::Format_ARGB32_Premultiplied)
+        << qint64(9800) * 9800 * 4;
     QTest::newRow("another format") << encoded(colour, "ppm") << QByteArray("ppm") << false << QSize() << 0
                                     << qint64(0);
 }
@@ -905,6 +1024,119 @@ void TestImgParser::pngHeaderIsWhatQtDecodes()
     QVERIFY(!decoded.isNull());
     QCOMPARE(header.size, decoded.size());
     QCOMPARE(int(header.format), int(decoded.format()));
+}
+
+// The size the header gives is the one Qt's reader declares and, where the
+// picture is small, decodes, for fields it reads otherwise than it might.
+void TestImgParser::headerSizeIsWhatQtReads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("GIF: a screen of 0, a frame at 16000, 16000") << TestSupport::gifWithScreen(0, 0, 16000, 16000)
+                                                                << QByteArray("gif");
+    QTest::newRow("GIF: a screen of 0, a frame at 300, 200") << TestSupport::gifWithScreen(0, 0, 300, 200)
+                                                            << QByteArray("gif");
+    QTest::newRow("GIF: a screen 5 wide and 0 high") << TestSupport::gifWithScreen(5, 0, 100, 200) << QByteArray("gif");
+    const quint16 SHORT = 3, LONG = 4, SBYTE = 6, SSHORT = 8, SLONG = 9, LONG8 = 16, SLONG8 = 17;
+    for (const quint16 type : {SBYTE, SSHORT, SLONG, LONG8, SLONG8}) {
+        const QByteArray name = "TIFF: sides, depth and samples typed " + QByteArray::number(type);
+        QTest::newRow(name.constData()) << TestSupport::tiffWithEntries(
+            {{256, type, 1, 100}, {257, type, 1, 50}, {258, type, 1, 8}, {259, SHORT, 1, 1}, {262, SHORT, 1, 1},
+             {277, type, 1, 1}, {278, LONG, 1, 50}}, QByteArray(100 * 50, '\x40'))
+                                        << QByteArray("tiff");
+    }
+}
+
+void TestImgParser::headerSizeIsWhatQtReads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, format, header));
+    QImageReader reader(&buffer, format);
+    QCOMPARE(header.size, reader.size());
+    if (qint64(header.size.width()) * header.size.height() > 1000000)
+        return;
+    const QImage decoded = reader.read();
+    QCOMPARE(decoded.size(), header.size);
+}
+
+// Files that viewers open, and Qt's reader: taken on every road they can come by.
+void TestImgParser::openedAsViewersOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    const quint16 SHORT = 3, LONG = 4, SLONG = 9;
+    QTest::newRow("TIFF whose sides are typed SLONG")
+        << TestSupport::tiffWithEntries({{256, SLONG, 1, 200}, {257, SLONG, 1, 100}, {258, SHORT, 1, 8},
+                                         {259, SHORT, 1, 1}, {262, SHORT, 1, 1}, {277, SHORT, 1, 1},
+                                         {278, LONG, 1, 100}},
+                                        QByteArray(200 * 100, '\x20'))
+        << QStringLiteral("tif");
+    QTest::newRow("PNG without the CRC of its IEND")
+        << TestSupport::pngBytes(filled(200, 100, QColor(32, 32, 32), QImage::Format_RGB32)).chopped(4)
+        << QStringLiteral("png");
+}
+
+void TestImgParser::openedAsViewersOpen()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const QImage decoded = QImageReader(&buffer).read();
+    QCOMPARE(decoded.size(), QSize(200, 100));
+
+    const QString path = TestSupport::writeFile(m_dir.filePath(QStringLiteral("viewer.") + suffix), bytes);
+    ImgParser fromFile(THRESHOLD);
+    QVERIFY(fromFile.loadFile(path));
+    QCOMPARE(fromFile.getSize(), QSizeF(200, 100));
+    if (suffix != QLatin1String("png"))
+        return;
+    // A project's stored picture and a browser project's share the reader.
+    ImgParser stored(THRESHOLD);
+    QCOMPARE(stored.readData({{QStringLiteral("ImageData"), QString::fromLatin1(bytes.toBase64())}}), 0);
+    QCOMPARE(stored.getSize(), QSizeF(200, 100));
+    QImage browser;
+    buffer.seek(0);
+    QVERIFY(ImgParser::readImage(&buffer, "PNG", browser));
+    QCOMPARE(browser.size(), QSize(200, 100));
+}
+
+// A format is named only where the content surely is of it: Qt's plugins
+// take some by a guess.
+void TestImgParser::otherFormatNamedWhereSure_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("sure");
+    const QImage colour = filled(16, 16, Qt::red);
+    QTest::newRow("ICO written by Qt") << encoded(colour, "ico") << QByteArray("ico") << true;
+    QTest::newRow("ICO holding a PNG") << TestSupport::icoHolding(TestSupport::pngBytes(colour), 16, 16)
+                                       << QByteArray("ico") << true;
+    QTest::newRow("TGA taken for a cursor") << TestSupport::tgaBytes(false) << QByteArray("ico") << false;
+    QTest::newRow("TGA 2.0") << TestSupport::tgaBytes(true) << QByteArray("tga") << true;
+    QTest::newRow("TGA without its footer") << TestSupport::tgaBytes(false) << QByteArray("tga") << false;
+    QTest::newRow("MNG") << TestSupport::mngDeclaring(16, 16) << QByteArray("mng") << true;
+    QTest::newRow("PPM") << encoded(colour, "ppm") << QByteArray("ppm") << true;
+    QTest::newRow("P6 without a size") << QByteArray("P6\nxx") << QByteArray("ppm") << false;
+    QTest::newRow("XPM") << encoded(colour, "xpm") << QByteArray("xpm") << true;
+    QTest::newRow("WebP") << encoded(colour, "webp") << QByteArray("webp") << true;
+    QTest::newRow("WBMP, of no signature") << encoded(colour, "wbmp") << QByteArray("wbmp") << false;
+}
+
+void TestImgParser::otherFormatNamedWhereSure()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, sure);
+    QVERIFY(!bytes.isEmpty());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(isSurelyImgFormat(&buffer, format), sure);
+    QCOMPARE(buffer.pos(), qint64(0));
 }
 
 // A BigTIFF, as scanners and GIS software write large pictures, engraves as

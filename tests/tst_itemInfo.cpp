@@ -105,6 +105,10 @@ private slots:
         QTest::newRow("an icon named png") << "icon.png" << ico << int(LOAD_STATE_UNSUPPORTED_FORMAT)
                                            << "unsupported image format: ICO"
                                            << QStringLiteral("対応していない画像形式です：ICO");
+        // Qt's icon reader takes its first bytes for a cursor's: not surely an icon.
+        QTest::newRow("a TGA named bmp") << "picture.bmp" << TestSupport::tgaBytes(false)
+                                         << int(LOAD_STATE_UNSUPPORTED_FORMAT) << "not an image this program reads"
+                                         << QStringLiteral("このプログラムで読める画像ではありません");
     }
 
     void filesThatFail()

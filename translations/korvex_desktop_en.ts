@@ -1120,6 +1120,10 @@ Continue?</translation>
         <source>unsupported image format: %1</source>
         <translation>unsupported image format: %1</translation>
     </message>
+    <message>
+        <source>not an image this program reads</source>
+        <translation>not an image this program reads</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

@@ -1120,6 +1120,10 @@ Continue?</source>
         <source>unsupported image format: %1</source>
         <translation>対応していない画像形式です：%1</translation>
     </message>
+    <message>
+        <source>not an image this program reads</source>
+        <translation>このプログラムで読める画像ではありません</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

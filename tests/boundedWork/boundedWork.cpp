@@ -7,11 +7,14 @@
 //                                   or "refused" when the file is not loaded
 //   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
 //                                   image data: width height, or "refused"
+//   boundedWork raster-browser FILE reads the file's bytes as a browser project's
+//                                   picture is read: width height, or "refused"
 #include "common/colorParam.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QJsonObject>
 #include <QTextStream>
@@ -62,6 +65,20 @@ int main(int argc, char **argv)
             out << "refused\n";
         else
             out << parser.getWidth() << ' ' << parser.getHeight() << '\n';
+        return 0;
+    }
+    if (what == QLatin1String("raster-browser")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        QBuffer buffer;
+        buffer.setData(file.readAll());
+        buffer.open(QIODevice::ReadOnly);
+        QImage image;
+        if (!ImgParser::readImage(&buffer, "PNG", image))
+            out << "refused\n";
+        else
+            out << image.width() << ' ' << image.height() << '\n';
         return 0;
     }
     return 2;

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -60,7 +61,12 @@ QByteArray TestSupport::pngChunk(const char *type, const QByteArray &data)
 
 QByteArray TestSupport::deflatedZeros(qint64 count)
 {
-    const std::vector<Bytef> zeros(1 << 16, 0);
+    return deflatedRun(count, '\0');
+}
+
+QByteArray TestSupport::deflatedRun(qint64 count, char byte)
+{
+    const std::vector<Bytef> zeros(1 << 16, Bytef(byte));
     z_stream z {};
     deflateInit(&z, Z_BEST_COMPRESSION);
     QByteArray deflated;
@@ -99,7 +105,15 @@ QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colour
         + pngChunk("IDAT", deflatedZeros(rowBytes * height)) + pngChunk("IEND", QByteArray());
 }
 
-QByteArray TestSupport::gifWithScreen(int width, int height)
+namespace {
+void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char(value >> (8 * i));
+}
+} // namespace
+
+QByteArray TestSupport::gifWithScreen(int width, int height, int frameLeft, int frameTop)
 {
     QByteArray gif("GIF89a", 6);
     gif += char(width & 0xFF);
@@ -108,17 +122,54 @@ QByteArray TestSupport::gifWithScreen(int width, int height)
     gif += char(height >> 8);
     // A global table of two colours, black and white.
     gif += QByteArray("\x80\0\0" "\0\0\0\xff\xff\xff", 9);
-    // One frame of 1 x 1 at the top left: LZW code size 2, clear, pixel 0, end.
-    gif += QByteArray("\x2c\0\0\0\0\x01\0\x01\0\0" "\x02\x02\x44\x01\0", 15);
+    // One frame of 1 x 1: LZW code size 2, clear, pixel 0, end.
+    gif += ',';
+    appendLittleEndian(gif, quint32(frameLeft), 2);
+    appendLittleEndian(gif, quint32(frameTop), 2);
+    gif += QByteArray("\x01\0\x01\0\0" "\x02\x02\x44\x01\0", 11);
     return gif + ';';
 }
 
-namespace {
-void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+QByteArray TestSupport::pngWithTexts(const char *type, int chunks, int characters)
 {
-    for (int i = 0; i < size; ++i)
-        bytes += char(value >> (8 * i));
+    const QByteArray kind(type, 4);
+    QByteArray data("k\0", 2); // the keyword
+    if (kind == "tEXt")
+        data += QByteArray(characters, 'a');
+    else if (kind == "zTXt")
+        data += '\0' + deflatedRun(characters, 'a'); // the method, then the text
+    else // compressed iTXt: flag, method, no language, no translated keyword
+        data += QByteArray("\1\0\0\0", 4) + deflatedRun(characters, 'a');
+    const QByteArray chunk = pngChunk(type, data);
+    QByteArray texts;
+    for (int i = 0; i < chunks; ++i)
+        texts += chunk;
+    return blankPng(1, 1, 8, 0, texts);
 }
+
+QByteArray TestSupport::progressiveJpeg(int width, int height, int scans)
+{
+    // Written small, then declared at its size: the decoder walks the
+    // declared picture whatever the scans hold.
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    const int frame = jpeg.indexOf("\xff\xc2");
+    qToBigEndian(quint16(height), jpeg.data() + frame + 5);
+    qToBigEndian(quint16(width), jpeg.data() + frame + 7);
+    // Qt's writer makes ten scans; the rest of the AC coefficients of luma, empty.
+    QByteArray extra;
+    for (int i = 10; i < scans; ++i)
+        extra += QByteArray("\xff\xda\0\x08\x01\x01\0\x01\x3f\0", 10);
+    return jpeg.insert(jpeg.lastIndexOf("\xff\xd9"), extra);
+}
+
+namespace {
 
 // Codes of a fixed width, least significant bit first, in sub-blocks.
 class GifCodes
@@ -337,6 +388,14 @@ void appendNumber(QByteArray &bytes, quint64 value, int size, bool bigEndian)
 }
 } // namespace
 
+namespace {
+// BYTE, SBYTE: 1; SHORT, SSHORT: 2; LONG8, SLONG8: 8; the rest as 4.
+int tiffValueSize(quint16 type)
+{
+    return (type == 1 || type == 6) ? 1 : (type == 3 || type == 8) ? 2 : (type == 16 || type == 17) ? 8 : 4;
+}
+} // namespace
+
 QByteArray TestSupport::tiffWithEntries(const QVector<ST_TIFF_ENTRY> &entries, const QByteArray &strip,
                                         bool bigTiff, bool bigEndian)
 {
@@ -365,21 +424,26 @@ QByteArray TestSupport::tiffWithEntries(const QVector<ST_TIFF_ENTRY> &entries, c
             ++at;
         all.insert(at, ST_TIFF_ENTRY{279, 4, 1, quint64(strip.size())});
     }
+    // Values too long for their field follow the strip.
+    QByteArray longValues;
     for (const ST_TIFF_ENTRY &e : all) {
         appendNumber(tiff, e.tag, 2, bigEndian);
         appendNumber(tiff, e.type, 2, bigEndian);
         appendNumber(tiff, e.count, offsetSize, bigEndian);
         // A value that fits sits at the start of the field.
-        const int valueSize = e.type == 1 ? 1 : e.type == 3 ? 2 : e.type == 16 ? 8 : 4;
-        if (e.count == 1 && valueSize < offsetSize) {
+        const int valueSize = tiffValueSize(e.type);
+        if (e.count == 1 && valueSize <= offsetSize) {
             appendNumber(tiff, e.value, valueSize, bigEndian);
             tiff += QByteArray(offsetSize - valueSize, '\0');
+        } else if (e.count == 1 && valueSize <= 8) {
+            appendNumber(tiff, stripAt + quint64(strip.size() + longValues.size()), offsetSize, bigEndian);
+            appendNumber(longValues, e.value, valueSize, bigEndian);
         } else {
             appendNumber(tiff, e.value, offsetSize, bigEndian);
         }
     }
     appendNumber(tiff, 0, offsetSize, bigEndian); // no next directory
-    return tiff + strip;
+    return tiff + strip + longValues;
 }
 
 QByteArray TestSupport::greyTiff(const QImage &grey, bool bigTiff)
@@ -430,6 +494,58 @@ QByteArray TestSupport::mngDeclaring(int width, int height)
     qToBigEndian(quint32(height), ihdr.data() + 4);
     return QByteArray("\x8aMNG\r\n\x1a\n", 8) + pngChunk("MHDR", mhdr) + pngChunk("IHDR", ihdr) + png.mid(33)
         + pngChunk("MEND", QByteArray());
+}
+
+QByteArray TestSupport::cmykJpeg(int width, int height)
+{
+    // Qt's writer makes the tables; the frame and the scan are made of four
+    // components, none subsampled, the scan left without data.
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray written;
+    QBuffer buffer(&written);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    QByteArray jpeg("\xff\xd8", 2);
+    for (int at = 2; at + 4 <= written.size();) {
+        const uchar marker = uchar(written.at(at + 1));
+        const int length = (uchar(written.at(at + 2)) << 8) | uchar(written.at(at + 3));
+        if (marker == 0xDA)
+            break;
+        if (marker == 0xDB || marker == 0xC4) // the quantisation and Huffman tables
+            jpeg += written.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    QByteArray frame("\xff\xc0\0\x14\x08", 5);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += '\4';
+    QByteArray scan("\xff\xda\0\x0e\4", 5);
+    for (int c = 1; c <= 4; ++c) {
+        frame += char(c);
+        frame += '\x11';
+        frame += char(c == 1 ? 0 : 1);
+        scan += char(c);
+        scan += char(c == 1 ? 0x00 : 0x11);
+    }
+    scan += QByteArray("\0\x3f\0", 3);
+    return jpeg + frame + scan + QByteArray("\xff\xd9", 2);
+}
+
+QByteArray TestSupport::tgaBytes(bool footer)
+{
+    // No image id, no colour map, uncompressed true colour; 4 x 4, 24 bits, top row first.
+    QByteArray tga("\0\0\2", 3);
+    tga += QByteArray(9, '\0');
+    appendLittleEndian(tga, 4, 2);
+    appendLittleEndian(tga, 4, 2);
+    tga += QByteArray("\x18\x20", 2);
+    tga += QByteArray(4 * 4 * 3, '\x40');
+    if (footer)
+        tga += QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.\0", 18);
+    return tga;
 }
 
 QString TestSupport::writeFile(const QString &path, const QByteArray &bytes)

@@ -25,6 +25,8 @@ QByteArray pngChunk(const char *type, const QByteArray &data);
 
 // count zero bytes, deflated (zlib): about a thousandth of their size.
 QByteArray deflatedZeros(qint64 count);
+// count times the byte, deflated.
+QByteArray deflatedRun(qint64 count, char byte);
 
 // A PNG of the given bit depth and colour type whose rows are all zero bytes,
 // deflated: a file some thousand times smaller than the picture it decodes to.
@@ -33,8 +35,16 @@ QByteArray blankPng(int width, int height, int bitDepth, int colourType,
                     const QByteArray &chunksBeforeData = QByteArray());
 
 // A GIF whose logical screen is width x height, holding one frame of 1 x 1
-// pixel: 35 bytes.
-QByteArray gifWithScreen(int width, int height);
+// pixel at frameLeft, frameTop: 35 bytes.
+QByteArray gifWithScreen(int width, int height, int frameLeft = 0, int frameTop = 0);
+
+// A 1 x 1 grey PNG holding before its picture chunks text chunks of the type
+// ("tEXt", "zTXt", or "iTXt", compressed), each of characters letters.
+QByteArray pngWithTexts(const char *type, int chunks, int characters);
+
+// A progressive colour JPEG declaring width x height, of scans scans (at
+// least the ten Qt's writer makes; the others empty), some hundred bytes.
+QByteArray progressiveJpeg(int width, int height, int scans);
 
 // A GIF of a palette picture (Format_Indexed8, at most 256 colours), its codes
 // left unpacked. transparentIndex: the colour a graphic control extension makes
@@ -50,8 +60,10 @@ QByteArray bmpRunLength(const QImage &indexed, int bitsPerPixel, bool asIs = fal
 // picture, as scanners write it; eight rows a strip.
 QByteArray tiffDirectoryFirst(const QImage &image);
 
-// One directory entry of a TIFF: a value of one BYTE (1), SHORT (3), LONG (4)
-// or LONG8 (16) sits in the entry; any other is the offset of the values.
+// One directory entry of a TIFF. A value of one integer, of BYTE (1), SBYTE
+// (6), SHORT (3), SSHORT (8), LONG (4), SLONG (9), LONG8 (16) or SLONG8 (17),
+// sits in the entry, or follows the strip where it is too long for the entry;
+// any other value is the offset of the values.
 struct ST_TIFF_ENTRY {
     quint16 tag;
     quint16 type;
@@ -76,6 +88,14 @@ QByteArray icoHolding(const QByteArray &picture, int declaredWidth, int declared
 // An MNG of about 120 bytes whose header and one embedded picture declare
 // width x height pixels.
 QByteArray mngDeclaring(int width, int height);
+
+// A baseline JPEG of four components (CMYK) declaring width x height and
+// holding no picture data, which its decoder takes as blank: some 300 bytes.
+QByteArray cmykJpeg(int width, int height);
+
+// A TGA of 4 x 4 pixels; with footer of TGA 2.0, which says what it is.
+// Without it, Qt's icon reader takes it for a cursor.
+QByteArray tgaBytes(bool footer);
 
 // Writes bytes into a file; its path, or an empty string when that failed.
 QString writeFile(const QString &path, const QByteArray &bytes);

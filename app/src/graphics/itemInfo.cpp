@@ -464,6 +464,9 @@ QString ItemInfo::loadFailureText(int state) const
             .arg(m_refusedSize.width())
             .arg(m_refusedSize.height());
     case LOAD_STATE_UNSUPPORTED_FORMAT:
+        // A format is named only where the content is surely of it.
+        if (m_refusedFormat.isEmpty())
+            return QObject::tr("not an image this program reads");
         return QObject::tr("unsupported image format: %1").arg(QString::fromLatin1(m_refusedFormat.toUpper()));
     default:
         return loadStateText(state);

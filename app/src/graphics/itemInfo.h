@@ -25,7 +25,8 @@ enum EN_LOAD_STATE {
     LOAD_STATE_TOO_SMALL = 5,
     // A raster file that may be sound but is refused before decoding: its
     // decode would take too much memory, or its content is of a format the
-    // program does not read. Its reason names the size or the format.
+    // program does not read. Its reason names the size, or the format where
+    // the content is surely of it.
     LOAD_STATE_TOO_LARGE = 6,
     LOAD_STATE_UNSUPPORTED_FORMAT = 7
 };

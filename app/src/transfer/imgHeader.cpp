@@ -2,9 +2,13 @@
 
 #include <QIODevice>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <iterator>
+#include <vector>
 
 namespace {
 // The device's bytes by position from where it stood, read a block at a time;
@@ -56,6 +60,23 @@ public:
         v = std::min<quint64>(v, quint64(1) << 62);
         return true;
     }
+    // Where the next byte c lies from at on and before end, or -1 when there is none.
+    qint64 find(qint64 at, char c, qint64 end = LLONG_MAX)
+    {
+        for (; at >= 0 && at < end && load(at); at = m_blockAt + m_block.size()) {
+            const int found = m_block.indexOf(c, int(at - m_blockAt));
+            if (found >= 0)
+                return m_blockAt + found < end ? m_blockAt + found : -1;
+        }
+        return -1;
+    }
+    // Up to n bytes from at on, as the device holds them.
+    QByteArray read(qint64 at, qint64 n)
+    {
+        if (at < 0 || n <= 0 || !m_device->seek(m_start + at))
+            return QByteArray();
+        return m_device->read(n);
+    }
     // The bytes from where the device stood to its end.
     qint64 length() const { return m_device->size() - m_start; }
     QIODevice *device() const { return m_device; }
@@ -102,10 +123,74 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return (a + b - 1) / b;
 }
 
+// libpng keeps a text of up to this much, inflated, and drops a longer one.
+constexpr qint64 PNG_TEXT_CAP = 8000000;
+// Qt's reader copies every text twice into 16-bit strings, some tens of ns a
+// character: beyond this much text in all, the texts alone take seconds.
+constexpr qint64 PNG_TEXT_LIMIT = PNG_TEXT_CAP;
+// Held for each character of text while the picture decodes: libpng's copy,
+// the reader's text and its line of the description, both 16-bit.
+constexpr qint64 PNG_TEXT_BYTES = 5;
+
+// What the zlib stream of length bytes from at inflates to, counted up to cap.
+qint64 inflatedLength(HeaderBytes &in, qint64 at, qint64 length, qint64 cap)
+{
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return cap;
+    std::vector<Bytef> out(1 << 16);
+    qint64 total = 0;
+    int result = Z_OK;
+    while (result == Z_OK && total < cap && length > 0) {
+        const QByteArray piece = in.read(at, std::min<qint64>(length, 1 << 16));
+        if (piece.isEmpty())
+            break;
+        at += piece.size();
+        length -= piece.size();
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        z.avail_in = uInt(piece.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            result = inflate(&z, Z_NO_FLUSH);
+            total += qint64(out.size() - z.avail_out);
+        } while (result == Z_OK && total < cap && (z.avail_in > 0 || z.avail_out == 0));
+    }
+    inflateEnd(&z);
+    return std::min(total, cap);
+}
+
+// The characters libpng keeps of a tEXt, zTXt or iTXt chunk of length bytes
+// at data: the rest of the chunk, or what its deflated text inflates to.
+qint64 pngTextLength(HeaderBytes &in, bool compressed, bool international, qint64 data, qint64 length)
+{
+    const qint64 end = data + length;
+    qint64 text = in.find(data, '\0', end) + 1; // after the keyword
+    if (text <= 0)
+        return 0; // no keyword: dropped
+    if (international) {
+        // A flag, the method, a language and a translated keyword.
+        quint32 flag = 0;
+        if (!in.u8(text, flag))
+            return 0;
+        compressed = flag != 0;
+        for (int i = 0; i < 2 && text > 0; ++i)
+            text = in.find(i == 0 ? text + 2 : text, '\0', end) + 1;
+        if (text <= 0)
+            return 0;
+    } else if (compressed) {
+        ++text; // the method
+    }
+    if (text > end)
+        return 0;
+    return compressed ? inflatedLength(in, text, end - text, PNG_TEXT_CAP) : std::min(end - text, PNG_TEXT_CAP);
+}
+
 // The signature, IHDR as the first chunk, then every chunk up to IEND: Qt's
 // reader allocates and clears what a chunk declares before reading it, so a
 // chunk longer than the rest of the file is refused here. A tRNS chunk
 // before the picture data turns grey and colour into pictures with alpha.
+// Texts are counted at what they inflate to: Qt's reader keeps them all.
 bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 length = 0, w = 0, h = 0, depth = 0, colourType = 0;
@@ -128,19 +213,28 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 
     bool transparent = false;
     bool pictureData = false;
+    qint64 text = 0;
     const qint64 end = in.length();
     for (qint64 at = 8; at < end;) {
-        // A chunk: its length, type, data and CRC.
-        if (!in.u32(at, true, length) || !chunkType(at + 4, type) || qint64(length) > end - at - 12)
+        // A chunk: its length, type, data and CRC. Of IEND, the last, Qt's
+        // reader takes the file without its CRC.
+        if (!in.u32(at, true, length) || !chunkType(at + 4, type))
             return false;
         if (type == fourCc("IEND"))
             break;
+        if (qint64(length) > end - at - 12)
+            return false;
         if (type == fourCc("IDAT"))
             pictureData = true;
         else if (type == fourCc("tRNS") && !pictureData)
             transparent = true;
+        else if (type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt"))
+            text += pngTextLength(in, type == fourCc("zTXt"), type == fourCc("iTXt"), at + 8, length);
+        if (text > PNG_TEXT_LIMIT)
+            return false;
         at += 12 + qint64(length);
     }
+    header.decoderBytes = text * PNG_TEXT_BYTES;
 
     // As Qt's reader decodes them, measured for every colour type and depth.
     const bool sixteen = depth == 16;
@@ -181,9 +275,31 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
     return true;
 }
 
+// A decoder that keeps every coefficient walks them all once a scan, however
+// little the scan holds: past this many scans of a picture of this many
+// pixels it is refused, as decoders' own tools refuse more than 500 scans.
+constexpr qint64 JPEG_SCAN_LIMIT = 500;
+constexpr qint64 JPEG_SCAN_PIXELS = qint64(4096) * 4096;
+
+// After a scan's header at: its coded data, up to the marker that ends it.
+qint64 afterScanData(HeaderBytes &in, qint64 at)
+{
+    for (;;) {
+        at = in.find(at, char(0xFF));
+        quint32 next = 0;
+        if (at < 0 || !in.u8(at + 1, next))
+            return -1;
+        // A stuffed zero and the restart markers belong to the data.
+        if (next != 0x00 && (next < 0xD0 || next > 0xD7))
+            return at;
+        at += 2;
+    }
+}
+
 // Markers up to the first scan: the frame's size and sampling, and whether
 // the decoder keeps every coefficient of the picture (a progressive picture,
-// or one whose first scan holds only some of its components).
+// or one whose first scan holds only some of its components); then, of such
+// a picture, its scans.
 bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 b0 = 0, b1 = 0;
@@ -195,25 +311,27 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
     int components = 0;
     quint32 w = 0, h = 0;
     int hSampling[4] = {}, vSampling[4] = {};
+    qint64 scans = 0;
     for (;;) {
-        // Like the decoder, skip anything up to the next marker.
+        // Like the decoder, skip anything up to the next marker. A file cut
+        // after its first scan is decoded as far as it goes.
         quint32 v = 0;
         do {
             if (!in.u8(at++, v))
-                return false;
+                return scans > 0;
         } while (v != 0xFF);
         quint32 marker = 0xFF;
         while (marker == 0xFF) {
             if (!in.u8(at++, marker))
-                return false;
+                return scans > 0;
         }
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue; // stuffed byte, or a marker without a segment
         if (marker == 0xD9)
-            return false; // end of image before any scan
+            return scans > 0; // end of image, before any scan or after the last
         quint32 length = 0;
         if (!in.u16(at, true, length) || length < 2)
-            return false;
+            return scans > 0;
         const qint64 segment = at + 2;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
             && marker != 0xCC;
@@ -235,6 +353,14 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
             }
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             haveFrame = true;
+        } else if (marker == 0xDA && scans > 0) {
+            const qint64 pixels = std::max<qint64>(qint64(w) * h, JPEG_SCAN_PIXELS);
+            if (++scans * pixels > JPEG_SCAN_LIMIT * JPEG_SCAN_PIXELS)
+                return false;
+            at = afterScanData(in, segment + length - 2);
+            if (at < 0)
+                return true; // cut short: the decoder stops there
+            continue;
         } else if (marker == 0xDA) {
             quint32 inScan = 0;
             if (!haveFrame || !in.u8(segment, inScan))
@@ -245,25 +371,29 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
             header.format = components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
             header.reducible = true;
             header.decoderBytes = 0;
-            if (progressive || int(inScan) < components) {
-                const int hMax = *std::max_element(hSampling, hSampling + components);
-                const int vMax = *std::max_element(vSampling, vSampling + components);
-                for (int c = 0; c < components; ++c) {
-                    // Blocks of 8 x 8 coefficients of 2 bytes, in whole units of the sampling.
-                    const qint64 across = ceilDiv(ceilDiv(qint64(w) * hSampling[c], hMax), 8);
-                    const qint64 down = ceilDiv(ceilDiv(qint64(h) * vSampling[c], vMax), 8);
-                    header.decoderBytes += ceilDiv(across, hSampling[c]) * hSampling[c]
-                        * ceilDiv(down, vSampling[c]) * vSampling[c] * 128;
-                }
+            if (!progressive && int(inScan) >= components)
+                return true; // one scan, decoded row by row
+            const int hMax = *std::max_element(hSampling, hSampling + components);
+            const int vMax = *std::max_element(vSampling, vSampling + components);
+            for (int c = 0; c < components; ++c) {
+                // Blocks of 8 x 8 coefficients of 2 bytes, in whole units of the sampling.
+                const qint64 across = ceilDiv(ceilDiv(qint64(w) * hSampling[c], hMax), 8);
+                const qint64 down = ceilDiv(ceilDiv(qint64(h) * vSampling[c], vMax), 8);
+                header.decoderBytes += ceilDiv(across, hSampling[c]) * hSampling[c]
+                    * ceilDiv(down, vSampling[c]) * vSampling[c] * 128;
             }
-            return true;
+            scans = 1;
+            at = afterScanData(in, segment + length - 2);
+            if (at < 0)
+                return true;
+            continue;
         }
         at = segment + length - 2;
     }
 }
 
 // The logical screen, which the picture is decoded into whatever its frames
-// declare (a screen of 0 takes the first frame's size), and the first frame,
+// declare (a side of 0 reaches the first frame's far edge), and the first frame,
 // kept once more when it is to be restored after showing.
 bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
 {
@@ -281,8 +411,12 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
             quint32 frameW = 0, frameH = 0;
             if (!in.u16(at + 5, false, frameW) || !in.u16(at + 7, false, frameH))
                 return false;
-            const qint64 w = screenW ? screenW : std::max<quint32>(frameW, 1);
-            const qint64 h = screenH ? screenH : std::max<quint32>(frameH, 1);
+            quint32 left = 0, top = 0;
+            if (!in.u16(at + 1, false, left) || !in.u16(at + 3, false, top))
+                return false;
+            // A side of 0 is made to reach the frame's far edge.
+            const qint64 w = screenW ? screenW : std::max<qint64>(qint64(left) + frameW, 1);
+            const qint64 h = screenH ? screenH : std::max<qint64>(qint64(top) + frameH, 1);
             header.size = QSize(int(w), int(h));
             header.format = QImage::Format_ARGB32;
             header.decoderBytes =
@@ -589,10 +723,12 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         if (seen & bit)
             continue; // a repeat: libtiff ignores it
         seen |= bit;
-        // BYTE, SHORT, LONG and, in a BigTIFF, LONG8; libtiff refuses a size
-        // of any other type, and so no value is taken from it.
-        const quint64 valueSize =
-            type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : (type == 16 && bigTiff) ? 8 : 0;
+        // libtiff takes these of every integer type: BYTE, SBYTE, SHORT,
+        // SSHORT, LONG, SLONG, LONG8 and SLONG8, in either kind of file; a
+        // field of any other type it refuses, and so no value is taken from it.
+        const bool signedType = type == 6 || type == 8 || type == 9 || type == 17;
+        const quint64 valueSize = (type == 1 || type == 6) ? 1 : (type == 3 || type == 8) ? 2
+            : (type == 4 || type == 9) ? 4 : (type == 16 || type == 17) ? 8 : 0;
         if (count == 0 || valueSize == 0)
             continue;
         // The first value: in the entry when the values fit in its field.
@@ -605,17 +741,24 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
             valueAt = qint64(bigTiff ? offset : offset32);
         }
         quint32 v32 = 0;
-        quint64 value = 0;
+        quint64 v64 = 0;
         bool read = false;
         switch (valueSize) {
         case 1: read = in.u8(valueAt, v32); break;
         case 2: read = in.u16(valueAt, bigEndian, v32); break;
         case 4: read = in.u32(valueAt, bigEndian, v32); break;
-        default: read = in.u64(valueAt, bigEndian, value); break;
+        default: read = in.u64(valueAt, bigEndian, v64); break;
         }
         if (!read)
             return false;
-        const quint32 v = valueSize < 8 ? v32 : quint32(std::min<quint64>(value, UINT_MAX));
+        // A negative value makes libtiff refuse the directory; u64 holds an
+        // SLONG8 that is negative, or beyond 32 bits (refused too), at 2^62.
+        const bool negative = signedType
+            && (valueSize == 1 ? v32 >= 0x80 : valueSize == 2 ? v32 >= 0x8000
+                : valueSize == 4 ? v32 >= 0x80000000u : v64 >= (quint64(1) << 62));
+        if (negative)
+            return false;
+        const quint32 v = valueSize < 8 ? v32 : quint32(std::min<quint64>(v64, UINT_MAX));
         switch (tag) {
         case 256: w = v; haveW = true; break;
         case 257: h = v; haveH = true; break;
@@ -708,6 +851,62 @@ bool readBmpHeader(QIODevice *device, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, 
         return false;
     HeaderBytes in(device);
     return readBmp(in, header, rows, runs);
+}
+
+bool isSurelyImgFormat(QIODevice *device, const QByteArray &format)
+{
+    if (!device || !device->isOpen() || device->isSequential())
+        return false;
+    HeaderBytes in(device);
+    const QByteArray f = format.toLower();
+    if (f == "mng")
+        return in.startsWith("\x8aMNG\r\n\x1a\n", 8);
+    if (f == "icns")
+        return in.startsWith("icns", 4);
+    if (f == "xpm")
+        return in.startsWith("/* XPM */", 9);
+    if (f == "webp") {
+        quint32 w = 0, e = 0, b = 0, p = 0;
+        return in.startsWith("RIFF", 4) && in.u8(8, w) && in.u8(9, e) && in.u8(10, b) && in.u8(11, p)
+            && w == 'W' && e == 'E' && b == 'B' && p == 'P';
+    }
+    if (f == "tga") {
+        // Only a TGA 2.0 file says what it is, in its last 18 bytes.
+        const QByteArray footer = in.read(in.length() - 18, 18);
+        return footer == QByteArray("TRUEVISION-XFILE.\0", 18);
+    }
+    if (f == "pbm" || f == "pgm" || f == "ppm") {
+        // P1 to P6, then the width after white space and comments.
+        quint32 p = 0, kind = 0, space = 0;
+        if (!in.u8(0, p) || !in.u8(1, kind) || !in.u8(2, space) || p != 'P' || kind < '1' || kind > '6'
+            || !std::isspace(int(space)))
+            return false;
+        for (qint64 at = 3;; ++at) {
+            quint32 c = 0;
+            if (!in.u8(at, c))
+                return false;
+            if (c == '#') {
+                at = in.find(at, '\n');
+                if (at < 0)
+                    return false;
+            } else if (!std::isspace(int(c))) {
+                return c >= '0' && c <= '9';
+            }
+        }
+    }
+    if (f == "ico" || f == "cur") {
+        // No signature: a directory of entries, the first pointing into the
+        // file at a PNG or at a bitmap's info header.
+        quint32 reserved = 1, type = 0, count = 0, bytes = 0, offset = 0, start = 0;
+        if (!in.u16(0, false, reserved) || !in.u16(2, false, type) || !in.u16(4, false, count) || reserved != 0
+            || (type != 1 && type != 2) || count < 1 || !in.u32(14, false, bytes) || !in.u32(18, false, offset)
+            || bytes < 40 || offset < 6 + 16 * count || qint64(offset) + bytes > in.length()
+            || !in.u32(offset, false, start))
+            return false;
+        const quint32 PNG_START = 0x474E5089u; // "\x89PNG" read as a little-endian number
+        return start == PNG_START || start == 40 || start == 108 || start == 124;
+    }
+    return false;
 }
 
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header)

@@ -12,14 +12,15 @@ class QIODevice;
 // a few bytes may declare gigabytes, and what Qt's readers report can be less
 // than what they decode into (a GIF's first frame, not its screen).
 struct ST_IMG_HEADER {
-    // As stored, before any turn its file asks for; of a GIF its logical screen.
+    // As stored, before any turn its file asks for; of a GIF its logical
+    // screen as Qt's reader makes it.
     QSize size;
     // What Qt's reader decodes the picture into, or, where the header leaves
     // that open, a format that takes at least as much memory.
     QImage::Format format = QImage::Format_Invalid;
     // What the decoder holds besides the picture: the coefficients of a
     // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore, the
-    // two decodes that tell what a run-length BMP's runs skip.
+    // two decodes that tell what a run-length BMP's runs skip, a PNG's texts.
     qint64 decoderBytes = 0;
     // Qt's reader can decode it at 1/2, 1/4 or 1/8 of its size (JPEG).
     bool reducible = false;
@@ -36,8 +37,17 @@ bool knowsImgHeader(const QByteArray &format);
 // format as Qt's reader names it) from the device, whose position is kept.
 // False for any other format and for a header that is missing, cut short or
 // impossible (a side of 0, an unknown depth, a PNG chunk longer than the
-// file); Qt's reader cannot decode such a picture either.
+// file), which Qt's reader cannot decode either; false too for a picture
+// whose decode would take seconds however small it is: a progressive JPEG of
+// more scans than decoders' tools take, a PNG of more than 8 MB of texts.
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header);
+
+// Whether the content on the device is surely of this other format, as Qt's
+// reader names it ("mng", "ico"): by its signature, or of an icon by entries
+// that point into the file at pictures. Qt's plugins take some formats by a
+// guess, and a file of a format none reads may pass for one of them (a TGA
+// for a cursor). The position is kept.
+bool isSurelyImgFormat(QIODevice *device, const QByteArray &format);
 
 // Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
 // of a file cut short from the rows it holds.

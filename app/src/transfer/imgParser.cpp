@@ -420,7 +420,8 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     if (!knowsImgHeader(format)) {
         if (refusal && !format.isEmpty()) {
             refusal->reason = LOAD_REFUSAL_FORMAT;
-            refusal->format = format;
+            if (isSurelyImgFormat(reader.device(), format))
+                refusal->format = format;
         }
         return false;
     }

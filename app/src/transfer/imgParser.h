@@ -92,7 +92,8 @@ public:
         EN_LOAD_REFUSAL reason = LOAD_REFUSAL_NONE;
         // Of a picture too large: its size as shown.
         QSize size;
-        // Of another format: its name as Qt's reader gives it ("ico", "mng").
+        // Of another format: its name as Qt's reader gives it ("ico", "mng"),
+        // or empty where the content is not surely of that format.
         QByteArray format;
     };
     // Of the last loadFile.
