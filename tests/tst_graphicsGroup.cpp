@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QJsonObject>
+#include <QLineF>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using TestSupport::rasterItemObject;
@@ -281,6 +284,74 @@ private slots:
         m_group->placeAsMember(nullptr, frames()[0]); // nothing happens
         qDeleteAll(pasted);
         doc->removeItems(m_items);
+    }
+
+    // The copies show each member where and as the ungroup places it: a
+    // turned member of a stretched or turned group is turned and stretched
+    // along its own axes, never sheared.
+    void copiesShowTheMembersAsPlaced_data()
+    {
+        QTest::addColumn<double>("memberAngle");
+        QTest::addColumn<double>("scaleX");
+        QTest::addColumn<double>("scaleY");
+        QTest::addColumn<double>("groupAngle");
+        QTest::newRow("wider, member at 30") << 30.0 << 2.0 << 1.0 << 0.0;
+        QTest::newRow("taller, member at 90") << 90.0 << 1.0 << 1.5 << 0.0;
+        QTest::newRow("wider and turned, member at -60") << -60.0 << 1.7 << 0.6 << 45.0;
+        QTest::newRow("turned only, member at 30") << 30.0 << 1.0 << 1.0 << 10.0;
+    }
+    void copiesShowTheMembersAsPlaced()
+    {
+        QFETCH(double, memberAngle);
+        QFETCH(double, scaleX);
+        QFETCH(double, scaleY);
+        QFETCH(double, groupAngle);
+        item(QRectF(10, 10, 40, 20));
+        item(QRectF(100, 50, 30, 30), memberAngle);
+        m_group.reset(new GraphicsGroup(frames()));
+        showGroup();
+        const QList<QGraphicsItem *> copies = m_group->getItemGroup()->childItems();
+        QCOMPARE(copies.size(), 2);
+        const auto offBy = [&] {
+            double d = 0;
+            GraphicsGroup::MembersAsShown shown(m_group.get());
+            for (int i = 0; i < copies.size(); ++i) {
+                const QGraphicsItem *preview = frames().at(i)->getItem();
+                const QPolygonF a = copies[i]->mapToScene(copies[i]->boundingRect());
+                const QPolygonF b = preview->mapToScene(preview->boundingRect());
+                for (int k = 0; k < 4; ++k)
+                    d = std::max(d, QLineF(a[k], b[k]).length());
+            }
+            return d;
+        };
+        QVERIFY(offBy() < 1e-9);
+        GraphicsFlexibleFrame *g = m_group->getGroupFrame();
+        ST_ITEM_SHAPE s = g->getShape();
+        s.width *= scaleX;
+        s.height *= scaleY;
+        s.angle = groupAngle;
+        reshape(g, s);
+        QVERIFY2(offBy() < 1e-9, qPrintable(QString::number(offBy())));
+
+        // The copies stay with the group frame when it is dragged by its pos.
+        const QPolygonF before = copies[1]->mapToScene(copies[1]->boundingRect());
+        g->setPos(7, -3);
+        const QPointF moved = copies[1]->mapToScene(copies[1]->boundingRect())[0];
+        QVERIFY(QLineF(moved, before[0] + QPointF(7, -3)).length() < 1e-9);
+        g->setPos(0, 0);
+
+        const QList<QPolygonF> shown{copies[0]->mapToScene(copies[0]->boundingRect()),
+                                     copies[1]->mapToScene(copies[1]->boundingRect())};
+        ungroup();
+        for (int i = 0; i < 2; ++i) {
+            const QGraphicsItem *preview = frames().at(i)->getItem();
+            const QPolygonF now = preview->mapToScene(preview->boundingRect());
+            for (int k = 0; k < 4; ++k)
+                QVERIFY(QLineF(now[k], shown[i][k]).length() < 1e-9);
+        }
+        // Grouped again, unchanged, the copies are where the members are.
+        showGroup();
+        QVERIFY(offBy() < 1e-9);
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using TestSupport::rasterItemObject;
@@ -280,6 +283,139 @@ int ellipses(QGraphicsScene *scene)
     for (QGraphicsItem *item : scene->items())
         n += item->type() == QGraphicsEllipseItem::Type;
     return n;
+}
+} // namespace
+
+// -------------------------------------- drags ended early, stretched groups
+namespace {
+// A drawing as the work area draws it, the project keeps it and its job cuts it.
+struct Kept {
+    QRectF drawn; // the preview's box on the scene
+    ST_ITEM_SHAPE fields;
+    QList<QPointF> cut; // the points the job's moves go to
+};
+
+QList<QPointF> cutPoints(const QStringList &gcode)
+{
+    static const QRegularExpression move(QStringLiteral("G0?[01]X(-?[0-9.]+)Y(-?[0-9.]+)"));
+    QList<QPointF> points;
+    for (const QString &text : gcode) {
+        QRegularExpressionMatchIterator it = move.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            points << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
+        }
+    }
+    return points;
+}
+
+QMap<QString, Kept> keptDrawings()
+{
+    QMap<QString, Kept> all;
+    for (ItemInfo *item : DataManager::instance()->getItemList()) {
+        item->createGCode();
+        all.insert(item->getName(), Kept{item->getFrame()->getItem()->sceneBoundingRect(),
+                                         item->getFrame()->getShape(), cutPoints(item->getGCodeList())});
+    }
+    return all;
+}
+
+// "" when both hold the same drawings, the same fields and the same job,
+// else what differs.
+QString differences(const QMap<QString, Kept> &was, const QMap<QString, Kept> &is)
+{
+    if (was.keys() != is.keys())
+        return QStringLiteral("drawings %1 | %2").arg(was.keys().join(','), is.keys().join(','));
+    QStringList found;
+    const auto far = [](double a, double b, double tolerance) { return !(qAbs(a - b) <= tolerance); };
+    for (auto it = was.constBegin(); it != was.constEnd(); ++it) {
+        const Kept &a = it.value();
+        const Kept &b = is.value(it.key());
+        if (!TestSupport::sameBox(a.drawn, b.drawn, 1e-6))
+            found << QStringLiteral("%1 drawn centred at %2, %3 | %4, %5")
+                         .arg(it.key())
+                         .arg(a.drawn.center().x())
+                         .arg(a.drawn.center().y())
+                         .arg(b.drawn.center().x())
+                         .arg(b.drawn.center().y());
+        if (far(a.fields.x, b.fields.x, 1e-9) || far(a.fields.y, b.fields.y, 1e-9)
+            || far(a.fields.width, b.fields.width, 1e-9) || far(a.fields.height, b.fields.height, 1e-9)
+            || far(a.fields.angle, b.fields.angle, 1e-9))
+            found << QStringLiteral("%1 fields %2, %3, %4 x %5, %6 | %7, %8, %9 x %10, %11")
+                         .arg(it.key())
+                         .arg(a.fields.x)
+                         .arg(a.fields.y)
+                         .arg(a.fields.width)
+                         .arg(a.fields.height)
+                         .arg(a.fields.angle)
+                         .arg(b.fields.x)
+                         .arg(b.fields.y)
+                         .arg(b.fields.width)
+                         .arg(b.fields.height)
+                         .arg(b.fields.angle);
+        bool sameCut = a.cut.size() == b.cut.size();
+        for (int i = 0; sameCut && i < a.cut.size(); ++i)
+            sameCut = !far(a.cut[i].x(), b.cut[i].x(), 0.011) && !far(a.cut[i].y(), b.cut[i].y(), 0.011);
+        if (!sameCut)
+            found << QStringLiteral("%1 cut from %2, %3 | %4, %5")
+                         .arg(it.key())
+                         .arg(a.cut.value(0).x())
+                         .arg(a.cut.value(0).y())
+                         .arg(b.cut.value(0).x())
+                         .arg(b.cut.value(0).y());
+    }
+    return found.join(QStringLiteral("; "));
+}
+
+// The frames whose transform is not the one their fields make (Part 1.110:
+// scale and move, then the turn about the fields' centre), or that are
+// still moved by a drag.
+QStringList fieldsNotFollowed(const QList<GraphicsFlexibleFrame *> &frames)
+{
+    QStringList wrong;
+    for (GraphicsFlexibleFrame *f : frames) {
+        const QRectF base = f->getBaseRect();
+        const QPointF c(f->getPosX() + f->getWidth() / 2, f->getPosY() + f->getHeight() / 2);
+        QTransform turn;
+        turn.translate(c.x(), c.y());
+        turn.rotate(f->getAngle());
+        turn.translate(-c.x(), -c.y());
+        const QTransform made = QTransform(f->getWidth() / base.width(), 0, 0, f->getHeight() / base.height(),
+                                           f->getPosX(), f->getPosY())
+                                * turn;
+        const QTransform t = f->transform();
+        const double d = std::max({qAbs(t.m11() - made.m11()), qAbs(t.m12() - made.m12()),
+                                   qAbs(t.m21() - made.m21()), qAbs(t.m22() - made.m22()),
+                                   qAbs(t.dx() - made.dx()), qAbs(t.dy() - made.dy())});
+        if (d > 1e-9 || !f->pos().isNull())
+            wrong << QStringLiteral("%1 drawn %2 mm from its fields%3")
+                         .arg(nameOf(f))
+                         .arg(d)
+                         .arg(f->pos().isNull() ? QString() : QStringLiteral(", moved by a drag"));
+    }
+    return wrong;
+}
+
+QStringList fieldsNotFollowed()
+{
+    QList<GraphicsFlexibleFrame *> frames;
+    for (ItemInfo *item : DataManager::instance()->getItemList())
+        frames << item->getFrame();
+    return fieldsNotFollowed(frames);
+}
+
+// The four corners of an item's box, as the scene shows them.
+QPolygonF cornersOnScene(const QGraphicsItem *item)
+{
+    return item->mapToScene(item->boundingRect());
+}
+
+double farthestCorner(const QPolygonF &a, const QPolygonF &b)
+{
+    double d = a.size() == b.size() ? 0 : 1e9;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        d = std::max(d, QLineF(a[i], b[i]).length());
+    return d;
 }
 } // namespace
 
@@ -728,6 +864,369 @@ private slots:
             QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(step + ": " + w.drawnElsewhere().join("; ")));
         }
         Q_UNUSED(a);
+    }
+
+    // ------------------------------------ drags ended early, stretched groups
+
+    // Whatever ends a body drag or a turned drawing's grip resize half way,
+    // what the drag did is folded first, as one undo step: every drawing is
+    // drawn where its fields and its job put it, undo and redo give it back
+    // exactly as drawn, and the saved project reopens as it was drawn.
+    void dragEndedEarly_data()
+    {
+        QTest::addColumn<QString>("drag"); // "body" or "turned grip"
+        QTest::addColumn<QString>("end"); // a key, or "menu" with the spot and the entry
+        QTest::addColumn<int>("steps"); // the undo steps the drag and its end leave
+        for (const QString drag : {"body", "turned grip"}) {
+            const QByteArray d = drag.toLatin1() + ", ";
+            QTest::newRow(d + "right-click on another drawing, Escape") << drag << "menu c" << 1;
+            QTest::newRow(d + "right-click on another drawing, copy") << drag << "menu c copy" << 1;
+            QTest::newRow(d + "right-click on another drawing, delete") << drag << "menu c delete" << 2;
+            QTest::newRow(d + "right-click on an empty spot, paste") << drag << "menu empty paste" << 2;
+            QTest::newRow(d + "right-click on the drawing dragged, paste") << drag << "menu b paste" << 2;
+            QTest::newRow(d + "Ctrl+V") << drag << "Ctrl+V" << 2;
+            QTest::newRow(d + "Ctrl+C") << drag << "Ctrl+C" << 1;
+            QTest::newRow(d + "Ctrl+A") << drag << "Ctrl+A" << 1;
+            QTest::newRow(d + "Ctrl+S") << drag << "Ctrl+S" << 1;
+            QTest::newRow(d + "an arrow key") << drag << "Right" << 1;
+            QTest::newRow(d + "Ctrl+Z, then Ctrl+Y") << drag << "Ctrl+Z" << 1;
+            QTest::newRow(d + "Delete, then Ctrl+Z") << drag << "Delete" << 1;
+        }
+    }
+    void dragEndedEarly()
+    {
+        QFETCH(QString, drag);
+        QFETCH(QString, end);
+        QFETCH(int, steps);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        w.place("a", QRectF(20, 20, 40, 30));
+        w.place("c", QRectF(120, 20, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        GraphicsFlexibleFrame *f = b->getFrame();
+        if (drag == "turned grip") {
+            f->setSelected(true);
+            f->savePrevRect();
+            f->savePrevAngle();
+            f->setAngle(30);
+            w.rig->window->getCommandManager()->shapeChangeCommand(true);
+            w.scene()->clearFrameSelection();
+        }
+        w.click(QPointF(80, 135));
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f});
+        w.key("Ctrl+C");
+        const QString project = w.dir.filePath("drag.kds");
+        if (end == "Ctrl+S")
+            w.seam.choose(project);
+        const QMap<QString, Kept> before = keptDrawings();
+        const int index = w.stack()->index();
+
+        const QPointF from = drag == "body" ? QPointF(80, 135) : f->mapToScene(f->getBaseRect().bottomRight());
+        w.startDrag(from, from + QPointF(24, 16));
+        const QRectF atTheEnd = f->getItem()->sceneBoundingRect();
+        QVERIFY(!TestSupport::sameBox(atTheEnd, before["b"].drawn, 1));
+        if (end.startsWith("menu")) {
+            const QStringList words = end.split(' ');
+            const QMap<QString, QPointF> spots{{"c", {140, 35}}, {"empty", {200, 200}}, {"b", from}};
+            w.rightClick(spots.value(words.at(1)), words.value(2));
+        } else {
+            w.key(end);
+        }
+        w.finishDrag();
+        QVERIFY(!w.scene()->mouseGrabberItem());
+        if (end == "Ctrl+Z") {
+            QCOMPARE(differences(before, keptDrawings()), QString()); // what it undid is the drag
+            w.key("Ctrl+Y");
+        } else if (end == "Delete") {
+            QVERIFY(!DataManager::instance()->getItemList().contains(b));
+            w.key("Ctrl+Z");
+        }
+        QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+        QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+        QVERIFY(DataManager::instance()->getItemList().contains(b));
+        if (end == "Right")
+            QVERIFY(TestSupport::sameBox(f->getItem()->sceneBoundingRect(), atTheEnd.translated(5, 0), 1e-6));
+        else
+            QVERIFY2(TestSupport::sameBox(f->getItem()->sceneBoundingRect(), atTheEnd, 1e-6),
+                     qPrintable(QStringLiteral("b drawn centred at %1, %2, at the end of the drag at %3, %4")
+                                    .arg(f->getItem()->sceneBoundingRect().center().x())
+                                    .arg(f->getItem()->sceneBoundingRect().center().y())
+                                    .arg(atTheEnd.center().x())
+                                    .arg(atTheEnd.center().y())));
+        QCOMPARE(w.stack()->index(), index + steps);
+        if (end == "Ctrl+V") // the copy is made of the drawing as it was drawn
+            QVERIFY(TestSupport::sameBox(
+                DataManager::instance()->getItemList().last()->getFrame()->getItem()->sceneBoundingRect(),
+                atTheEnd.translated(10, 10), 1e-6));
+        if (end == "Ctrl+C") // copied where it was drawn
+            QVERIFY(QLineF(w.scene()->getCopiedTopLeft(), f->getGeometryRect().topLeft()).length() < 1e-9);
+        if (end == "Ctrl+S") {
+            QVERIFY(DataManager::instance()->isSaved());
+            QVERIFY(QFileInfo::exists(project));
+        }
+        const QMap<QString, Kept> after = keptDrawings();
+
+        // One step for the drag: undone and redone exactly (the arrow's
+        // move is no step).
+        if (end != "Right") {
+            for (int i = 0; i < steps; ++i)
+                w.key("Ctrl+Z");
+            QCOMPARE(w.stack()->index(), index);
+            QCOMPARE(differences(before, keptDrawings()), QString());
+            for (int i = 0; i < steps; ++i)
+                w.key("Ctrl+Y");
+            QCOMPARE(differences(after, keptDrawings()), QString());
+            QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+        }
+
+        // Saved and reopened, as drawn and cut.
+        w.seam.choose(project);
+        QCOMPARE(w.rig->window->onClickSaveAs(), 0);
+        w.seam.choose(project);
+        w.rig->window->onClickLoad();
+        QCOMPARE(DataManager::instance()->getProjectPath(), project);
+        QCOMPARE(differences(after, keptDrawings()), QString());
+        QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+    }
+
+    // A frame that leaves the selection at the end of its drag, before the
+    // release, is folded all the same, in the drag's one step.
+    void frameDeselectedDuringItsDrag_data()
+    {
+        QTest::addColumn<QString>("drag");
+        QTest::newRow("body") << "body";
+        QTest::newRow("turned grip") << "turned grip";
+    }
+    void frameDeselectedDuringItsDrag()
+    {
+        QFETCH(QString, drag);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        w.place("a", QRectF(20, 20, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        GraphicsFlexibleFrame *f = b->getFrame();
+        if (drag == "turned grip") {
+            f->setSelected(true);
+            f->savePrevRect();
+            f->savePrevAngle();
+            f->setAngle(30);
+            w.rig->window->getCommandManager()->shapeChangeCommand(true);
+        }
+        w.click(QPointF(80, 135));
+        const QMap<QString, Kept> before = keptDrawings();
+        const int index = w.stack()->index();
+        const QPointF from = drag == "body" ? QPointF(80, 135) : f->mapToScene(f->getBaseRect().bottomRight());
+        w.startDrag(from, from + QPointF(24, 16));
+        w.dragMoves(5, 8);
+        // (Qt selects the frame it drags again at every move.)
+        f->setSelected(false);
+        QTest::mouseRelease(w.view()->viewport(), Qt::LeftButton, Qt::NoModifier, w.m_dragTo);
+        QVERIFY(!f->isSelected());
+        QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+        QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+        QCOMPARE(w.stack()->index(), index + 1);
+        const QMap<QString, Kept> after = keptDrawings();
+        QVERIFY(!differences(before, after).isEmpty());
+        w.key("Ctrl+Z");
+        QCOMPARE(differences(before, keptDrawings()), QString());
+        w.key("Ctrl+Y");
+        QCOMPARE(differences(after, keptDrawings()), QString());
+    }
+
+    // A group holding a turned drawing, stretched by a grip or turned and
+    // stretched in the shape editor: each member is drawn as it will be cut,
+    // turned and stretched along its own axes, never sheared; undo, redo and
+    // the ungroup keep it there.
+    void stretchedGroupDrawsWhatIsCut_data()
+    {
+        QTest::addColumn<QString>("grip"); // "right", "bottom", "top left" or "" (the shape editor)
+        QTest::addColumn<double>("memberAngle");
+        QTest::addColumn<double>("groupAngle");
+        QTest::newRow("right grip, member at 30") << "right" << 30.0 << 0.0;
+        QTest::newRow("bottom grip, member at 30") << "bottom" << 30.0 << 0.0;
+        QTest::newRow("right grip, member at 90") << "right" << 90.0 << 0.0;
+        QTest::newRow("corner grip, member at 30") << "top left" << 30.0 << 0.0;
+        QTest::newRow("right grip of a turned group") << "right" << 30.0 << 20.0;
+        QTest::newRow("shape editor, member at -45") << "" << -45.0 << 0.0;
+    }
+    void stretchedGroupDrawsWhatIsCut()
+    {
+        QFETCH(QString, grip);
+        QFETCH(double, memberAngle);
+        QFETCH(double, groupAngle);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        CommandManager *commands = w.rig->window->getCommandManager();
+        ItemInfo *a = w.place("a", QRectF(40, 40, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(110, 70, 40, 20));
+        const auto reshape = [&](GraphicsFlexibleFrame *f, const std::function<void()> &change) {
+            f->savePrevRect();
+            f->savePrevAngle();
+            change();
+            commands->shapeChangeCommand(true);
+        };
+        b->getFrame()->setSelected(true);
+        reshape(b->getFrame(), [&] { b->getFrame()->setAngle(memberAngle); });
+        w.scene()->selectAllFrames();
+        commands->groupCommand();
+        QVERIFY(w.scene()->hasGroup());
+        const QSharedPointer<GraphicsGroup> group = w.scene()->getGroup();
+        GraphicsFlexibleFrame *g = group->getGroupFrame();
+        if (groupAngle != 0)
+            reshape(g, [&] { g->setAngle(groupAngle); });
+
+        // Each copy against its member, placed as the ungroup places it.
+        const QList<GraphicsFlexibleFrame *> members = group->getMembers();
+        const QList<QGraphicsItem *> copies = group->getItemGroup()->childItems();
+        QCOMPARE(copies.size(), members.size());
+        const auto unlike = [&] {
+            QStringList wrong;
+            GraphicsGroup::MembersAsShown shown(group.data());
+            for (int i = 0; i < members.size(); ++i) {
+                const QGraphicsItem *preview = members[i]->getItem();
+                const double d = farthestCorner(cornersOnScene(copies[i]), cornersOnScene(preview));
+                members[i]->getOwner()->createGCode();
+                const QRectF cut = TestSupport::cutBounds(members[i]->getOwner()->getGCodeList());
+                if (d > 1e-6 || !TestSupport::sameBox(copies[i]->sceneBoundingRect(), cut, 0.02))
+                    wrong << QStringLiteral("%1 drawn centred at %2, %3 (corners %4 mm off), cut at %5, %6")
+                                 .arg(nameOf(members[i]))
+                                 .arg(copies[i]->sceneBoundingRect().center().x())
+                                 .arg(copies[i]->sceneBoundingRect().center().y())
+                                 .arg(d)
+                                 .arg(cut.center().x())
+                                 .arg(cut.center().y());
+            }
+            return wrong.join("; ");
+        };
+        QCOMPARE(unlike(), QString());
+
+        const int index = w.stack()->index();
+        if (grip.isEmpty()) {
+            reshape(g, [&] { g->setWidth(g->getWidth() * 1.5); g->updateScale(); });
+        } else {
+            const QRectF base = g->getBaseRect();
+            const QMap<QString, QPointF> grips{{"right", {base.right(), base.center().y() - 1}},
+                                               {"bottom", {base.center().x() - 1, base.bottom()}},
+                                               {"top left", base.topLeft()}};
+            const QPointF from = g->mapToScene(grips.value(grip));
+            QTransform turn;
+            turn.rotate(g->getAngle());
+            const QPointF by = turn.map(grip == "bottom"  ? QPointF(0, 20)
+                                        : grip == "right" ? QPointF(20, 0)
+                                                          : QPointF(-5, -12));
+            w.drag(from, from + by);
+        }
+        QCOMPARE(w.stack()->index(), index + 1);
+        if (grip != "top left") // a corner keeps the proportions
+            QVERIFY(qAbs(g->getScaleX() - g->getScaleY()) > 0.1);
+        QCOMPARE(unlike(), QString());
+
+        // What the group showed is what the ungroup leaves, and what is cut.
+        QList<QPolygonF> shown;
+        for (QGraphicsItem *copy : copies)
+            shown << cornersOnScene(copy);
+        w.key("Ctrl+Z");
+        QCOMPARE(unlike(), QString());
+        w.key("Ctrl+Y");
+        QCOMPARE(unlike(), QString());
+        for (int i = 0; i < copies.size(); ++i)
+            QVERIFY(farthestCorner(cornersOnScene(copies[i]), shown[i]) < 1e-6);
+        commands->ungroupCommand();
+        QVERIFY(!w.scene()->hasGroup());
+        for (int i = 0; i < members.size(); ++i)
+            QVERIFY2(farthestCorner(cornersOnScene(members[i]->getItem()), shown[i]) < 1e-6,
+                     qPrintable(nameOf(members[i])));
+        QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+        Q_UNUSED(a);
+    }
+
+    // Copies of a turned group pasted at the bed's edge, also in the middle
+    // of a resize of the group by a grip, are fitted onto it as drawn, and
+    // stay so when a grip resize of one is ended by the next paste: their
+    // transforms follow their fields, so that the project saved and reopened
+    // gives the same job.
+    void pastedTurnedGroupAtTheEdge_data()
+    {
+        QTest::addColumn<QString>("paste"); // "Ctrl+V" or "menu" (at a point)
+        QTest::addColumn<double>("groupAngle");
+        QTest::addColumn<QPointF>("groupAt"); // where the group frame's top left goes
+        QTest::addColumn<QString>("resize"); // "group": pasted in a grip drag of the group;
+                                             // "copy": a copy's grip drag ended by Ctrl+V
+        for (const QString resize : {"", "group", "copy"}) {
+            const QByteArray during = resize.isEmpty() ? "" : ", " + resize.toLatin1() + " resized";
+            QTest::newRow("Ctrl+V at the right edge" + during)
+                << "Ctrl+V" << 30.0 << QPointF(200, 100) << resize;
+            QTest::newRow("Ctrl+V at the bottom right corner" + during)
+                << "Ctrl+V" << 25.0 << QPointF(200, 140) << resize;
+            QTest::newRow("twice Ctrl+V at the right edge" + during)
+                << "Ctrl+V Ctrl+V" << -40.0 << QPointF(195, 60) << resize;
+            QTest::newRow("menu paste past the bottom edge" + during)
+                << "menu" << 30.0 << QPointF(150, 100) << resize;
+            QTest::newRow("menu paste past the left edge" + during)
+                << "menu left" << 60.0 << QPointF(100, 60) << resize;
+        }
+    }
+    void pastedTurnedGroupAtTheEdge()
+    {
+        QFETCH(QString, paste);
+        QFETCH(double, groupAngle);
+        QFETCH(QPointF, groupAt);
+        QFETCH(QString, resize);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        CommandManager *commands = w.rig->window->getCommandManager();
+        w.place("a", QRectF(40, 40, 40, 30));
+        ItemInfo *b = w.place("b", QRectF(90, 70, 30, 20));
+        b->getFrame()->setSelected(true);
+        b->getFrame()->savePrevRect();
+        b->getFrame()->savePrevAngle();
+        b->getFrame()->setAngle(30);
+        commands->shapeChangeCommand(true);
+        w.scene()->selectAllFrames();
+        commands->groupCommand();
+        GraphicsFlexibleFrame *g = w.scene()->getGroup()->getGroupFrame();
+        g->savePrevRect();
+        g->savePrevAngle();
+        g->setAngle(groupAngle);
+        g->setPosX(groupAt.x());
+        g->setPosY(groupAt.y());
+        commands->shapeChangeCommand(true);
+        w.key("Ctrl+C");
+        if (resize == "group") {
+            const QPointF grip = g->mapToScene(g->getBaseRect().bottomRight());
+            w.startDrag(grip, grip + QPointF(12, 20));
+        }
+        if (paste.startsWith("menu")) {
+            w.rightClick(paste == "menu" ? QPointF(150, 225) : QPointF(2, 150), "paste");
+        } else {
+            for (const QString &key : paste.split(' '))
+                w.key(key);
+        }
+        if (resize == "group")
+            w.finishDrag();
+        QVERIFY(DataManager::instance()->getItemList().size() >= 4);
+        if (resize == "copy") {
+            GraphicsFlexibleFrame *copy = DataManager::instance()->findItem("b_1.svg")->getFrame();
+            w.scene()->clearFrameSelection();
+            copy->setSelected(true);
+            const QPointF grip = copy->mapToScene(copy->getBaseRect().topLeft());
+            w.startDrag(grip, grip + QPointF(-6, -10));
+            w.key("Ctrl+V");
+            w.finishDrag();
+        }
+        QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+        QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+        commands->ungroupCommand();
+        const QMap<QString, Kept> pasted = keptDrawings();
+
+        const QString project = w.dir.filePath("pasted.kds");
+        w.seam.choose(project);
+        QCOMPARE(w.rig->window->onClickSaveAs(), 0);
+        w.seam.choose(project);
+        w.rig->window->onClickLoad();
+        QCOMPARE(DataManager::instance()->getProjectPath(), project);
+        QCOMPARE(differences(pasted, keptDrawings()), QString());
+        QVERIFY(DataManager::instance()->isSaved());
     }
 
     // The right-click menu acts on the drawing clicked: one not selected

@@ -139,7 +139,7 @@ void CommandManager::pasteCommnad(QPointF pos)
 
 void CommandManager::shapeChangeCommand(bool isHead)
 {
-    if (m_scene->selectedFrames().isEmpty())
+    if (m_scene->editedFrames().isEmpty())
         return;
     ShapeChangeCommand *command = new ShapeChangeCommand(m_scene, isHead);
 

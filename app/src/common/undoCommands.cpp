@@ -202,7 +202,7 @@ ShapeChangeCommand::ShapeChangeCommand(MainScene *scene, bool isHead, QUndoComma
     : QUndoCommand(parent)
     , m_isHead(isHead)
 {
-    m_selected = scene->selectedFrames();
+    m_selected = scene->editedFrames();
     for (GraphicsFlexibleFrame *frame : qAsConst(m_selected)) {
         m_before.insert(frame, frame->getPrevShape());
         m_after.insert(frame, frame->getShape());

@@ -116,7 +116,7 @@ private:
 
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_before;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_after;
-    QList<GraphicsFlexibleFrame *> m_selected; // the frames selected when asked for
+    QList<GraphicsFlexibleFrame *> m_selected; // the frames edited when asked for (MainScene::editedFrames)
     bool m_isHead;
 };
 

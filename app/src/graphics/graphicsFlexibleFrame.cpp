@@ -169,18 +169,40 @@ void GraphicsFlexibleFrame::removeFromScene(QGraphicsScene *scene)
     }
 }
 
+QTransform GraphicsFlexibleFrame::turnAbout(const QPointF &centre, double angle)
+{
+    QTransform t;
+    t.translate(centre.x(), centre.y());
+    t.rotate(angle, Qt::ZAxis);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+QTransform GraphicsFlexibleFrame::scaleAndMove(double scaleX, double scaleY, double x, double y)
+{
+    QTransform t;
+    t.setMatrix(scaleX, 0, 0, 0, scaleY, 0, x, y, 1);
+    return t;
+}
+
+QTransform GraphicsFlexibleFrame::transformFor(const ST_ITEM_SHAPE &shape, const QRectF &baseRect,
+                                               const QPointF &centre)
+{
+    // The factors as updateScale makes them.
+    const double sx = baseRect.width() != 0 ? shape.width / baseRect.width() : 1.0;
+    const double sy = baseRect.height() != 0 ? shape.height / baseRect.height() : 1.0;
+    return scaleAndMove(sx, sy, shape.x, shape.y) * turnAbout(centre, shape.angle);
+}
+
 void GraphicsFlexibleFrame::applyTransform()
 {
-    m_rotateTransform.reset();
-    m_rotateTransform.translate(m_center.x(), m_center.y());
-    m_rotateTransform.rotate(m_angle, Qt::ZAxis);
-    m_rotateTransform.translate(-m_center.x(), -m_center.y());
-
-    m_scaleTransform.reset();
-    m_scaleTransform.setMatrix(m_scaleX, 0, 0, 0, m_scaleY, 0, m_x, m_y, 1);
+    m_rotateTransform = turnAbout(m_center, m_angle);
+    m_scaleTransform = scaleAndMove(m_scaleX, m_scaleY, m_x, m_y);
 
     resetTransform();
     setTransform(m_scaleTransform * m_rotateTransform);
+    if (m_follower)
+        m_follower();
 }
 
 void GraphicsFlexibleFrame::updateCenter()

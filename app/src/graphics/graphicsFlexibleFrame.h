@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <functional>
+
 class ItemInfo;
 class ParserCore;
 
@@ -53,6 +55,12 @@ public:
     void removeFromScene(QGraphicsScene *scene);
 
     void applyTransform();
+    // The item transform applyTransform gives a frame of this base rect with
+    // this geometry, turned about this centre.
+    static QTransform transformFor(const ST_ITEM_SHAPE &shape, const QRectF &baseRect, const QPointF &centre);
+    // Called at the end of every applyTransform (a group's preview copies
+    // follow its frame); an empty function for none.
+    void setTransformFollower(const std::function<void()> &follower) { m_follower = follower; }
     void updateCenter();
     void updateScale();
     void savePrevRect();
@@ -127,6 +135,8 @@ protected:
 
 private:
     void updateGripPositions();
+    static QTransform scaleAndMove(double scaleX, double scaleY, double x, double y);
+    static QTransform turnAbout(const QPointF &centre, double angle);
     // Keeps both sides positive after a resize step; movedLeft/movedTop tell
     // which edges the step dragged, so that the opposite ones stay in place.
     void applyMinimumSize(bool movedLeft, bool movedTop);
@@ -152,6 +162,7 @@ private:
     QPointF m_groupOffset;
     bool m_rotationDisabled;
     quint64 m_serial;
+    std::function<void()> m_follower;
 };
 
 #endif // GRAPHICSFLEXIBLEFRAME_H

@@ -6,13 +6,16 @@
 #include <QList>
 #include <QMap>
 #include <QPointF>
+#include <QTransform>
 
 class QGraphicsItemGroup;
 
 // Several frames moved, scaled and rotated as one. While the group is shown its
 // members are hidden and a group frame around look-alike copies of their
 // previews takes the edits; dissolving it carries the group frame's change over
-// to every member.
+// to every member. Each copy is drawn where and as that member would then
+// stand, as it will be cut: a member turned within a stretched group is
+// stretched along its own axes, as its frame can hold it, not sheared.
 class GraphicsGroup
 {
 public:
@@ -51,11 +54,21 @@ public:
 private:
     void restoreMember(GraphicsFlexibleFrame *member);
     void placeByGroupFrame(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *target);
+    // Where the group frame places a member (Part 1.111, step 3): its shape,
+    // and the centre its transform turns about.
+    ST_ITEM_SHAPE placedShape(GraphicsFlexibleFrame *member, QPointF *centre) const;
+    // Draws every copy as its member placed by the group frame; run after
+    // every change of the group frame's transform.
+    void placeCopies();
 
     GraphicsFlexibleFrame *m_groupFrame;
     QGraphicsItemGroup *m_itemGroup;
     QList<GraphicsFlexibleFrame *> m_members;
     QMap<GraphicsFlexibleFrame *, ST_ITEM_SHAPE> m_memberShapes;
+    // Each member's preview copy, and the part of its transform that places
+    // the copy on the member's frame as the preview lies on it.
+    QMap<GraphicsFlexibleFrame *, QGraphicsItem *> m_copies;
+    QMap<GraphicsFlexibleFrame *, QTransform> m_copyOnFrame;
     int m_pasteCounter;
 };
 

@@ -433,6 +433,7 @@ void MainDialog::loadStartupProject()
 // ---------------------------------------------------------------------------
 void MainDialog::onClickSettingMenu()
 {
+    m_scene->endMouseDrag(); // the work area may change under it
     if (UiSeam::instance()->execDialog(m_settingDialog) != QDialog::Accepted)
         return;
     m_scene->deleteGrid();
@@ -623,6 +624,7 @@ int MainDialog::finishSave(int result)
 int MainDialog::onClickSave()
 {
     qDebug() << QStringLiteral("Save function in.");
+    m_scene->endMouseDrag(); // what is saved is what is drawn
     if (m_dataManager->isSaved())
         return RESULT_OK;
     if (m_dataManager->getItemList().isEmpty())
@@ -638,6 +640,7 @@ int MainDialog::onClickSave()
 int MainDialog::onClickSaveAs()
 {
     qDebug() << QStringLiteral("SaveAs function in.");
+    m_scene->endMouseDrag();
     if (m_dataManager->getItemList().isEmpty())
         qInfo() << QStringLiteral("There is no object when saving.");
     ungroupSelection();
@@ -671,6 +674,7 @@ int MainDialog::onClickSaveAs()
 
 bool MainDialog::confirmSaveChanges()
 {
+    m_scene->endMouseDrag(); // a drag is a change to ask about
     if (m_dataManager->isSaved())
         return true;
     const int answer = UiSeam::instance()->question(this, tr("confirmation"),
@@ -744,6 +748,8 @@ void MainDialog::closeEvent(QCloseEvent *event)
         qInfo() << QStringLiteral("Finalized.");
         return;
     }
+    if (m_scene)
+        m_scene->endMouseDrag(); // a drag is a change to ask about
     if (!m_dataManager->isSaved()) {
         if (m_closingWithoutQuestions) {
             qWarning() << QStringLiteral("The project's changes since it was last saved are not kept.");

@@ -32,6 +32,7 @@ MainScene::MainScene(QObject *parent)
     , m_groupAction(nullptr)
     , m_ungroupAction(nullptr)
     , m_firstMoveDone(false)
+    , m_dragEnded(false)
 {
     m_copyAction = m_menu.addAction(tr("copy"));
     m_pasteAction = m_menu.addAction(tr("paste"));
@@ -185,8 +186,20 @@ QList<GraphicsFlexibleFrame *> MainScene::selectedFrames() const
     return frames;
 }
 
+QList<GraphicsFlexibleFrame *> MainScene::editedFrames() const
+{
+    QList<GraphicsFlexibleFrame *> frames = selectedFrames();
+    for (const auto &entry : m_dragged) {
+        GraphicsFlexibleFrame *f = entry.first;
+        if (GraphicsFlexibleFrame::isAlive(f, entry.second) && f->scene() == this && !frames.contains(f))
+            frames.append(f);
+    }
+    return frames;
+}
+
 void MainScene::selectAllFrames()
 {
+    endMouseDrag(); // a new selection ends a drag
     const QList<QGraphicsItem *> all = items();
     for (QGraphicsItem *item : all) {
         if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
@@ -205,6 +218,7 @@ void MainScene::clearFrameSelection()
 
 void MainScene::copySelection()
 {
+    endMouseDrag(); // the copy takes the frames where they are drawn
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     if (frames.isEmpty())
         return;
@@ -281,9 +295,17 @@ GraphicsFlexibleFrame *MainScene::frameAt(const QGraphicsSceneMouseEvent *event)
 
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    // The menu's press ends a drag still held before it changes the
+    // selection; a first press folds what a lost release left.
+    const bool secondButton = (event->buttons() & ~event->button()) != 0;
+    if (event->button() == Qt::RightButton || !secondButton)
+        endMouseDrag();
+    if (event->button() != Qt::RightButton && !secondButton)
+        m_dragEnded = false;
     QGraphicsScene::mousePressEvent(event);
     if (event->button() != Qt::RightButton) {
-        if (!selectedFrames().isEmpty())
+        // A second button in a drag (it goes to the item dragged) starts no new step.
+        if (!selectedFrames().isEmpty() && !secondButton)
             m_firstMoveDone = false;
         return;
     }
@@ -314,13 +336,18 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    const QList<GraphicsFlexibleFrame *> before = selectedFrames();
+    if (m_dragEnded) {
+        QGraphicsScene::mouseMoveEvent(event);
+        return;
+    }
+    const QList<GraphicsFlexibleFrame *> before = editedFrames();
     for (GraphicsFlexibleFrame *f : before) {
         f->savePrevRect();
         f->savePrevAngle();
     }
+    noteDragged();
     QGraphicsScene::mouseMoveEvent(event);
-    const QList<GraphicsFlexibleFrame *> after = selectedFrames();
+    const QList<GraphicsFlexibleFrame *> after = editedFrames();
     if (after.isEmpty())
         return;
     const QSet<GraphicsFlexibleFrame *> known(before.begin(), before.end());
@@ -341,6 +368,10 @@ void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsScene::mouseReleaseEvent(event);
+    if (m_dragEnded) {
+        m_dragEnded = event->buttons() != Qt::NoButton;
+        return;
+    }
     if (event->button() == Qt::RightButton)
         return;
     foldDrag();
@@ -349,13 +380,19 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 void MainScene::endMouseDrag()
 {
     const QList<QGraphicsItem *> all = items();
-    const bool moved = std::any_of(all.begin(), all.end(), [](const QGraphicsItem *item) {
-        return item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->pos().isNull();
-    });
+    // A drag holds the mouse from its press on; a frame's grip resizes it
+    // without moving its pos, a turned one about the centre of the drag's
+    // first step.
+    const bool dragging = mouseGrabberItem() || !m_dragged.isEmpty()
+                          || std::any_of(all.begin(), all.end(), [](const QGraphicsItem *item) {
+                                 return item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->pos().isNull();
+                             });
     // The rest of the drag moves nothing.
+    const bool held = mouseGrabberItem() != nullptr;
     releaseMouseGrabs();
-    if (!moved)
+    if (!dragging)
         return;
+    m_dragEnded = m_dragEnded || held;
     foldDrag();
     // Only the selection is dragged; anything else left moved goes back to
     // where its geometry puts it.
@@ -382,21 +419,48 @@ bool MainScene::event(QEvent *event)
     return QGraphicsScene::event(event);
 }
 
+void MainScene::noteDragged()
+{
+    // Only a drag of an item moves frames: a rubber band moves none.
+    QGraphicsItem *grabber = mouseGrabberItem();
+    if (!grabber)
+        return;
+    QList<GraphicsFlexibleFrame *> frames = selectedFrames();
+    // Qt moves the item it drags even when it is no longer selected; a grip
+    // resizes or turns its frame.
+    for (QGraphicsItem *up = grabber; up; up = up->parentItem()) {
+        if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME) {
+            frames.append(static_cast<GraphicsFlexibleFrame *>(up));
+            break;
+        }
+    }
+    for (GraphicsFlexibleFrame *f : qAsConst(frames)) {
+        const auto entry = qMakePair(f, f->serial());
+        if (!m_dragged.contains(entry))
+            m_dragged.append(entry);
+    }
+}
+
 void MainScene::foldDrag()
 {
-    const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
-    if (frames.isEmpty())
+    const QList<GraphicsFlexibleFrame *> frames = editedFrames();
+    if (frames.isEmpty()) {
+        m_dragged.clear();
         return;
+    }
     // The fold is part of the change the request records: it moves a frame
-    // dragged by its pos, and recentres one resized while turned.
+    // dragged by its pos, and recentres one resized while turned, where it
+    // is drawn.
     for (GraphicsFlexibleFrame *f : frames) {
         f->savePrevAngle();
         f->savePrevRect();
         f->updatePosFromScene();
         f->setPos(0, 0);
         f->updateCenter();
+        f->applyTransform();
     }
     emit modify(false);
+    m_dragged.clear();
     for (GraphicsFlexibleFrame *f : frames) {
         f->savePrevAngle();
         f->savePrevRect();
@@ -419,6 +483,7 @@ void MainScene::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: d = QPointF(0, step); break;
     default: return;
     }
+    endMouseDrag(); // the key's move starts where the drag left the frames
     for (GraphicsFlexibleFrame *f : frames) {
         f->setPosX(f->getPosX() + d.x());
         f->setPosY(f->getPosY() + d.y());

@@ -44,6 +44,9 @@ public:
     void updateGroupActions();
 
     QList<GraphicsFlexibleFrame *> selectedFrames() const;
+    // The frames an edit acts on: the selected ones, and those the mouse
+    // drag in progress has moved, resized or turned that are selected no more.
+    QList<GraphicsFlexibleFrame *> editedFrames() const;
     void selectAllFrames();
     void clearFrameSelection();
 
@@ -54,9 +57,10 @@ public:
     void enablePaste();
     QPointF getMenuPoint() const { return m_menuPoint; }
 
-    // Ends a mouse drag of frames before the document changes under it: what
-    // the drag moved is folded as on the release (its own undo step), and the
-    // rest of the drag moves nothing.
+    // Ends a mouse drag of frames before the document or the selection
+    // changes under it: every frame the drag moved, resized or turned is
+    // folded as on the release (one undo step for the drag), and the rest of
+    // the drag moves nothing. Nothing happens without a drag.
     void endMouseDrag();
 
     QMenu *getContextMenu() { return &m_menu; }
@@ -103,8 +107,10 @@ private:
     // The menu's group and ungroup, for a menu opened on clicked (null: an
     // empty spot) with the selection as it is now.
     void enableGroupActionsFor(GraphicsFlexibleFrame *clicked);
-    // Folds the selected frames' mouse drag into their geometry.
+    // Folds the mouse drag of the edited frames into their geometry.
     void foldDrag();
+    // Remembers the frames a mouse move of a drag acts on.
+    void noteDragged();
     // No item keeps the mouse: the next press goes to what is under it.
     void releaseMouseGrabs();
 
@@ -122,6 +128,12 @@ private:
     QAction *m_ungroupAction;
     QPointF m_menuPoint;
     bool m_firstMoveDone;
+    // The frames the mouse drag in progress has acted on, with their serial
+    // numbers; emptied when the drag is folded.
+    QList<QPair<GraphicsFlexibleFrame *, quint64>> m_dragged;
+    // A drag ended before its release: its last moves and its release ask
+    // for nothing.
+    bool m_dragEnded;
 };
 
 // The main work-area view with its zoom.
