@@ -367,7 +367,7 @@ QString differences(const QMap<QString, Kept> &was, const QMap<QString, Kept> &i
     return found.join(QStringLiteral("; "));
 }
 
-// The frames whose transform is not the one their fields make (Part 1.110:
+// The frames whose transform is not the one their fields make (the frame's rule:
 // scale and move, then the turn about the fields' centre), or that are
 // still moved by a drag.
 QStringList fieldsNotFollowed(const QList<GraphicsFlexibleFrame *> &frames)

@@ -131,7 +131,9 @@ void driveQMain()
                 shown->start();
             if (shown->elapsed() >= closeAfterMs) {
                 timer->stop();
+                // The close frees the window's dialogs, which are in the list too.
                 widget->close();
+                return;
             }
         }
     });

@@ -54,7 +54,7 @@ public:
 private:
     void restoreMember(GraphicsFlexibleFrame *member);
     void placeByGroupFrame(GraphicsFlexibleFrame *member, GraphicsFlexibleFrame *target);
-    // Where the group frame places a member (Part 1.111, step 3): its shape,
+    // Where the group frame places a member, as its ungroup does: its shape,
     // and the centre its transform turns about.
     ST_ITEM_SHAPE placedShape(GraphicsFlexibleFrame *member, QPointF *centre) const;
     // Draws every copy as its member placed by the group frame; run after
