@@ -99,6 +99,23 @@ struct ShownWindow {
         return item;
     }
 
+    // A step of the shape editor on a frame, which it leaves selected.
+    void reshape(GraphicsFlexibleFrame *f, const std::function<void()> &change)
+    {
+        f->setSelected(true);
+        f->savePrevRect();
+        f->savePrevAngle();
+        change();
+        rig->window->getCommandManager()->shapeChangeCommand(true);
+    }
+    void turn(GraphicsFlexibleFrame *f, double angle)
+    {
+        reshape(f, [f, angle] {
+            f->setAngle(angle);
+            f->updateCenter();
+        });
+    }
+
     // A right press; the menu it opens is answered on the screen: Escape for
     // an empty entry, else a click on the entry with that text.
     // shown, when given, gets the entries the menu showed ("(off)" after a
@@ -905,11 +922,7 @@ private slots:
         ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
         GraphicsFlexibleFrame *f = b->getFrame();
         if (drag == "turned grip") {
-            f->setSelected(true);
-            f->savePrevRect();
-            f->savePrevAngle();
-            f->setAngle(30);
-            w.rig->window->getCommandManager()->shapeChangeCommand(true);
+            w.turn(f, 30);
             w.scene()->clearFrameSelection();
         }
         w.click(QPointF(80, 135));
@@ -1005,13 +1018,8 @@ private slots:
         w.place("a", QRectF(20, 20, 40, 30));
         ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
         GraphicsFlexibleFrame *f = b->getFrame();
-        if (drag == "turned grip") {
-            f->setSelected(true);
-            f->savePrevRect();
-            f->savePrevAngle();
-            f->setAngle(30);
-            w.rig->window->getCommandManager()->shapeChangeCommand(true);
-        }
+        if (drag == "turned grip")
+            w.turn(f, 30);
         w.click(QPointF(80, 135));
         const QMap<QString, Kept> before = keptDrawings();
         const int index = w.stack()->index();
@@ -1059,21 +1067,14 @@ private slots:
         CommandManager *commands = w.rig->window->getCommandManager();
         ItemInfo *a = w.place("a", QRectF(40, 40, 40, 30));
         ItemInfo *b = w.place("b", QRectF(110, 70, 40, 20));
-        const auto reshape = [&](GraphicsFlexibleFrame *f, const std::function<void()> &change) {
-            f->savePrevRect();
-            f->savePrevAngle();
-            change();
-            commands->shapeChangeCommand(true);
-        };
-        b->getFrame()->setSelected(true);
-        reshape(b->getFrame(), [&] { b->getFrame()->setAngle(memberAngle); });
+        w.turn(b->getFrame(), memberAngle);
         w.scene()->selectAllFrames();
         commands->groupCommand();
         QVERIFY(w.scene()->hasGroup());
         const QSharedPointer<GraphicsGroup> group = w.scene()->getGroup();
         GraphicsFlexibleFrame *g = group->getGroupFrame();
         if (groupAngle != 0)
-            reshape(g, [&] { g->setAngle(groupAngle); });
+            w.turn(g, groupAngle);
 
         // Each copy against its member, placed as the ungroup places it.
         const QList<GraphicsFlexibleFrame *> members = group->getMembers();
@@ -1102,7 +1103,10 @@ private slots:
 
         const int index = w.stack()->index();
         if (grip.isEmpty()) {
-            reshape(g, [&] { g->setWidth(g->getWidth() * 1.5); g->updateScale(); });
+            w.reshape(g, [&] {
+                g->setWidth(g->getWidth() * 1.5);
+                g->updateScale();
+            });
         } else {
             const QRectF base = g->getBaseRect();
             const QMap<QString, QPointF> grips{{"right", {base.right(), base.center().y() - 1}},
@@ -1177,20 +1181,15 @@ private slots:
         CommandManager *commands = w.rig->window->getCommandManager();
         w.place("a", QRectF(40, 40, 40, 30));
         ItemInfo *b = w.place("b", QRectF(90, 70, 30, 20));
-        b->getFrame()->setSelected(true);
-        b->getFrame()->savePrevRect();
-        b->getFrame()->savePrevAngle();
-        b->getFrame()->setAngle(30);
-        commands->shapeChangeCommand(true);
+        w.turn(b->getFrame(), 30);
         w.scene()->selectAllFrames();
         commands->groupCommand();
         GraphicsFlexibleFrame *g = w.scene()->getGroup()->getGroupFrame();
-        g->savePrevRect();
-        g->savePrevAngle();
-        g->setAngle(groupAngle);
-        g->setPosX(groupAt.x());
-        g->setPosY(groupAt.y());
-        commands->shapeChangeCommand(true);
+        w.reshape(g, [&] {
+            g->setAngle(groupAngle);
+            g->setPosX(groupAt.x());
+            g->setPosY(groupAt.y());
+        });
         w.key("Ctrl+C");
         if (resize == "group") {
             const QPointF grip = g->mapToScene(g->getBaseRect().bottomRight());
@@ -1318,13 +1317,7 @@ private slots:
         ShownWindow w;
         QVERIFY(w.ready());
         ItemInfo *a = w.place("a", QRectF(265, 100, 20, 40));
-        GraphicsFlexibleFrame *f = a->getFrame();
-        f->setSelected(true);
-        f->savePrevRect();
-        f->savePrevAngle();
-        f->setAngle(90); // 40 mm wide as turned, 255 to 295; its copy goes 10 mm right
-        f->updateCenter();
-        w.rig->window->getCommandManager()->shapeChangeCommand(true);
+        w.turn(a->getFrame(), 90); // 40 mm wide as turned, 255 to 295; its copy goes 10 mm right
         const QRectF area = w.scene()->getWorkAreaRect();
         QVERIFY(a->isInside(area));
         w.key("Ctrl+C");
@@ -1381,12 +1374,7 @@ private slots:
         ItemInfo *item = w.place("b", QRectF(geometry.x(), geometry.y(), geometry.width(), geometry.height()));
         GraphicsFlexibleFrame *f = item->getFrame();
         if (angle != 0) {
-            f->setSelected(true);
-            f->savePrevRect();
-            f->savePrevAngle();
-            f->setAngle(angle);
-            f->updateCenter();
-            w.rig->window->getCommandManager()->shapeChangeCommand(true);
+            w.turn(f, angle);
             w.scene()->clearFrameSelection();
         }
         item->createGCode();
