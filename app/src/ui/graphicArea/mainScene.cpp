@@ -162,17 +162,10 @@ void MainScene::updateGroupActions()
 
 void MainScene::enableGroupActionsFor(GraphicsFlexibleFrame *clicked)
 {
-    // Ungroup only where the menu opened on the group (or, on an empty spot,
-    // with the group selected); group only makes a group of two or more.
-    const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
-    bool onGroup = false;
-    if (m_group) {
-        GraphicsFlexibleFrame *groupFrame = m_group->getGroupFrame();
-        onGroup = clicked ? clicked == groupFrame || m_group->getMembers().contains(clicked)
-                          : frames.contains(groupFrame);
-    }
-    m_groupAction->setEnabled(!m_group && frames.size() >= 2);
-    m_ungroupAction->setEnabled(onGroup);
+    // Ungroup only on the group's own frame (its members are hidden while it
+    // shows); group only makes a group of two or more.
+    m_groupAction->setEnabled(!m_group && selectedFrames().size() >= 2);
+    m_ungroupAction->setEnabled(m_group && clicked && clicked == m_group->getGroupFrame());
 }
 
 QList<GraphicsFlexibleFrame *> MainScene::selectedFrames() const

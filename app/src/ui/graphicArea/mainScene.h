@@ -105,7 +105,7 @@ private:
     // The frame under a press, grips and previews counting for their frame.
     GraphicsFlexibleFrame *frameAt(const QGraphicsSceneMouseEvent *event) const;
     // The menu's group and ungroup, for a menu opened on clicked (null: an
-    // empty spot) with the selection as it is now.
+    // empty spot, where only paste shows) with the selection as it is now.
     void enableGroupActionsFor(GraphicsFlexibleFrame *clicked);
     // Folds the mouse drag of the edited frames into their geometry.
     void foldDrag();
