@@ -1,12 +1,20 @@
 // Times the raster road on a photo-sized image made here from a seeded generator:
 // file load, shrink to the size limits, grey conversion, dithering, threshold,
-// G-code. Run: build/bench/bench_raster [width height]
+// G-code. Then the import guard on small files whose decoding once took
+// seconds to minutes, against a plain read of each file.
+// Run: build/bench/bench_raster [width height]
 #include "common/colorParam.h"
+#include "rasterFixtures.h"
 #include "transfer/imgParser.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -68,6 +76,66 @@ QImage makePhoto(int width, int height, unsigned seed)
         }
     }
     return image;
+}
+
+// A plain read of the file, the guard's reading of its header, and the
+// whole import (guard, decode and shrink, or the refusal), each in ms.
+void timeGuard(const char *name, const QString &path)
+{
+    const qint64 bytes = QFileInfo(path).size();
+    const double readMs = timeMs([&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        f.readAll();
+    });
+    const double headerMs = timeMs([&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        ST_IMG_HEADER header;
+        readImgHeader(&f, QImageReader::imageFormat(path), header);
+    });
+    QString outcome;
+    const double importMs = timeMs([&] {
+        ImgParser parser(0);
+        outcome = parser.loadFile(path) ? QStringLiteral("loaded %1 x %2").arg(parser.getWidth()).arg(parser.getHeight())
+                                        : QStringLiteral("refused");
+    });
+    std::printf("%-44s %9.2f MB  read %8.1f ms  guard %8.1f ms  import %8.1f ms  %s\n", name, bytes / 1e6, readMs,
+                headerMs, importMs, qPrintable(outcome));
+}
+
+void benchGuard(const QTemporaryDir &dir)
+{
+    std::printf("\nimport guard, best of %d runs:\n", REPEATS);
+    const auto write = [&dir](const char *name, const QByteArray &bytes) {
+        return TestSupport::writeFile(dir.filePath(QString::fromLatin1(name)), bytes);
+    };
+    timeGuard("PNG of 1,000,000 empty texts", write("texts.png", TestSupport::pngWithTexts("zTXt", 1000000, 0)));
+    QImage grey(640, 480, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "JPEG");
+    timeGuard("JPEG of 640 x 480", write("plain.jpg", jpeg));
+    timeGuard("JPEG of 80,000 comments",
+              write("comments.jpg", TestSupport::jpegWithMarkers(jpeg, 0xFE, 80000, "\xff\xc0")));
+    timeGuard("JPEG of 3,500,000 comments",
+              write("many_comments.jpg", TestSupport::jpegWithMarkers(jpeg, 0xFE, 3500000, "\xff\xc0")));
+    TestSupport::ST_TIFF_PICTURE lineArt;
+    lineArt.width = lineArt.height = 44000;
+    lineArt.bitsPerSample = 1;
+    timeGuard("1-bit TIFF of 44,000 x 44,000", write("line_art.tif", TestSupport::blankTiff(lineArt, 2000)));
+    lineArt.orientation = 6;
+    timeGuard("1-bit TIFF of 44,000 x 44,000, turned",
+              write("turned.tif", TestSupport::blankTiff(lineArt, 2000)));
+    lineArt.width = lineArt.height = 15000;
+    timeGuard("1-bit TIFF of 15,000 x 15,000, turned",
+              write("turned_small.tif", TestSupport::blankTiff(lineArt, 2000)));
+    timeGuard("GIF of 1 x 1 of 1,500,000 long codes",
+              write("codes.gif", TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 1500000)));
+    timeGuard("GIF of 1 x 1 of 50,000 long codes",
+              write("fewer_codes.gif", TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 50000)));
 }
 } // namespace
 
@@ -140,5 +208,6 @@ int main(int argc, char **argv)
     std::printf("G-code                 %8.1f ms  (%d lines, %lld chars)\n", gcodeMs,
                 int(gcode.size()), chars);
     std::printf("project data (PNG)     %8.1f ms\n", writeMs);
+    benchGuard(dir);
     return 0;
 }

@@ -38,6 +38,17 @@ QImage filled(int w, int h, const QColor &c, QImage::Format format = QImage::For
     image.fill(c);
     return image;
 }
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
 } // namespace
 
 class TestImgParser : public QObject
@@ -79,6 +90,16 @@ private slots:
     void otherFormatNamedWhereSure_data();
     void otherFormatNamedWhereSure();
     void bigTiffEngravesAsItsClassicTwin();
+    void pngTextsEngraveAsTheirTwin_data();
+    void pngTextsEngraveAsTheirTwin();
+    void jpegMarkersLeftOut_data();
+    void jpegMarkersLeftOut();
+    void oneBitTurnIsQtsTurn_data();
+    void oneBitTurnIsQtsTurn();
+    void decoderWork_data();
+    void decoderWork();
+    void tiffHeaderIsWhatQtDecodes_data();
+    void tiffHeaderIsWhatQtDecodes();
     void grey_data();
     void grey();
     void transparentImageBurnsNothing();
@@ -251,36 +272,44 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("reason"); // as boundedWork gives it: of the file road only
     const QString data = TestSupport::dataDir() + QStringLiteral("/raster/");
     const QString file = QStringLiteral("raster-load");
     const QString stored = QStringLiteral("raster-data");
+    const QByteArray refused("refused");
     const QByteArray rgba16 = TestSupport::blankPng(10000, 10000, 16, 6);
     const QString sixteenBit = TestSupport::writeFile(m_dir.filePath(QStringLiteral("rgba16.png")), rgba16);
-    QTest::newRow("PNG declaring 20,000 x 20,000") << file << data + QStringLiteral("huge_declared.png");
+    QTest::newRow("PNG declaring 20,000 x 20,000") << file << data + QStringLiteral("huge_declared.png")
+                                                   << QByteArray("refused too large 20000 x 20000");
     // 211 bytes declaring 786,653 x -256 pixels: rows stored top-down.
-    QTest::newRow("top-down BMP") << file << data + QStringLiteral("topdown_786653x256.bmp");
+    QTest::newRow("top-down BMP") << file << data + QStringLiteral("topdown_786653x256.bmp")
+                                  << QByteArray("refused too large 786653 x 256");
     // Qt's reader declares the frame and decodes into the screen, 1 GB.
     QTest::newRow("GIF of 35 bytes with a 16,000 x 16,000 screen")
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("screen.gif")),
-                                  TestSupport::gifWithScreen(16000, 16000));
+                                  TestSupport::gifWithScreen(16000, 16000))
+        << QByteArray("refused too large 16000 x 16000");
     // 8 bytes a pixel: 800 MB decoded, as many again premultiplied.
-    QTest::newRow("16-bit RGBA PNG declaring 10,000 x 10,000") << file << sixteenBit;
-    QTest::newRow("stored: 16-bit RGBA PNG declaring 10,000 x 10,000") << stored << sixteenBit;
-    QTest::newRow("stored: PNG declaring 20,000 x 20,000") << stored << data + QStringLiteral("huge_declared.png");
+    QTest::newRow("16-bit RGBA PNG declaring 10,000 x 10,000") << file << sixteenBit
+                                                              << QByteArray("refused too large 10000 x 10000");
+    QTest::newRow("stored: 16-bit RGBA PNG declaring 10,000 x 10,000") << stored << sixteenBit << refused;
+    QTest::newRow("stored: PNG declaring 20,000 x 20,000") << stored << data + QStringLiteral("huge_declared.png")
+                                                           << refused;
 
     // A 1 x 1 picture and a text chunk header declaring 2 GB with none of it
-    // there: Qt's reader allocates and clears what the chunk declares.
+    // there: Qt's reader allocates and clears what the chunk declares. A
+    // broken file: no reason.
     const QByteArray pixel = TestSupport::blankPng(1, 1, 8, 0);
     const QByteArray twoGigabytes("\x7f\xff\xff\xff", 4);
     const QString chunkFirst = TestSupport::writeFile(m_dir.filePath(QStringLiteral("chunk_first.png")),
                                                       pixel.left(33) + twoGigabytes + "tEXt");
     const QString chunkLast = TestSupport::writeFile(m_dir.filePath(QStringLiteral("chunk_last.png")),
                                                      pixel.left(pixel.size() - 12) + twoGigabytes + "zTXt");
-    QTest::newRow("PNG with a chunk of 2 GB before its picture") << file << chunkFirst;
-    QTest::newRow("PNG with a chunk of 2 GB after its picture") << file << chunkLast;
-    QTest::newRow("stored: PNG with a chunk of 2 GB before its picture") << stored << chunkFirst;
-    QTest::newRow("stored: PNG with a chunk of 2 GB after its picture") << stored << chunkLast;
+    QTest::newRow("PNG with a chunk of 2 GB before its picture") << file << chunkFirst << refused;
+    QTest::newRow("PNG with a chunk of 2 GB after its picture") << file << chunkLast << refused;
+    QTest::newRow("stored: PNG with a chunk of 2 GB before its picture") << stored << chunkFirst << refused;
+    QTest::newRow("stored: PNG with a chunk of 2 GB after its picture") << stored << chunkLast << refused;
 
     // libtiff decodes by the first of a repeated tag: 11,000 x 11,000 RGB
     // here, in one deflated strip of some 350 KB.
@@ -291,24 +320,28 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
          {262, SHORT, 1, 2}, {277, SHORT, 1, 3}, {278, LONG, 1, side}, {256, LONG, 1, 1}, {257, LONG, 1, 1}},
         TestSupport::deflatedZeros(qint64(side) * side * 3));
     QTest::newRow("TIFF declaring 11,000 x 11,000, then 1 x 1")
-        << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("twice.tif")), twice);
+        << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("twice.tif")), twice)
+        << QByteArray("refused too large 11000 x 11000");
 
     // Formats Qt's plugins decode by their content, whatever the name says.
     QTest::newRow("ICO whose 16 x 16 entry holds a 10,000 x 10,000 16-bit PNG")
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("icon.png")),
-                                  TestSupport::icoHolding(rgba16, 16, 16));
+                                  TestSupport::icoHolding(rgba16, 16, 16))
+        << QByteArray("refused format ICO");
     QTest::newRow("MNG of 118 bytes declaring 20,000 x 20,000")
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("animation.png")),
-                                  TestSupport::mngDeclaring(20000, 20000));
+                                  TestSupport::mngDeclaring(20000, 20000))
+        << QByteArray("refused format MNG");
 
     // Fields read as the decoder reads them. A screen of 0 reaches the
     // frame's far edge: 16,001 x 16,001, as the screen of 16,000 above.
     QTest::newRow("GIF of 35 bytes: a screen of 0, a frame at 16,000, 16,000")
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("frame_far.gif")),
-                                  TestSupport::gifWithScreen(0, 0, 16000, 16000));
+                                  TestSupport::gifWithScreen(0, 0, 16000, 16000))
+        << QByteArray("refused too large 16001 x 16001");
     // libtiff reads depth and samples typed SSHORT as it reads them typed
     // SHORT: 9800 x 9800 CMYK, with its strip 768 MB.
     const quint16 SSHORT = 8;
@@ -320,29 +353,122 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
         const QString name = type == SSHORT ? QStringLiteral("cmyk_sshort.tif") : QStringLiteral("cmyk_short.tif");
         QTest::newRow(type == SSHORT ? "TIFF of a JPEG CMYK strip, depth and samples typed SSHORT"
                                      : "TIFF of a JPEG CMYK strip, depth and samples typed SHORT")
-            << file << TestSupport::writeFile(m_dir.filePath(name), cmyk);
+            << file << TestSupport::writeFile(m_dir.filePath(name), cmyk)
+            << QByteArray("refused too large 9800 x 9800");
     }
+    // Bytes a pixel as Qt's reader decodes them: 4 for a palette of fewer
+    // than 8 bits and for 16-bit grey stored white-is-zero, with their strip.
+    TestSupport::ST_TIFF_PICTURE palette;
+    palette.width = palette.height = 22000;
+    palette.photometric = 3;
+    for (const int bits : {1, 4}) {
+        palette.bitsPerSample = bits;
+        const QByteArray name = QByteArray::number(bits) + "-bit palette TIFF of 22,000 x 22,000";
+        QTest::newRow(name.constData())
+            << file
+            << TestSupport::writeFile(m_dir.filePath(QStringLiteral("palette%1.tif").arg(bits)),
+                                      TestSupport::blankTiff(palette, 2000))
+            << QByteArray("refused too large 22000 x 22000");
+    }
+    TestSupport::ST_TIFF_PICTURE whiteIsZero;
+    whiteIsZero.width = whiteIsZero.height = 15000;
+    whiteIsZero.photometric = 0;
+    whiteIsZero.bitsPerSample = 16;
+    QTest::newRow("16-bit grey TIFF of 15,000 x 15,000, white is zero")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("white_is_zero.tif")),
+                                  TestSupport::blankTiff(whiteIsZero, 500))
+        << QByteArray("refused too large 15000 x 15000");
+    // Its palette picture made 32-bit to blank the rows it lacks: 1.3 GB.
+    QTest::newRow("8-bit BMP of 16,384 x 16,384 cut after its first row")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("cut_palette.bmp")),
+                                  TestSupport::cutPaletteBmp(16384, 16384, 1))
+        << QByteArray("refused too large 16384 x 16384");
+    // Qt's reader makes every pixel its codes stand for, past the picture:
+    // 1.5 million codes of some 4000 pixels each, for a screen of one pixel.
+    QTest::newRow("GIF of 2.3 MB: a screen of 1 x 1, a frame of 65,535 x 65,535")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("codes.gif")),
+                                  TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 1500000))
+        << QByteArray("refused too large 65535 x 65535");
+
     // The work the decoder does besides the picture: texts Qt's reader
     // copies, each just under libpng's cap; scans each walking the picture.
     const QString texts = TestSupport::writeFile(m_dir.filePath(QStringLiteral("texts.png")),
                                                  TestSupport::pngWithTexts("zTXt", 10, 7999000));
-    QTest::newRow("PNG of 78 KB: 10 texts of 8 MB") << file << texts;
-    QTest::newRow("stored: PNG of 78 KB: 10 texts of 8 MB") << stored << texts;
-    QTest::newRow("browser: PNG of 78 KB: 10 texts of 8 MB") << QStringLiteral("raster-browser") << texts;
+    QTest::newRow("PNG of 78 KB: 10 texts of 8 MB") << file << texts << QByteArray("refused texts");
+    QTest::newRow("stored: PNG of 78 KB: 10 texts of 8 MB") << stored << texts << refused;
+    QTest::newRow("browser: PNG of 78 KB: 10 texts of 8 MB") << QStringLiteral("raster-browser") << texts
+                                                             << refused;
+    // Kept whole as its keyword, 63 MB of it, some 570 MB held.
+    QByteArray keywords;
+    const QByteArray keyword = TestSupport::pngChunk("tEXt", QByteArray(7900000, 'k'));
+    for (int i = 0; i < 8; ++i)
+        keywords += keyword;
+    QTest::newRow("PNG of 8 texts of 7.9 MB without their keywords' end")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("keywords.png")),
+                                  TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0), keywords))
+        << QByteArray("refused texts");
+    // Each inflated to libpng's cap before it is dropped: seconds for 998.
+    QTest::newRow("PNG of 40 texts beyond libpng's cap")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("dropped.png")),
+                                  TestSupport::pngWithTexts("zTXt", 40, 9000000))
+        << QByteArray("refused texts");
     QTest::newRow("progressive 8000 x 8000 JPEG of 1000 scans")
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scans.jpg")),
-                                  TestSupport::progressiveJpeg(8000, 8000, 1000));
+                                  TestSupport::progressiveJpeg(8000, 8000, 1000))
+        << QByteArray("refused too large 8000 x 8000");
+    QTest::newRow("progressive 64 x 48 JPEG of 501 scans")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("small_scans.jpg")),
+                                  TestSupport::progressiveJpeg(64, 48, 501))
+        << QByteArray("refused too large 64 x 48");
+    // Of an image library's tests: 1.4 KB; the scans and the size refuse it alike.
+    QTest::newRow("progressive 64,250 x 64,250 JPEG of 10 scans")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("huge_scans.jpg")),
+                                  TestSupport::progressiveJpeg(64250, 64250, 10))
+        << QByteArray("refused too large 64250 x 64250");
+    // Qt's reader takes 16-bit colour as samples side by side only.
+    TestSupport::ST_TIFF_PICTURE planar;
+    planar.width = 40;
+    planar.height = 30;
+    planar.photometric = 2;
+    planar.bitsPerSample = 16;
+    planar.samples = 3;
+    planar.planar = true;
+    QVector<quint16> samples;
+    for (int i = 0; i < 40 * 30 * 5; ++i)
+        samples << quint16(i * 977);
+    for (const bool tiled : {false, true}) {
+        planar.tiled = tiled;
+        QTest::newRow(tiled ? "16-bit planar RGB TIFF in tiles" : "16-bit planar RGB TIFF in strips")
+            << file
+            << TestSupport::writeFile(m_dir.filePath(QStringLiteral("planar%1.tif").arg(tiled)),
+                                      TestSupport::tiffPicture(planar, samples))
+            << QByteArray("refused format 16-bit planar TIFF");
+    }
+    planar.planar = false;
+    planar.samples = 5;
+    QTest::newRow("16-bit RGB TIFF of 5 samples in tiles")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("five.tif")), TestSupport::tiffPicture(planar, samples))
+        << QByteArray("refused format 16-bit TIFF of 5 samples");
 }
 
 void TestImgParser::oversizedFileRefusedBeforeDecoding()
 {
     QFETCH(QString, road);
     QFETCH(QString, path);
+    QFETCH(QByteArray, reason);
     QVERIFY(!path.isEmpty());
     const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({road, path}, 60, 4096);
     QVERIFY2(run.finished, run.output.constData());
-    QCOMPARE(run.output.trimmed(), QByteArray("refused"));
+    QCOMPARE(run.output.trimmed(), reason);
     QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
     QVERIFY2(run.maxRssMb < 300, qPrintable(QString::number(run.maxRssMb)));
 }
@@ -420,6 +546,65 @@ void TestImgParser::largeFileStillLoads_data()
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scans.jpg")),
                                   TestSupport::progressiveJpeg(2048, 2048, 500))
         << QSize(1023, 1023);
+    // Texts as libpng keeps them: the first 998, none beyond its cap; the
+    // kept ones as much as they take.
+    const struct {
+        const char *name;
+        const char *type;
+        int chunks;
+        int characters;
+    } texts[] = {{"PNG of 2000 texts of 5 KB", "tEXt", 2000, 5000},
+                 {"PNG of 2 texts of 9 MB", "zTXt", 2, 9000000},
+                 {"PNG of 2 texts of 5 MB", "zTXt", 2, 5000000},
+                 {"PNG of 1,000,000 empty texts", "zTXt", 1000000, 0}};
+    for (const auto &row : texts)
+        QTest::newRow(row.name) << TestSupport::writeFile(m_dir.filePath(QString::fromLatin1(row.name) + ".png"),
+                                                          TestSupport::pngWithTexts(row.type, row.chunks,
+                                                                                    row.characters))
+                                << QSize(1, 1);
+    // The twins of the files refused for what their decoder holds and does.
+    QTest::newRow("8-bit BMP of 8000 x 8000 cut after its first row")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("cut_palette.bmp")),
+                                  TestSupport::cutPaletteBmp(8000, 8000, 1))
+        << QSize(1022, 1022);
+    TestSupport::ST_TIFF_PICTURE blackIsZero;
+    blackIsZero.width = blackIsZero.height = 15000;
+    blackIsZero.bitsPerSample = 16;
+    QTest::newRow("16-bit grey TIFF of 15,000 x 15,000, black is zero")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("black_is_zero.tif")),
+                                  TestSupport::blankTiff(blackIsZero, 500))
+        << QSize(1023, 1023);
+    // Turned here, at the speed of a copy: Qt's reader takes seconds.
+    TestSupport::ST_TIFF_PICTURE lineArt;
+    lineArt.width = lineArt.height = 15000;
+    lineArt.bitsPerSample = 1;
+    lineArt.orientation = 6;
+    QTest::newRow("1-bit TIFF of 15,000 x 15,000 turned a quarter")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("turned.tif")), TestSupport::blankTiff(lineArt, 2000))
+        << QSize(1023, 1023);
+    QTest::newRow("GIF of 1 x 1 whose codes stand for 200 million pixels")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("codes.gif")),
+                                  TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 50000))
+        << QSize(1, 1);
+    // Its decoder shown the first 256 of each kind only.
+    const QImage grey = filled(64, 48, Qt::gray, QImage::Format_RGB32);
+    const QByteArray baseline = encoded(grey, "jpeg");
+    const QByteArray progressive = encoded(grey, "jpeg", true);
+    const int secondScan = progressive.indexOf("\xff\xda", progressive.indexOf("\xff\xda") + 2);
+    const struct {
+        const char *name;
+        QByteArray jpeg;
+        int marker;
+        QByteArray before;
+    } markers[] = {{"JPEG of 300,000 comments before its frame", baseline, 0xFE, "\xff\xc0"},
+                   {"JPEG of 300,000 APP1 segments after its scan", baseline, 0xE1, "\xff\xd9"},
+                   {"JPEG of 300,000 APP2 segments between its scans", progressive, 0xE2,
+                    progressive.mid(secondScan, 12)}};
+    for (const auto &row : markers)
+        QTest::newRow(row.name) << TestSupport::writeFile(m_dir.filePath(QString::fromLatin1(row.name) + ".jpg"),
+                                                          TestSupport::jpegWithMarkers(row.jpeg, row.marker, 300000,
+                                                                                       row.before))
+                                << QSize(64, 48);
 }
 
 void TestImgParser::largeFileStillLoads()
@@ -722,17 +907,6 @@ void TestImgParser::decodePlan()
 }
 
 namespace {
-QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
 void putLittleEndian(QByteArray &bytes, int at, quint32 value, int size)
 {
     for (int i = 0; i < size; ++i)
@@ -829,20 +1003,74 @@ void TestImgParser::header_data()
         << small.chopped(4) << QByteArray("png") << true << QSize(10, 10) << int(QImage::Format_RGB32) << qint64(0);
     QTest::newRow("PNG: IEND cut in its type") << small.chopped(6) << QByteArray("png") << false << QSize() << 0
                                                << qint64(0);
-    // Texts at what they inflate to, libpng's copy and Qt's two of 16 bits: 5 bytes a character.
+    // Texts as libpng keeps them, at what they inflate to with their keyword
+    // and fields ("k", a zero, a method; of an iTXt a flag, a method and two
+    // empty fields), 9 bytes a character: libpng's copy, Qt's of 16 bits.
     const int grey8 = QImage::Format_Grayscale8;
     QTest::newRow("PNG: a tEXt") << TestSupport::pngWithTexts("tEXt", 1, 1000) << QByteArray("png") << true
-                                 << QSize(1, 1) << grey8 << qint64(5 * 1000);
+                                 << QSize(1, 1) << grey8 << qint64(9 * 1002);
     QTest::newRow("PNG: zTXt at what they inflate to") << TestSupport::pngWithTexts("zTXt", 2, 100000)
                                                        << QByteArray("png") << true << QSize(1, 1) << grey8
-                                                       << qint64(5 * 200000);
+                                                       << qint64(9 * 2 * 100003);
     QTest::newRow("PNG: a compressed iTXt") << TestSupport::pngWithTexts("iTXt", 1, 100000) << QByteArray("png")
-                                            << true << QSize(1, 1) << grey8 << qint64(5 * 100000);
-    QTest::newRow("PNG: a zTXt beyond libpng's cap, at the cap") << TestSupport::pngWithTexts("zTXt", 1, 9000000)
-                                                                 << QByteArray("png") << true << QSize(1, 1)
-                                                                 << grey8 << qint64(5 * 8000000);
-    QTest::newRow("PNG: more than 8 MB of texts") << TestSupport::pngWithTexts("zTXt", 10, 7999000)
-                                                  << QByteArray("png") << false << QSize() << 0 << qint64(0);
+                                            << true << QSize(1, 1) << grey8 << qint64(9 * 100006);
+    // Its keyword, zero and method, its text and a terminator: 8,000,000 at most.
+    QTest::newRow("PNG: a zTXt at libpng's cap") << TestSupport::pngWithTexts("zTXt", 1, 7999996)
+                                                 << QByteArray("png") << true << QSize(1, 1) << grey8
+                                                 << qint64(9) * 7999999;
+    QTest::newRow("PNG: a zTXt beyond libpng's cap, dropped") << TestSupport::pngWithTexts("zTXt", 1, 7999997)
+                                                              << QByteArray("png") << true << QSize(1, 1)
+                                                              << grey8 << qint64(0);
+    QTest::newRow("PNG: seven texts of 8 MB, each kept") << TestSupport::pngWithTexts("zTXt", 7, 7999000)
+                                                         << QByteArray("png") << true << QSize(1, 1) << grey8
+                                                         << qint64(9) * 7 * 7999003;
+    // Inflating more than 64 MB of texts, kept or dropped, is past any budget.
+    const qint64 beyondBudget = qint64(1) << 60;
+    QTest::newRow("PNG: ten texts of 8 MB") << TestSupport::pngWithTexts("zTXt", 10, 7999000) << QByteArray("png")
+                                            << true << QSize(1, 1) << grey8 << beyondBudget;
+    QTest::newRow("PNG: nine texts beyond libpng's cap") << TestSupport::pngWithTexts("zTXt", 9, 9000000)
+                                                         << QByteArray("png") << true << QSize(1, 1) << grey8
+                                                         << beyondBudget;
+    // libpng handles the first 998 texts and suggested palettes and drops the rest unread.
+    QTest::newRow("PNG: 2000 texts, 998 kept") << TestSupport::pngWithTexts("tEXt", 2000, 10) << QByteArray("png")
+                                               << true << QSize(1, 1) << grey8 << qint64(9 * 998 * 12);
+    const QByteArray palette = TestSupport::pngChunk("sPLT", QByteArray("p\0\x08", 3) + QByteArray(6, '\1'));
+    QByteArray palettes;
+    for (int i = 0; i < 10; ++i)
+        palettes += palette;
+    QTest::newRow("PNG: suggested palettes take the texts' places")
+        << TestSupport::withChunksAfterHeader(TestSupport::pngWithTexts("tEXt", 2000, 10), palettes)
+        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(9 * 988 * 12);
+    QTest::newRow("PNG: texts after the picture too")
+        << TestSupport::blankPng(1, 1, 8, 0).chopped(12) + TestSupport::pngChunk("tEXt", QByteArray("k\0abc", 5))
+               + TestSupport::pngChunk("IEND", QByteArray())
+        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(9 * 5);
+    // A tEXt without the zero that ends its keyword is all keyword.
+    QTest::newRow("PNG: a tEXt without its keyword's end, whole")
+        << TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0),
+                                              TestSupport::pngChunk("tEXt", QByteArray(5000, 'a')))
+        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(9 * 5000);
+    QByteArray badCrc = TestSupport::pngChunk("tEXt", QByteArray("k\0abc", 5));
+    badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 1);
+    const QByteArray deflated = TestSupport::deflatedRun(100, 'a');
+    const struct {
+        const char *name;
+        QByteArray chunk;
+    } dropped[] = {
+        {"PNG: a text of a wrong CRC, dropped", badCrc},
+        {"PNG: a zTXt of an 80-letter keyword, dropped",
+         TestSupport::pngChunk("zTXt", QByteArray(80, 'k') + QByteArray("\0\0", 2) + deflated)},
+        {"PNG: a zTXt of another method, dropped", TestSupport::pngChunk("zTXt", QByteArray("k\0\1", 3) + deflated)},
+        {"PNG: a zTXt cut within its stream, dropped",
+         TestSupport::pngChunk("zTXt", QByteArray("k\0\0", 3) + deflated.left(deflated.size() / 2))},
+        {"PNG: an iTXt flagged 2, dropped",
+         TestSupport::pngChunk("iTXt", QByteArray("k\0\2\0\0\0", 6) + deflated)},
+        {"PNG: an iTXt without its translated keyword's end, dropped",
+         TestSupport::pngChunk("iTXt", QByteArray("k\0\0\0\0", 5) + "keyword")},
+    };
+    for (const auto &row : dropped)
+        QTest::newRow(row.name) << TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0), row.chunk)
+                                << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(0);
     QTest::newRow("PNG: a side of 0") << pngHeader(0, 10, 8, 2) << QByteArray("png") << false << QSize() << 0
                                       << qint64(0);
     QTest::newRow("PNG: a side beyond any picture") << pngHeader(0x80000000u, 10, 8, 2) << QByteArray("png")
@@ -869,14 +1097,20 @@ void TestImgParser::header_data()
     QTest::newRow("JPEG: progressive, 500 scans") << TestSupport::progressiveJpeg(64, 48, 500) << QByteArray("jpeg")
                                                   << true << QSize(64, 48) << int(QImage::Format_RGB32)
                                                   << qint64(72 * 128);
+    // Read, and too costly to decode (decoderWork).
     QTest::newRow("JPEG: progressive, 501 scans") << TestSupport::progressiveJpeg(64, 48, 501) << QByteArray("jpeg")
-                                                  << false << QSize() << 0 << qint64(0);
+                                                  << true << QSize(64, 48) << int(QImage::Format_RGB32)
+                                                  << qint64(72 * 128);
     QTest::newRow("JPEG: progressive 8000 x 8000, 131 scans")
         << TestSupport::progressiveJpeg(8000, 8000, 131) << QByteArray("jpeg") << true << QSize(8000, 8000)
         << int(QImage::Format_RGB32) << qint64(1500000) * 128;
-    QTest::newRow("JPEG: progressive 8000 x 8000, 132 scans") << TestSupport::progressiveJpeg(8000, 8000, 132)
-                                                              << QByteArray("jpeg") << false << QSize() << 0
-                                                              << qint64(0);
+    QTest::newRow("JPEG: progressive 8000 x 8000, 132 scans")
+        << TestSupport::progressiveJpeg(8000, 8000, 132) << QByteArray("jpeg") << true << QSize(8000, 8000)
+        << int(QImage::Format_RGB32) << qint64(1500000) * 128;
+    // Its kept segments, 3 bytes each: libjpeg's copy and Qt's.
+    QTest::newRow("JPEG: its comments kept") << TestSupport::jpegWithMarkers(jpeg, 0xFE, 10, "\xff\xc0")
+                                             << QByteArray("jpeg") << true << QSize(64, 48)
+                                             << int(QImage::Format_RGB32) << qint64(3 * 10 * 2);
     QTest::newRow("JPEG: progressive, cut after its first scan")
         << TestSupport::progressiveJpeg(64, 48, 10).chopped(2) << QByteArray("jpeg") << true << QSize(64, 48)
         << int(QImage::Format_RGB32) << qint64(72 * 128);
@@ -903,6 +1137,12 @@ void TestImgParser::header_data()
         << qint64(2 * 252 * 4);
     QTest::newRow("BMP cut in its header") << bmp.left(20) << QByteArray("bmp") << false << QSize() << 0
                                            << qint64(0);
+    // Made 32-bit to blank the rows it lacks, from the palette picture decoded.
+    QTest::newRow("BMP of a palette cut short") << TestSupport::cutPaletteBmp(1000, 500, 10) << QByteArray("bmp")
+                                                << true << QSize(1000, 500) << int(QImage::Format_RGB32)
+                                                << qint64(1000 * 500);
+    QTest::newRow("BMP of a palette whole") << TestSupport::cutPaletteBmp(1000, 500, 500) << QByteArray("bmp")
+                                            << true << QSize(1000, 500) << indexed << qint64(0);
 
     const QByteArray tiff = encoded(colour, "tiff");
     // Decoded through libtiff's RGBA road, one strip at a time: 64 x 48 x 3 bytes.
@@ -960,6 +1200,28 @@ void TestImgParser::header_data()
                                          {278, LONG, 1, 9800}})
         << QByteArray("tiff") << true << QSize(9800, 9800) << int(QImage::Format_ARGB32_Premultiplied)
         << qint64(9800) * 9800 * 4;
+    // Through libtiff's road of 32-bit colour, with its strip: palettes of
+    // fewer than 8 bits, 16-bit grey stored white-is-zero.
+    const auto blankTiff = [](int photometric, int bits) {
+        TestSupport::ST_TIFF_PICTURE p;
+        p.width = 2000;
+        p.height = 1000;
+        p.photometric = photometric;
+        p.bitsPerSample = bits;
+        return TestSupport::blankTiff(p, 100);
+    };
+    const int rgbaRoad = QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("TIFF: a palette of 1 bit") << blankTiff(3, 1) << QByteArray("tiff") << true << QSize(2000, 1000)
+                                              << rgbaRoad << qint64(250 * 100);
+    QTest::newRow("TIFF: a palette of 4 bits") << blankTiff(3, 4) << QByteArray("tiff") << true << QSize(2000, 1000)
+                                               << rgbaRoad << qint64(1000 * 100);
+    QTest::newRow("TIFF: a palette of 8 bits") << blankTiff(3, 8) << QByteArray("tiff") << true << QSize(2000, 1000)
+                                               << indexed << qint64(0);
+    QTest::newRow("TIFF: 16-bit grey, white is zero") << blankTiff(0, 16) << QByteArray("tiff") << true
+                                                      << QSize(2000, 1000) << rgbaRoad << qint64(4000 * 100);
+    QTest::newRow("TIFF: 16-bit grey, black is zero") << blankTiff(1, 16) << QByteArray("tiff") << true
+                                                      << QSize(2000, 1000) << int(QImage::Format_Grayscale16)
+                                                      << qint64(0);
     QTest::newRow("another format") << encoded(colour, "ppm") << QByteArray("ppm") << false << QSize() << 0
                                     << qint64(0);
 }
@@ -1124,7 +1386,28 @@ void TestImgParser::otherFormatNamedWhereSure_data()
     QTest::newRow("P6 without a size") << QByteArray("P6\nxx") << QByteArray("ppm") << false;
     QTest::newRow("XPM") << encoded(colour, "xpm") << QByteArray("xpm") << true;
     QTest::newRow("WebP") << encoded(colour, "webp") << QByteArray("webp") << true;
-    QTest::newRow("WBMP, of no signature") << encoded(colour, "wbmp") << QByteArray("wbmp") << false;
+    // Of no signature: its rows fill the file.
+    const QByteArray wbmp = encoded(colour, "wbmp");
+    QTest::newRow("WBMP") << wbmp << QByteArray("wbmp") << true;
+    QTest::newRow("WBMP cut short") << wbmp.chopped(1) << QByteArray("wbmp") << false;
+    QTest::newRow("WBMP with more after its rows") << wbmp + '\0' << QByteArray("wbmp") << false;
+    // Of text: by how it opens. Qt's reader takes any XML for an SVG, any gzip stream for an SVGZ.
+    const QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                         "height=\"10\"><rect width=\"5\" height=\"5\"/></svg>\n");
+    QTest::newRow("SVG") << svg << QByteArray("svg") << true;
+    QTest::newRow("SVG of a comment, a doctype and a prefix")
+        << QByteArray("\xef\xbb\xbf<!-- <foo> -->\n<!DOCTYPE svg:svg [ <!ENTITY a \"<b>\"> ]>\n"
+                      "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"/>")
+        << QByteArray("svg") << true;
+    QTest::newRow("XML of another root") << QByteArray("<?xml version=\"1.0\"?><html><svg/></html>")
+                                         << QByteArray("svg") << false;
+    QTest::newRow("SVGZ") << TestSupport::gzipped(svg) << QByteArray("svgz") << true;
+    QTest::newRow("gzip of other text") << TestSupport::gzipped("hello") << QByteArray("svgz") << false;
+    const QByteArray xbm = encoded(colour.convertToFormat(QImage::Format_Mono), "xbm");
+    QTest::newRow("XBM") << xbm << QByteArray("xbm") << true;
+    QTest::newRow("XBM after a comment") << "/* drawn by hand */\n" + xbm << QByteArray("xbm") << true;
+    QTest::newRow("C of one define") << QByteArray("#define answer_width 42\nint main() {}\n") << QByteArray("xbm")
+                                     << false;
 }
 
 void TestImgParser::otherFormatNamedWhereSure()
@@ -1137,6 +1420,314 @@ void TestImgParser::otherFormatNamedWhereSure()
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QCOMPARE(isSurelyImgFormat(&buffer, format), sure);
     QCOMPARE(buffer.pos(), qint64(0));
+}
+
+namespace {
+// A grey picture of some detail, its twin of the same pixels being what
+// each file below differs from only in what the decoder does not draw.
+QImage detailedGrey(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            line[x] = uchar(photoGrey(x, y, w, h));
+    }
+    return image;
+}
+
+QStringList jobOf(const QString &path)
+{
+    ImgParser parser(DITHER);
+    if (!parser.loadFile(path))
+        return QStringList();
+    ColorParam param;
+    return parser.createGCode(1, 0, 0, 1, 0, 0, {&param});
+}
+} // namespace
+
+// Texts the decoder keeps, drops or never reads: the picture engraves as its
+// twin without them.
+void TestImgParser::pngTextsEngraveAsTheirTwin_data()
+{
+    QTest::addColumn<QByteArray>("texts");
+    const auto chunks = [](const char *type, int count, int characters) {
+        // Of a 1 x 1 picture's chunks, those after its IHDR and before its picture.
+        const QByteArray png = TestSupport::pngWithTexts(type, count, characters);
+        const QByteArray plain = TestSupport::blankPng(1, 1, 8, 0);
+        return png.mid(33, png.size() - plain.size());
+    };
+    QTest::newRow("2000 tEXt of 5 KB, the first 998 kept") << chunks("tEXt", 2000, 5000);
+    QTest::newRow("2 zTXt of 9 MB, beyond libpng's cap") << chunks("zTXt", 2, 9000000);
+    QTest::newRow("2 zTXt of 5 MB, kept") << chunks("zTXt", 2, 5000000);
+}
+
+void TestImgParser::pngTextsEngraveAsTheirTwin()
+{
+    QFETCH(QByteArray, texts);
+    const QByteArray twin = encoded(detailedGrey(300, 200), "png");
+    const QString twinPath = TestSupport::writeFile(m_dir.filePath("twin.png"), twin);
+    const QString path =
+        TestSupport::writeFile(m_dir.filePath("with_texts.png"), TestSupport::withChunksAfterHeader(twin, texts));
+    const QStringList job = jobOf(path);
+    QVERIFY(!job.isEmpty());
+    QCOMPARE(job, jobOf(twinPath));
+}
+
+// Comments and metadata past the first 256 of their kind are left out
+// before the decoder sees them: the picture comes in as its twin without
+// them, turned as its EXIF data say.
+void TestImgParser::jpegMarkersLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QSize>("size");
+    const QImage stored = detailedGrey(60, 30).convertToFormat(QImage::Format_RGB32);
+    const QByteArray turned = TestSupport::jpegWithOrientation(stored, 6);
+    const QByteArray progressive = encoded(stored, "jpeg", true);
+    const int secondScan = progressive.indexOf("\xff\xda", progressive.indexOf("\xff\xda") + 2);
+    QByteArray many = TestSupport::jpegWithMarkers(turned, 0xFE, 1000, "\xff\xe1");
+    many = TestSupport::jpegWithMarkers(many, 0xE2, 1000, "\xff\xc0");
+    QTest::newRow("1000 comments before its EXIF data, 1000 APP2 after") << many << QSize(30, 60);
+    QTest::newRow("1000 APP1 after its scan") << TestSupport::jpegWithMarkers(turned, 0xE1, 1000, "\xff\xd9")
+                                             << QSize(30, 60);
+    QTest::newRow("1000 comments between its scans")
+        << TestSupport::jpegWithMarkers(progressive, 0xFE, 1000, progressive.mid(secondScan, 12)) << QSize(60, 30);
+}
+
+void TestImgParser::jpegMarkersLeftOut()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QSize, size);
+    // The twin: the file without any empty segment of those kinds.
+    QByteArray twin = jpeg;
+    for (const char marker : {'\xfe', '\xe1', '\xe2'})
+        twin.replace(QByteArray("\xff", 1) + marker + QByteArray("\0\x02", 2), QByteArray());
+    QVERIFY(twin.size() < jpeg.size());
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "jpeg", header));
+    QVERIFY(!header.leftOut.empty());
+
+    QImage fromFile, fromTwin;
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("markers.jpg"), jpeg), fromFile));
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin), fromTwin));
+    QCOMPARE(fromFile.size(), size);
+    QCOMPARE(fromFile, fromTwin);
+}
+
+// A picture of 1 bit a pixel is turned and mirrored here as Qt's reader
+// would, pixel for pixel, for every orientation a TIFF can give.
+void TestImgParser::oneBitTurnIsQtsTurn_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("size");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (const QSize size : {QSize(37, 23), QSize(130, 7), QSize(1, 1)}) {
+            const QByteArray name = "orientation " + QByteArray::number(orientation) + ", "
+                + QByteArray::number(size.width()) + " x " + QByteArray::number(size.height());
+            QTest::newRow(name.constData()) << orientation << size;
+        }
+    }
+}
+
+void TestImgParser::oneBitTurnIsQtsTurn()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, size);
+    TestSupport::ST_TIFF_PICTURE p;
+    p.width = size.width();
+    p.height = size.height();
+    p.bitsPerSample = 1;
+    p.orientation = orientation;
+    // Dots without symmetry, and a mark at the first corner.
+    QVector<quint16> samples;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            samples << quint16((x * 7 + y * 13) % 5 == 0 || (x < 3 && y < 2));
+    QByteArray tiff = TestSupport::tiffPicture(p, samples);
+    QBuffer buffer(&tiff);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QImageReader qts(&buffer, "tiff");
+    qts.setAutoTransform(true);
+    const QImage expected = qts.read();
+    QVERIFY(!expected.isNull());
+
+    QImage image;
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("one_bit.tif"), tiff), image));
+    QCOMPARE(image.size(), expected.size());
+    QCOMPARE(image.format(), expected.format());
+    QCOMPARE(image.colorTable(), expected.colorTable());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(image.pixelIndex(x, y), expected.pixelIndex(x, y));
+}
+
+// What the header reader finds the decoder would do besides holding the
+// picture: work that takes seconds, segments it is better not shown, kinds
+// its reader decodes wrong.
+void TestImgParser::decoderWork_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("costly");
+    QTest::addColumn<int>("leftOut"); // segments
+    QTest::addColumn<QByteArray>("unread");
+    const QByteArray none;
+    // Each scan walks every coefficient: 500 scans, fewer of a picture above
+    // 4096 x 4096 (500 x 4096^2 / 8000^2 = 131).
+    QTest::newRow("JPEG: progressive, 500 scans") << TestSupport::progressiveJpeg(64, 48, 500) << QByteArray("jpeg")
+                                                  << QSize() << 0 << none;
+    QTest::newRow("JPEG: progressive, 501 scans") << TestSupport::progressiveJpeg(64, 48, 501) << QByteArray("jpeg")
+                                                  << QSize(64, 48) << 0 << none;
+    QTest::newRow("JPEG: progressive 8000 x 8000, 131 scans") << TestSupport::progressiveJpeg(8000, 8000, 131)
+                                                              << QByteArray("jpeg") << QSize() << 0 << none;
+    QTest::newRow("JPEG: progressive 8000 x 8000, 132 scans") << TestSupport::progressiveJpeg(8000, 8000, 132)
+                                                              << QByteArray("jpeg") << QSize(8000, 8000) << 0
+                                                              << none;
+    // The first 4091 codes stand for 1 + 2 + ... + 4091 pixels, then 4091
+    // each: more than 400 million from the 97,722nd on. The frame's size names it.
+    QTest::newRow("GIF: codes of 388 million pixels") << TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 97000)
+                                                      << QByteArray("gif") << QSize() << 0 << none;
+    QTest::newRow("GIF: codes of 401 million pixels") << TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 100000)
+                                                      << QByteArray("gif") << QSize(65535, 65535) << 0 << none;
+    QTest::newRow("GIF: one pixel") << TestSupport::gifWithScreen(10, 10) << QByteArray("gif") << QSize() << 0
+                                    << none;
+    const QImage grey = filled(64, 48, Qt::gray, QImage::Format_RGB32);
+    const QByteArray jpeg = encoded(grey, "jpeg");
+    QTest::newRow("JPEG: 256 comments, all shown") << TestSupport::jpegWithMarkers(jpeg, 0xFE, 256, "\xff\xc0")
+                                                   << QByteArray("jpeg") << QSize() << 0 << none;
+    QTest::newRow("JPEG: 257 comments, one left out") << TestSupport::jpegWithMarkers(jpeg, 0xFE, 257, "\xff\xc0")
+                                                      << QByteArray("jpeg") << QSize() << 1 << none;
+    // Of each kind its first 256: the rest of a run is one range.
+    QByteArray kinds = TestSupport::jpegWithMarkers(jpeg, 0xFE, 300, "\xff\xc0");
+    kinds = TestSupport::jpegWithMarkers(kinds, 0xE1, 300, "\xff\xc0");
+    kinds = TestSupport::jpegWithMarkers(kinds, 0xE2, 300, "\xff\xd9");
+    QTest::newRow("JPEG: 300 of three kinds") << kinds << QByteArray("jpeg") << QSize() << 3 << none;
+    QTest::newRow("JPEG: other application segments, all shown")
+        << TestSupport::jpegWithMarkers(jpeg, 0xE3, 1000, "\xff\xc0") << QByteArray("jpeg") << QSize() << 0 << none;
+    // Qt's reader takes 16-bit colour as 3 or 4 samples side by side.
+    TestSupport::ST_TIFF_PICTURE p;
+    p.width = 4;
+    p.height = 3;
+    p.photometric = 2;
+    p.bitsPerSample = 16;
+    const QVector<quint16> samples(4 * 3 * 5, 1000);
+    const auto tiff = [&p, &samples](int count, bool planar) {
+        p.samples = count;
+        p.planar = planar;
+        return TestSupport::tiffPicture(p, samples);
+    };
+    QTest::newRow("TIFF: 16-bit RGB side by side") << tiff(3, false) << QByteArray("tiff") << QSize() << 0 << none;
+    QTest::newRow("TIFF: 16-bit RGBA side by side") << tiff(4, false) << QByteArray("tiff") << QSize() << 0 << none;
+    QTest::newRow("TIFF: 16-bit RGB in planes") << tiff(3, true) << QByteArray("tiff") << QSize() << 0
+                                                << QByteArray("16-bit planar TIFF");
+    QTest::newRow("TIFF: 16-bit RGB of 5 samples") << tiff(5, false) << QByteArray("tiff") << QSize() << 0
+                                                   << QByteArray("16-bit TIFF of 5 samples");
+    p.bitsPerSample = 8;
+    QTest::newRow("TIFF: 8-bit RGB in planes, read by libtiff") << tiff(3, true) << QByteArray("tiff") << QSize()
+                                                                << 0 << none;
+}
+
+void TestImgParser::decoderWork()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, costly);
+    QFETCH(int, leftOut);
+    QFETCH(QByteArray, unread);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, format, header));
+    QCOMPARE(header.costlySize, costly);
+    QCOMPARE(int(header.leftOut.size()), leftOut);
+    QCOMPARE(header.unreadKind, unread);
+    // What is left out are whole segments of the kinds kept: the file
+    // without them still holds its picture, and every segment of those kinds
+    // past the 256th.
+    if (leftOut == 0)
+        return;
+    QByteArray shown;
+    qint64 at = 0;
+    for (const ST_IMG_HEADER::ST_RANGE &range : header.leftOut) {
+        QVERIFY(range.start >= at && range.length > 0);
+        shown += bytes.mid(int(at), int(range.start - at));
+        at = range.start + range.length;
+    }
+    shown += bytes.mid(int(at));
+    int segmentsLeftOut = 0;
+    for (const char kind : {'\xfe', '\xe1', '\xe2'}) {
+        const QByteArray segment = QByteArray("\xff", 1) + kind + QByteArray("\0\x02", 2);
+        QCOMPARE(shown.count(segment), std::min(bytes.count(segment), 256));
+        segmentsLeftOut += bytes.count(segment) - shown.count(segment);
+    }
+    QCOMPARE(bytes.size() - shown.size(), 4 * segmentsLeftOut);
+    QCOMPARE(QImage::fromData(shown, "jpeg").size(), QSize(64, 48));
+}
+
+// The format the header gives takes at least what Qt's reader decodes a
+// TIFF into, and is the same where Qt's reader reads it itself; what libtiff
+// decodes for it besides is its strip.
+void TestImgParser::tiffHeaderIsWhatQtDecodes_data()
+{
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("planar");
+    const struct {
+        int photometric;
+        QVector<int> depths;
+        int samples;
+    } kinds[] = {{0, {1, 2, 4, 8, 16}, 1}, {1, {1, 2, 4, 8, 16}, 1}, {3, {1, 2, 4, 8}, 1},
+                 {1, {8, 16}, 2}, {2, {8, 16}, 3}, {2, {8, 16}, 4}};
+    for (const auto &kind : kinds) {
+        for (const int bits : kind.depths) {
+            for (const bool planar : {false, true}) {
+                if (planar && (kind.samples == 1 || (kind.photometric == 2 && bits == 16)))
+                    continue;
+                const QByteArray name = "photometric " + QByteArray::number(kind.photometric) + ", "
+                    + QByteArray::number(kind.samples) + " x " + QByteArray::number(bits) + " bits"
+                    + (planar ? ", planes" : "");
+                QTest::newRow(name.constData()) << kind.photometric << bits << kind.samples << planar;
+            }
+        }
+    }
+}
+
+void TestImgParser::tiffHeaderIsWhatQtDecodes()
+{
+    QFETCH(int, photometric);
+    QFETCH(int, bits);
+    QFETCH(int, samples);
+    QFETCH(bool, planar);
+    TestSupport::ST_TIFF_PICTURE p;
+    p.width = 37;
+    p.height = 23;
+    p.photometric = photometric;
+    p.bitsPerSample = bits;
+    p.samples = samples;
+    p.planar = planar;
+    QVector<quint16> values;
+    for (int i = 0; i < p.width * p.height * samples; ++i)
+        values << quint16((i * 2654435761u >> 7) & ((1u << bits) - 1));
+    QByteArray tiff = TestSupport::tiffPicture(p, values);
+    QBuffer buffer(&tiff);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "tiff", header));
+    const QImage decoded = QImageReader(&buffer, "tiff").read();
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(header.size, decoded.size());
+    const int headerBits = QImage::toPixelFormat(header.format).bitsPerPixel();
+    QVERIFY2(headerBits >= decoded.depth(), qPrintable(QString::number(decoded.format())));
+    if (header.format != QImage::Format_ARGB32_Premultiplied) {
+        QCOMPARE(headerBits, decoded.depth());
+        return;
+    }
+    // Through libtiff: the strip, its rows of all samples.
+    QCOMPARE(decoded.depth(), 32);
+    QCOMPARE(header.decoderBytes, qint64((p.width * samples * bits + 7) / 8) * p.height);
 }
 
 // A BigTIFF, as scanners and GIS software write large pictures, engraves as

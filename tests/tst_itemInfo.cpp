@@ -96,15 +96,71 @@ private slots:
         QTest::newRow("cut short: broken, not too large")
             << "cut.png" << hugePng.left(hugePng.size() / 2) << int(LOAD_STATE_LOAD_FAILED) << "load failed"
             << QString();
-        QByteArray ico;
-        QBuffer buffer(&ico);
-        buffer.open(QIODevice::WriteOnly);
-        QImage icon(16, 16, QImage::Format_ARGB32);
-        icon.fill(Qt::black);
-        QVERIFY(icon.save(&buffer, "ICO"));
-        QTest::newRow("an icon named png") << "icon.png" << ico << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+        // Content of another format named .png, refused by that format's name.
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::black);
+        const auto encoded = [&picture](const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, format);
+            return bytes;
+        };
+        QTest::newRow("an icon named png") << "icon.png" << encoded("ICO") << int(LOAD_STATE_UNSUPPORTED_FORMAT)
                                            << "unsupported image format: ICO"
                                            << QStringLiteral("対応していない画像形式です：ICO");
+        const QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                             "height=\"10\"><rect width=\"5\" height=\"5\"/></svg>\n");
+        const struct {
+            const char *name;
+            QByteArray content;
+        } named[] = {{"SVG", svg},
+                     {"SVGZ", TestSupport::gzipped(svg)},
+                     {"XBM", encoded("XBM")},
+                     {"WBMP", encoded("WBMP")},
+                     {"ICNS", encoded("ICNS")},
+                     {"MNG", TestSupport::mngDeclaring(16, 16)},
+                     {"XPM", encoded("XPM")},
+                     {"PPM", encoded("PPM")},
+                     {"PGM", encoded("PGM")},
+                     {"PBM", encoded("PBM")},
+                     {"WEBP", encoded("WEBP")}};
+        for (const auto &row : named) {
+            QVERIFY2(!row.content.isEmpty(), row.name);
+            QTest::newRow((QByteArray(row.name) + " named png").constData())
+                << QStringLiteral("other.png") << row.content << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+                << QStringLiteral("unsupported image format: ") + row.name << QString();
+        }
+        // Qt's readers take any XML for an SVG, any gzip stream for an SVGZ.
+        QTest::newRow("XML named png") << "page.png" << QByteArray("<?xml version=\"1.0\"?><html/>")
+                                       << int(LOAD_STATE_UNSUPPORTED_FORMAT) << "not an image this program reads"
+                                       << QString();
+        QTest::newRow("gzip of text named png") << "notes.png" << TestSupport::gzipped("hello")
+                                                << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+                                                << "not an image this program reads" << QString();
+        // Picture kinds Qt's reader decodes wrong: named by their kind.
+        TestSupport::ST_TIFF_PICTURE planar;
+        planar.width = 4;
+        planar.height = 3;
+        planar.photometric = 2;
+        planar.bitsPerSample = 16;
+        planar.samples = 3;
+        planar.planar = true;
+        QTest::newRow("a 16-bit planar TIFF") << "planar.tif"
+                                              << TestSupport::tiffPicture(planar, QVector<quint16>(4 * 3 * 3, 500))
+                                              << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+                                              << "unsupported image format: 16-bit planar TIFF"
+                                              << QStringLiteral("対応していない画像形式です：16-bit planar TIFF");
+        // Too large, whichever check sees it first: its scans or its size.
+        QTest::newRow("a progressive JPEG of 64,250 x 64,250")
+            << "huge.jpg" << TestSupport::progressiveJpeg(64250, 64250, 10) << int(LOAD_STATE_TOO_LARGE)
+            << "too large to load: 64250 x 64250 pixels" << QString();
+        QTest::newRow("a progressive JPEG of 501 scans")
+            << "scans.jpg" << TestSupport::progressiveJpeg(64, 48, 501) << int(LOAD_STATE_TOO_LARGE)
+            << "too large to load: 64 x 48 pixels" << QString();
+        QTest::newRow("a PNG of 10 texts of 8 MB") << "texts.png" << TestSupport::pngWithTexts("zTXt", 10, 7999000)
+                                                   << int(LOAD_STATE_TOO_MUCH_TEXT) << "too much text to load"
+                                                   << QStringLiteral("テキストが多すぎて読み込めません");
         // Qt's icon reader takes its first bytes for a cursor's: not surely an icon.
         QTest::newRow("a TGA named bmp") << "picture.bmp" << TestSupport::tgaBytes(false)
                                          << int(LOAD_STATE_UNSUPPORTED_FORMAT) << "not an image this program reads"

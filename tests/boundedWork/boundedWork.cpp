@@ -4,7 +4,8 @@
 //   boundedWork svg-gcode FILE      loads an SVG file, G-code at its own size: entry count
 //   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
-//                                   or "refused" when the file is not loaded
+//                                   or when the file is not loaded "refused" and why: "too
+//                                   large W x H", "format NAME" (or "format" unnamed), "texts"
 //   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
 //                                   image data: width height, or "refused"
 //   boundedWork raster-browser FILE reads the file's bytes as a browser project's
@@ -48,7 +49,15 @@ int main(int argc, char **argv)
     if (what == QLatin1String("raster-load")) {
         ImgParser parser(0);
         if (!parser.loadFile(path)) {
-            out << "refused\n";
+            const ImgParser::ST_LOAD_REFUSAL &refusal = parser.getLoadRefusal();
+            out << "refused";
+            if (refusal.reason == ImgParser::LOAD_REFUSAL_TOO_LARGE)
+                out << " too large " << refusal.size.width() << " x " << refusal.size.height();
+            else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT)
+                out << " format" << (refusal.format.isEmpty() ? "" : " ") << refusal.format;
+            else if (refusal.reason == ImgParser::LOAD_REFUSAL_TEXTS)
+                out << " texts";
+            out << '\n';
             return 0;
         }
         const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);

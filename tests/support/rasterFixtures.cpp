@@ -548,6 +548,272 @@ QByteArray TestSupport::tgaBytes(bool footer)
     return tga;
 }
 
+QByteArray TestSupport::gzipped(const QByteArray &bytes)
+{
+    z_stream z {};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray TestSupport::withChunksAfterHeader(const QByteArray &png, const QByteArray &chunks)
+{
+    return png.left(33) + chunks + png.mid(33);
+}
+
+QByteArray TestSupport::gifOfLongCodes(int screenWidth, int screenHeight, int frameWidth, int frameHeight,
+                                       int codes)
+{
+    QByteArray gif("GIF89a", 6);
+    appendLittleEndian(gif, quint32(screenWidth), 2);
+    appendLittleEndian(gif, quint32(screenHeight), 2);
+    // A global table of four colours: black, white, black, white.
+    gif += QByteArray("\x81\0\0", 3) + QByteArray("\0\0\0\xff\xff\xff\0\0\0\xff\xff\xff", 12);
+    gif += ',';
+    appendLittleEndian(gif, 0, 4);
+    appendLittleEndian(gif, quint32(frameWidth), 2);
+    appendLittleEndian(gif, quint32(frameHeight), 2);
+    gif += '\0';
+    gif += char(2); // LZW code size: clear 4, end 5, the first entry 6
+    GifCodes data;
+    int width = 3;
+    int next = 6;
+    data.put(4, width);
+    data.put(0, width);
+    for (int i = 1; i < codes; ++i) {
+        // The entry about to be made (the last one and one pixel more), or
+        // once the table is full its last entry.
+        if (next < 4096) {
+            data.put(next, width);
+            if (++next == 1 << width && width < 12)
+                ++width;
+        } else {
+            data.put(4095, width);
+        }
+    }
+    data.put(5, width);
+    return gif + data.blocks() + ';';
+}
+
+QByteArray TestSupport::jpegWithMarkers(const QByteArray &jpeg, int marker, int count, const QByteArray &before)
+{
+    QByteArray segments;
+    segments.reserve(4 * count);
+    const QByteArray one = QByteArray("\xff", 1) + char(marker) + QByteArray("\0\x02", 2);
+    for (int i = 0; i < count; ++i)
+        segments += one;
+    QByteArray out = jpeg;
+    return out.insert(jpeg.indexOf(before), segments);
+}
+
+namespace {
+struct TiffEntry {
+    quint16 tag;
+    quint16 type; // 3 SHORT, 4 LONG
+    QVector<quint32> values;
+};
+
+// A little-endian TIFF of one directory holding the entries and the offsets
+// and byte counts of its strips or tiles, each of which is one of the
+// blocks, stored after the directory and the values too long for an entry.
+QByteArray tiffOfBlocks(QVector<TiffEntry> entries, const QVector<QByteArray> &blocks,
+                        const QVector<int> &blockOf, bool tiled)
+{
+    TiffEntry offsets{quint16(tiled ? 324 : 273), 4, {}};
+    TiffEntry counts{quint16(tiled ? 325 : 279), 4, {}};
+    for (const int b : blockOf) {
+        offsets.values << 0;
+        counts.values << quint32(blocks.at(b).size());
+    }
+    entries << offsets << counts;
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry &a, const TiffEntry &b) { return a.tag < b.tag; });
+    const auto valueBytes = [](const TiffEntry &e) { return e.values.size() * (e.type == 3 ? 2 : 4); };
+    const quint32 arraysAt = quint32(8 + 2 + 12 * entries.size() + 4);
+    quint32 blocksAt = arraysAt;
+    for (const TiffEntry &e : entries)
+        blocksAt += valueBytes(e) > 4 ? quint32(valueBytes(e)) : 0;
+    QVector<quint32> blockAt;
+    for (const QByteArray &b : blocks) {
+        blockAt << blocksAt;
+        blocksAt += quint32(b.size());
+    }
+    for (TiffEntry &e : entries) {
+        if (e.tag == offsets.tag) {
+            for (int i = 0; i < blockOf.size(); ++i)
+                e.values[i] = blockAt.at(blockOf.at(i));
+        }
+    }
+    QByteArray tiff("II*\0", 4);
+    appendLittleEndian(tiff, 8, 4);
+    appendLittleEndian(tiff, quint32(entries.size()), 2);
+    QByteArray arrays;
+    for (const TiffEntry &e : entries) {
+        QByteArray values;
+        for (const quint32 v : e.values)
+            appendLittleEndian(values, v, e.type == 3 ? 2 : 4);
+        appendLittleEndian(tiff, e.tag, 2);
+        appendLittleEndian(tiff, e.type, 2);
+        appendLittleEndian(tiff, quint32(e.values.size()), 4);
+        if (values.size() <= 4) {
+            tiff += values + QByteArray(4 - values.size(), '\0');
+        } else {
+            appendLittleEndian(tiff, arraysAt + quint32(arrays.size()), 4);
+            arrays += values;
+        }
+    }
+    appendLittleEndian(tiff, 0, 4); // no next directory
+    tiff += arrays;
+    for (const QByteArray &b : blocks)
+        tiff += b;
+    return tiff;
+}
+
+QVector<TiffEntry> tiffEntries(const TestSupport::ST_TIFF_PICTURE &p, int compression)
+{
+    QVector<TiffEntry> entries{{256, 4, {quint32(p.width)}},
+                               {257, 4, {quint32(p.height)}},
+                               {258, 3, QVector<quint32>(p.samples, quint32(p.bitsPerSample))},
+                               {259, 3, {quint32(compression)}},
+                               {262, 3, {quint32(p.photometric)}},
+                               {277, 3, {quint32(p.samples)}},
+                               {284, 3, {p.planar ? 2u : 1u}}};
+    if (p.orientation != 1)
+        entries << TiffEntry{274, 3, {quint32(p.orientation)}};
+    const int colourSamples = p.photometric == 2 ? 3 : 1;
+    if (p.samples > colourSamples)
+        entries << TiffEntry{338, 3, QVector<quint32>(p.samples - colourSamples, 2)};
+    if (p.photometric == 3) {
+        // Grey levels, black first and white last, for red, green and blue.
+        const int colours = 1 << p.bitsPerSample;
+        TiffEntry map{320, 3, {}};
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < colours; ++i)
+                map.values << quint32(65535 * i / (colours - 1));
+        }
+        entries << map;
+    }
+    return entries;
+}
+
+// The samples first to first + count of pixels x0 to x1 of row y, packed.
+QByteArray tiffRow(const TestSupport::ST_TIFF_PICTURE &p, const QVector<quint16> &samples, int y, int x0, int x1,
+                   int first, int count)
+{
+    QByteArray row;
+    quint32 bits = 0;
+    int held = 0;
+    for (int x = x0; x < x1; ++x) {
+        for (int s = first; s < first + count; ++s) {
+            const quint32 v = x < p.width && y < p.height
+                ? samples.at((y * p.width + x) * p.samples + s) : 0;
+            if (p.bitsPerSample == 16) {
+                appendLittleEndian(row, v, 2);
+                continue;
+            }
+            bits = bits << p.bitsPerSample | v;
+            held += p.bitsPerSample;
+            while (held >= 8) {
+                row += char(bits >> (held - 8));
+                held -= 8;
+            }
+        }
+    }
+    if (held > 0)
+        row += char(bits << (8 - held));
+    return row;
+}
+} // namespace
+
+QByteArray TestSupport::tiffPicture(const ST_TIFF_PICTURE &picture, const QVector<quint16> &samples)
+{
+    const ST_TIFF_PICTURE &p = picture;
+    QVector<TiffEntry> entries = tiffEntries(p, 1);
+    const int planes = p.planar ? p.samples : 1;
+    const int perPlane = p.planar ? 1 : p.samples;
+    QVector<QByteArray> blocks;
+    const int tile = 16;
+    if (p.tiled) {
+        entries << TiffEntry{322, 4, {quint32(tile)}} << TiffEntry{323, 4, {quint32(tile)}};
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int ty = 0; ty < p.height; ty += tile) {
+                for (int tx = 0; tx < p.width; tx += tile) {
+                    QByteArray block;
+                    for (int y = ty; y < ty + tile; ++y)
+                        block += tiffRow(p, samples, y, tx, tx + tile, plane * perPlane, perPlane);
+                    blocks << block;
+                }
+            }
+        }
+    } else {
+        entries << TiffEntry{278, 4, {quint32(p.height)}};
+        for (int plane = 0; plane < planes; ++plane) {
+            QByteArray block;
+            for (int y = 0; y < p.height; ++y)
+                block += tiffRow(p, samples, y, 0, p.width, plane * perPlane, perPlane);
+            blocks << block;
+        }
+    }
+    QVector<int> blockOf;
+    for (int i = 0; i < blocks.size(); ++i)
+        blockOf << i;
+    return tiffOfBlocks(entries, blocks, blockOf, p.tiled);
+}
+
+QByteArray TestSupport::blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip)
+{
+    const ST_TIFF_PICTURE &p = picture;
+    QVector<TiffEntry> entries = tiffEntries(p, 8); // deflated
+    entries << TiffEntry{278, 4, {quint32(rowsPerStrip)}};
+    const int perPlane = p.planar ? 1 : p.samples;
+    const qint64 rowBytes = (qint64(p.width) * perPlane * p.bitsPerSample + 7) / 8;
+    const int strips = (p.height + rowsPerStrip - 1) / rowsPerStrip;
+    const int lastRows = p.height - (strips - 1) * rowsPerStrip;
+    // One block for every whole strip, one for a shorter last one.
+    const QVector<QByteArray> blocks{deflatedZeros(rowBytes * rowsPerStrip), deflatedZeros(rowBytes * lastRows)};
+    QVector<int> blockOf;
+    for (int plane = 0; plane < (p.planar ? p.samples : 1); ++plane) {
+        for (int s = 0; s < strips; ++s)
+            blockOf << (s == strips - 1 ? 1 : 0);
+    }
+    return tiffOfBlocks(entries, blocks, blockOf, false);
+}
+
+QByteArray TestSupport::cutPaletteBmp(int width, int height, int rowsHeld)
+{
+    const quint32 rowBytes = quint32(width + 3) / 4 * 4;
+    const quint32 rowsAt = 14 + 40 + 4 * 256;
+    QByteArray bmp("BM", 2);
+    appendLittleEndian(bmp, rowsAt + rowBytes * quint32(height), 4);
+    appendLittleEndian(bmp, 0, 4);
+    appendLittleEndian(bmp, rowsAt, 4);
+    appendLittleEndian(bmp, 40, 4);
+    appendLittleEndian(bmp, quint32(width), 4);
+    appendLittleEndian(bmp, quint32(height), 4);
+    appendLittleEndian(bmp, 1, 2);
+    appendLittleEndian(bmp, 8, 2);
+    appendLittleEndian(bmp, 0, 4); // uncompressed
+    appendLittleEndian(bmp, rowBytes * quint32(height), 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, 256, 4);
+    appendLittleEndian(bmp, 0, 4);
+    for (int i = 0; i < 256; ++i) {
+        bmp += char(i);
+        bmp += char(i);
+        bmp += char(i);
+        bmp += '\0';
+    }
+    return bmp + QByteArray(int(rowBytes) * rowsHeld, '\0');
+}
+
 QString TestSupport::writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

@@ -97,6 +97,52 @@ QByteArray cmykJpeg(int width, int height);
 // Without it, Qt's icon reader takes it for a cursor.
 QByteArray tgaBytes(bool footer);
 
+// The bytes in a gzip stream, as an SVGZ holds its text.
+QByteArray gzipped(const QByteArray &bytes);
+
+// A PNG with the chunks put right after its IHDR, before everything else.
+QByteArray withChunksAfterHeader(const QByteArray &png, const QByteArray &chunks);
+
+// A GIF whose logical screen is screenWidth x screenHeight and whose one
+// frame declares frameWidth x frameHeight, its picture data codes ever
+// longer runs of one colour, each code one pixel longer than the one before
+// (up to 4093) and then the longest again: codes of about 12 bits standing
+// for some 4000 pixels each.
+QByteArray gifOfLongCodes(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int codes);
+
+// A JPEG with count empty segments of the marker (0xFE a comment, 0xE1 to
+// 0xEF application data) put right before the first place of the bytes
+// before (a frame "\xff\xc0", the end "\xff\xd9").
+QByteArray jpegWithMarkers(const QByteArray &jpeg, int marker, int count, const QByteArray &before);
+
+// A TIFF picture as its tags describe it.
+struct ST_TIFF_PICTURE {
+    int width = 1;
+    int height = 1;
+    int photometric = 1; // 0 white is zero, 1 black is zero, 2 RGB, 3 palette
+    int bitsPerSample = 8;
+    int samples = 1; // a pixel's; those past its colour's are alpha, unassociated
+    bool planar = false; // each sample in a plane of its own
+    bool tiled = false; // in tiles of 16 x 16, else in one strip a plane
+    int orientation = 1;
+};
+
+// An uncompressed TIFF of the samples given row by row, each pixel's
+// samples together (width x height x samples of them, of bitsPerSample
+// bits), stored as the picture says; of a palette picture with a colour map
+// of grey levels, the first black, the last white.
+QByteArray tiffPicture(const ST_TIFF_PICTURE &picture, const QVector<quint16> &samples);
+
+// A TIFF of the picture (not tiled) whose every sample is 0, deflated, its
+// strips of rowsPerStrip rows all pointing at one deflated strip: a file of
+// some KB declaring gigabytes.
+QByteArray blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip);
+
+// An uncompressed BMP of 8 bits a pixel (a palette of 256 greys) declaring
+// width x height, cut short after the first rowsHeld rows stored, which
+// hold index 0.
+QByteArray cutPaletteBmp(int width, int height, int rowsHeld);
+
 // Writes bytes into a file; its path, or an empty string when that failed.
 QString writeFile(const QString &path, const QByteArray &bytes);
 

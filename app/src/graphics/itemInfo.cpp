@@ -198,6 +198,8 @@ int ItemInfo::createFrame(const QString &path)
             } else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT) {
                 state = LOAD_STATE_UNSUPPORTED_FORMAT;
                 m_refusedFormat = refusal.format;
+            } else if (refusal.reason == ImgParser::LOAD_REFUSAL_TEXTS) {
+                state = LOAD_STATE_TOO_MUCH_TEXT;
             }
         }
         delete parser;
@@ -467,7 +469,9 @@ QString ItemInfo::loadFailureText(int state) const
         // A format is named only where the content is surely of it.
         if (m_refusedFormat.isEmpty())
             return QObject::tr("not an image this program reads");
-        return QObject::tr("unsupported image format: %1").arg(QString::fromLatin1(m_refusedFormat.toUpper()));
+        return QObject::tr("unsupported image format: %1").arg(QString::fromLatin1(m_refusedFormat));
+    case LOAD_STATE_TOO_MUCH_TEXT:
+        return QObject::tr("too much text to load");
     default:
         return loadStateText(state);
     }

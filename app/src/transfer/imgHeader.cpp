@@ -1,6 +1,7 @@
 #include "imgHeader.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include <zlib.h>
 
@@ -123,74 +124,139 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return (a + b - 1) / b;
 }
 
-// libpng keeps a text of up to this much, inflated, and drops a longer one.
-constexpr qint64 PNG_TEXT_CAP = 8000000;
-// Qt's reader copies every text twice into 16-bit strings, some tens of ns a
-// character: beyond this much text in all, the texts alone take seconds.
-constexpr qint64 PNG_TEXT_LIMIT = PNG_TEXT_CAP;
-// Held for each character of text while the picture decodes: libpng's copy,
-// the reader's text and its line of the description, both 16-bit.
-constexpr qint64 PNG_TEXT_BYTES = 5;
+// What counts as more than any budget: the most cappedProduct gives.
+constexpr qint64 BEYOND_ANY_BUDGET = qint64(1) << 60;
 
-// What the zlib stream of length bytes from at inflates to, counted up to cap.
-qint64 inflatedLength(HeaderBytes &in, qint64 at, qint64 length, qint64 cap)
+// libpng, as Qt's reader sets it up, handles this many text and suggested
+// palette chunks, wherever they lie, and drops every later one unread: the
+// first of them take its slots even when it then drops them.
+constexpr int PNG_TEXT_SLOTS = 998;
+// A compressed text it keeps takes at most this much inflated, with its
+// keyword, the fields before the text and a terminator; a longer one it drops.
+constexpr qint64 PNG_TEXT_CAP = 8000000;
+// Held for each character of text while the picture decodes: libpng's copy,
+// the reader's text, its line of the description and its copies, all but
+// the first of 16 bits (measured up to 8.4).
+constexpr qint64 PNG_TEXT_BYTES = 9;
+// Inflating texts, kept or dropped, beyond this much takes a noticeable
+// time; the texts the budget holds take less.
+constexpr qint64 PNG_INFLATE_LIMIT = qint64(64) * 1024 * 1024;
+
+// Inflates the texts of a PNG, one after the other, in one stream and buffer.
+class TextInflater
 {
-    z_stream z {};
-    if (inflateInit(&z) != Z_OK)
-        return cap;
-    std::vector<Bytef> out(1 << 16);
-    qint64 total = 0;
-    int result = Z_OK;
-    while (result == Z_OK && total < cap && length > 0) {
-        const QByteArray piece = in.read(at, std::min<qint64>(length, 1 << 16));
-        if (piece.isEmpty())
-            break;
-        at += piece.size();
-        length -= piece.size();
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
-        z.avail_in = uInt(piece.size());
-        do {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            result = inflate(&z, Z_NO_FLUSH);
-            total += qint64(out.size() - z.avail_out);
-        } while (result == Z_OK && total < cap && (z.avail_in > 0 || z.avail_out == 0));
+public:
+    TextInflater()
+        : m_out(BLOCK)
+    {
+        m_ready = inflateInit(&m_z) == Z_OK;
     }
-    inflateEnd(&z);
-    return std::min(total, cap);
+    ~TextInflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_z);
+    }
+    TextInflater(const TextInflater &) = delete;
+    TextInflater &operator=(const TextInflater &) = delete;
+
+    // What the zlib stream of length bytes from at inflates to, counted up to
+    // cap + 1; -1 when the stream is broken or ends before it is whole.
+    // work grows by what was inflated.
+    qint64 inflatedLength(HeaderBytes &in, qint64 at, qint64 length, qint64 cap, qint64 &work)
+    {
+        if (!m_ready || inflateReset(&m_z) != Z_OK)
+            return -1;
+        qint64 total = 0;
+        int result = Z_OK;
+        while (result == Z_OK && total <= cap && length > 0) {
+            const QByteArray bytes = in.read(at, std::min<qint64>(length, BLOCK));
+            if (bytes.isEmpty())
+                break;
+            at += bytes.size();
+            length -= bytes.size();
+            m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+            m_z.avail_in = uInt(bytes.size());
+            do {
+                m_z.next_out = m_out.data();
+                m_z.avail_out = uInt(BLOCK);
+                result = inflate(&m_z, Z_NO_FLUSH);
+                total += qint64(BLOCK - m_z.avail_out);
+            } while (result == Z_OK && total <= cap && (m_z.avail_in > 0 || m_z.avail_out == 0));
+        }
+        work += total;
+        if (total > cap)
+            return cap + 1;
+        return result == Z_STREAM_END ? total : -1;
+    }
+
+private:
+    static constexpr qint64 BLOCK = 1 << 16;
+    z_stream m_z {};
+    bool m_ready = false;
+    std::vector<Bytef> m_out;
+};
+
+// Whether a chunk's CRC fits its type and data: libpng drops an ancillary
+// chunk whose CRC does not.
+bool chunkCrcFits(HeaderBytes &in, qint64 at, qint64 length)
+{
+    uLong crc = crc32(0, nullptr, 0);
+    for (qint64 from = at + 4, left = length + 4; left > 0;) {
+        const QByteArray bytes = in.read(from, std::min<qint64>(left, 1 << 16));
+        if (bytes.isEmpty())
+            return false;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()));
+        from += bytes.size();
+        left -= bytes.size();
+    }
+    quint32 stored = 0;
+    return in.u32(at + 8 + length, true, stored) && stored == quint32(crc);
 }
 
 // The characters libpng keeps of a tEXt, zTXt or iTXt chunk of length bytes
-// at data: the rest of the chunk, or what its deflated text inflates to.
-qint64 pngTextLength(HeaderBytes &in, bool compressed, bool international, qint64 data, qint64 length)
+// at data, as it reads them: a tEXt whole, its keyword up to its first zero
+// byte or all of it; of the others a keyword of 1 to 79 characters, then
+// what their fields and text (inflated, within its cap) take, or nothing
+// where one of them is wrong.
+qint64 pngTextLength(HeaderBytes &in, TextInflater &inflater, bool compressed, bool international, qint64 data,
+                     qint64 length, qint64 &work)
 {
+    if (!compressed && !international)
+        return length;
     const qint64 end = data + length;
-    qint64 text = in.find(data, '\0', end) + 1; // after the keyword
-    if (text <= 0)
-        return 0; // no keyword: dropped
+    const qint64 keyword = in.find(data, '\0', end) - data;
+    if (keyword < 1 || keyword > 79)
+        return 0;
+    qint64 text = data + keyword + 1;
+    quint32 method = 0;
     if (international) {
         // A flag, the method, a language and a translated keyword.
         quint32 flag = 0;
-        if (!in.u8(text, flag))
+        if (!in.u8(text, flag) || !in.u8(text + 1, method) || flag > 1)
             return 0;
-        compressed = flag != 0;
+        compressed = flag == 1;
         for (int i = 0; i < 2 && text > 0; ++i)
             text = in.find(i == 0 ? text + 2 : text, '\0', end) + 1;
         if (text <= 0)
             return 0;
-    } else if (compressed) {
-        ++text; // the method
+    } else {
+        if (!in.u8(text, method))
+            return 0;
+        ++text;
     }
-    if (text > end)
+    if (!compressed)
+        return length;
+    if (method != 0 || text > end)
         return 0;
-    return compressed ? inflatedLength(in, text, end - text, PNG_TEXT_CAP) : std::min(end - text, PNG_TEXT_CAP);
+    const qint64 inflated = inflater.inflatedLength(in, text, end - text, PNG_TEXT_CAP - (text - data) - 1, work);
+    return inflated < 0 || inflated > PNG_TEXT_CAP - (text - data) - 1 ? 0 : (text - data) + inflated;
 }
 
 // The signature, IHDR as the first chunk, then every chunk up to IEND: Qt's
 // reader allocates and clears what a chunk declares before reading it, so a
 // chunk longer than the rest of the file is refused here. A tRNS chunk
 // before the picture data turns grey and colour into pictures with alpha.
-// Texts are counted at what they inflate to: Qt's reader keeps them all.
+// Texts are counted as libpng keeps them, before the picture and after it.
 bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 length = 0, w = 0, h = 0, depth = 0, colourType = 0;
@@ -213,7 +279,10 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 
     bool transparent = false;
     bool pictureData = false;
+    int textSlots = PNG_TEXT_SLOTS;
     qint64 text = 0;
+    qint64 inflated = 0;
+    TextInflater inflater;
     const qint64 end = in.length();
     for (qint64 at = 8; at < end;) {
         // A chunk: its length, type, data and CRC. Of IEND, the last, Qt's
@@ -224,17 +293,23 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
             break;
         if (qint64(length) > end - at - 12)
             return false;
-        if (type == fourCc("IDAT"))
+        const bool textChunk = type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt");
+        if (type == fourCc("IDAT")) {
             pictureData = true;
-        else if (type == fourCc("tRNS") && !pictureData)
+        } else if (type == fourCc("tRNS") && !pictureData) {
             transparent = true;
-        else if (type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt"))
-            text += pngTextLength(in, type == fourCc("zTXt"), type == fourCc("iTXt"), at + 8, length);
-        if (text > PNG_TEXT_LIMIT)
-            return false;
+        } else if ((textChunk || type == fourCc("sPLT")) && textSlots > 0) {
+            --textSlots;
+            // Once the texts are past what inflating may take, the rest
+            // cannot change the outcome.
+            if (textChunk && inflated <= PNG_INFLATE_LIMIT && chunkCrcFits(in, at, length))
+                text += pngTextLength(in, inflater, type == fourCc("zTXt"), type == fourCc("iTXt"), at + 8,
+                                      length, inflated);
+        }
         at += 12 + qint64(length);
     }
-    header.decoderBytes = text * PNG_TEXT_BYTES;
+    header.textBytes = inflated > PNG_INFLATE_LIMIT ? BEYOND_ANY_BUDGET : cappedProduct(text, PNG_TEXT_BYTES);
+    header.decoderBytes = header.textBytes;
 
     // As Qt's reader decodes them, measured for every colour type and depth.
     const bool sixteen = depth == 16;
@@ -296,10 +371,24 @@ qint64 afterScanData(HeaderBytes &in, qint64 at)
     }
 }
 
+// libjpeg keeps the segments of these markers for Qt's reader (comments,
+// EXIF and XMP, colour profiles), wherever they lie, each appended to a list
+// it walks to its end first: many of them take a time that grows as the
+// square of their number. Of each kind, the first this many are shown to it.
+constexpr int JPEG_KEPT_MARKERS = 256;
+// Held for each byte of a kept segment: libjpeg's copy and Qt's.
+constexpr qint64 JPEG_KEPT_BYTES = 3;
+
+bool keptMarker(quint32 marker)
+{
+    return marker == 0xE1 || marker == 0xE2 || marker == 0xFE;
+}
+
 // Markers up to the first scan: the frame's size and sampling, and whether
 // the decoder keeps every coefficient of the picture (a progressive picture,
-// or one whose first scan holds only some of its components); then, of such
-// a picture, its scans.
+// or one whose first scan holds only some of its components); of such a
+// picture, its scans. Then the rest of the file, for the markers whose
+// segments the decoder keeps: those past the first of their kind are left out.
 bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 b0 = 0, b1 = 0;
@@ -311,31 +400,55 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
     int components = 0;
     quint32 w = 0, h = 0;
     int hSampling[4] = {}, vSampling[4] = {};
-    qint64 scans = 0;
+    bool sawScan = false;
+    qint64 scans = 0; // of a picture whose coefficients are kept
+    int kept[3] = {};
+    qint64 keptBytes = 0;
+    const qint64 end = in.length();
+    const auto leaveOut = [&header, end](qint64 from, qint64 to) {
+        to = std::min(to, end);
+        std::vector<ST_IMG_HEADER::ST_RANGE> &ranges = header.leftOut;
+        if (!ranges.empty() && ranges.back().start + ranges.back().length == from)
+            ranges.back().length = to - ranges.back().start;
+        else
+            ranges.push_back({from, to - from});
+    };
+    const auto finish = [&]() {
+        header.decoderBytes += cappedProduct(keptBytes, JPEG_KEPT_BYTES)
+            + cappedProduct(qint64(header.leftOut.size()), sizeof(ST_IMG_HEADER::ST_RANGE));
+        return sawScan;
+    };
     for (;;) {
         // Like the decoder, skip anything up to the next marker. A file cut
         // after its first scan is decoded as far as it goes.
         quint32 v = 0;
         do {
             if (!in.u8(at++, v))
-                return scans > 0;
+                return finish();
         } while (v != 0xFF);
         quint32 marker = 0xFF;
         while (marker == 0xFF) {
             if (!in.u8(at++, marker))
-                return scans > 0;
+                return finish();
         }
+        const qint64 markerAt = at - 2;
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue; // stuffed byte, or a marker without a segment
         if (marker == 0xD9)
-            return scans > 0; // end of image, before any scan or after the last
+            return finish(); // end of image, before any scan or after the last
         quint32 length = 0;
         if (!in.u16(at, true, length) || length < 2)
-            return scans > 0;
+            return finish();
         const qint64 segment = at + 2;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
             && marker != 0xCC;
-        if (frame && !haveFrame) {
+        if (keptMarker(marker)) {
+            int &count = kept[marker == 0xE1 ? 0 : marker == 0xE2 ? 1 : 2];
+            if (++count > JPEG_KEPT_MARKERS)
+                leaveOut(markerAt, segment + length - 2);
+            else
+                keptBytes += length;
+        } else if (frame && !haveFrame) {
             quint32 count = 0;
             if (!in.u16(segment + 1, true, h) || !in.u16(segment + 3, true, w)
                 || !in.u8(segment + 5, count) || count < 1 || count > 4
@@ -353,13 +466,18 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
             }
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             haveFrame = true;
-        } else if (marker == 0xDA && scans > 0) {
-            const qint64 pixels = std::max<qint64>(qint64(w) * h, JPEG_SCAN_PIXELS);
-            if (++scans * pixels > JPEG_SCAN_LIMIT * JPEG_SCAN_PIXELS)
-                return false;
+        } else if (marker == 0xDA && sawScan) {
+            if (scans > 0) {
+                const qint64 pixels = std::max<qint64>(qint64(w) * h, JPEG_SCAN_PIXELS);
+                if (++scans * pixels > JPEG_SCAN_LIMIT * JPEG_SCAN_PIXELS) {
+                    // Refused whatever else the file holds.
+                    header.costlySize = header.size;
+                    return finish();
+                }
+            }
             at = afterScanData(in, segment + length - 2);
             if (at < 0)
-                return true; // cut short: the decoder stops there
+                return finish(); // cut short: the decoder stops there
             continue;
         } else if (marker == 0xDA) {
             quint32 inScan = 0;
@@ -370,31 +488,93 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
             header.size = QSize(int(w), int(h));
             header.format = components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
             header.reducible = true;
-            header.decoderBytes = 0;
-            if (!progressive && int(inScan) >= components)
-                return true; // one scan, decoded row by row
-            const int hMax = *std::max_element(hSampling, hSampling + components);
-            const int vMax = *std::max_element(vSampling, vSampling + components);
-            for (int c = 0; c < components; ++c) {
-                // Blocks of 8 x 8 coefficients of 2 bytes, in whole units of the sampling.
-                const qint64 across = ceilDiv(ceilDiv(qint64(w) * hSampling[c], hMax), 8);
-                const qint64 down = ceilDiv(ceilDiv(qint64(h) * vSampling[c], vMax), 8);
-                header.decoderBytes += ceilDiv(across, hSampling[c]) * hSampling[c]
-                    * ceilDiv(down, vSampling[c]) * vSampling[c] * 128;
+            sawScan = true;
+            if (progressive || int(inScan) < components) {
+                const int hMax = *std::max_element(hSampling, hSampling + components);
+                const int vMax = *std::max_element(vSampling, vSampling + components);
+                for (int c = 0; c < components; ++c) {
+                    // Blocks of 8 x 8 coefficients of 2 bytes, in whole units of the sampling.
+                    const qint64 across = ceilDiv(ceilDiv(qint64(w) * hSampling[c], hMax), 8);
+                    const qint64 down = ceilDiv(ceilDiv(qint64(h) * vSampling[c], vMax), 8);
+                    header.decoderBytes += ceilDiv(across, hSampling[c]) * hSampling[c]
+                        * ceilDiv(down, vSampling[c]) * vSampling[c] * 128;
+                }
+                scans = 1;
             }
-            scans = 1;
             at = afterScanData(in, segment + length - 2);
             if (at < 0)
-                return true;
+                return finish();
             continue;
         }
         at = segment + length - 2;
     }
 }
 
+// Qt's reader makes every pixel its codes stand for, past the frame's last
+// row too, some ns each: beyond this many (more than any picture the memory
+// budget holds) they take seconds.
+constexpr qint64 GIF_CODE_PIXELS = 400000000;
+
+// The pixels the codes of a frame's picture data from at stand for, as an
+// LZW decoder builds its table (each new entry one pixel longer than the
+// entry before it), up to the end code, an impossible code (on which Qt's
+// reader fails) or the end of the data; counted up to cap.
+qint64 gifCodePixels(HeaderBytes &in, qint64 at, qint64 cap)
+{
+    quint32 codeSize = 0;
+    if (!in.u8(at++, codeSize) || codeSize < 1 || codeSize > 11)
+        return 0;
+    const int clear = 1 << codeSize;
+    std::vector<quint16> lengths(4096, 1);
+    int width = int(codeSize) + 1;
+    int next = clear + 2;
+    int previous = -1;
+    quint32 bits = 0;
+    int held = 0;
+    qint64 pixels = 0;
+    for (quint32 block = 0; in.u8(at++, block) && block > 0;) {
+        for (const qint64 blockEnd = at + block; at < blockEnd; ++at) {
+            quint32 byte = 0;
+            if (!in.u8(at, byte))
+                return pixels;
+            bits |= byte << held;
+            held += 8;
+            while (held >= width) {
+                const int code = int(bits & ((1u << width) - 1));
+                bits >>= width;
+                held -= width;
+                if (code == clear) {
+                    width = int(codeSize) + 1;
+                    next = clear + 2;
+                    previous = -1;
+                    continue;
+                }
+                if (code == clear + 1 || code > next || (previous < 0 && code >= clear))
+                    return pixels;
+                if (previous < 0) {
+                    ++pixels;
+                    previous = code;
+                    continue;
+                }
+                pixels += code < next ? lengths[size_t(code)] : lengths[size_t(previous)] + 1;
+                if (next < 4096) {
+                    lengths[size_t(next)] = quint16(lengths[size_t(previous)] + 1);
+                    if (++next == 1 << width && width < 12)
+                        ++width;
+                }
+                previous = code;
+                if (pixels > cap)
+                    return pixels;
+            }
+        }
+    }
+    return pixels;
+}
+
 // The logical screen, which the picture is decoded into whatever its frames
 // declare (a side of 0 reaches the first frame's far edge), and the first frame,
-// kept once more when it is to be restored after showing.
+// kept once more when it is to be restored after showing; the pixels its
+// codes stand for.
 bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 screenW = 0, screenH = 0, flags = 0;
@@ -411,8 +591,8 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
             quint32 frameW = 0, frameH = 0;
             if (!in.u16(at + 5, false, frameW) || !in.u16(at + 7, false, frameH))
                 return false;
-            quint32 left = 0, top = 0;
-            if (!in.u16(at + 1, false, left) || !in.u16(at + 3, false, top))
+            quint32 left = 0, top = 0, frameFlags = 0;
+            if (!in.u16(at + 1, false, left) || !in.u16(at + 3, false, top) || !in.u8(at + 9, frameFlags))
                 return false;
             // A side of 0 is made to reach the frame's far edge.
             const qint64 w = screenW ? screenW : std::max<qint64>(qint64(left) + frameW, 1);
@@ -421,6 +601,9 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
             header.format = QImage::Format_ARGB32;
             header.decoderBytes =
                 restore ? std::min<qint64>(frameW, w) * std::min<qint64>(frameH, h) * 4 : 0;
+            const qint64 data = at + 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
+            if (gifCodePixels(in, data, GIF_CODE_PIXELS) > GIF_CODE_PIXELS)
+                header.costlySize = QSize(int(std::max(frameW, 1u)), int(std::max(frameH, 1u)));
             return true;
         }
         if (block != 0x21)
@@ -651,8 +834,17 @@ bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_R
         return false;
     }
     header.size = QSize(int(w), int(h));
-    if (!readBmpRows(in, rows) || !rows.runLength)
+    if (!readBmpRows(in, rows))
         return true;
+    if (!rows.runLength) {
+        // Cut short, a palette picture is made 32-bit to show its missing
+        // rows blank, from the picture as decoded.
+        if (rows.bitsPerPixel <= 8 && bmpRowsHeld(rows, in.length()) < rows.rows) {
+            header.format = QImage::Format_RGB32;
+            header.decoderBytes = cappedProduct((w + 3) / 4 * 4, h);
+        }
+        return true;
+    }
     // A run-length picture is decoded from the file into the one picture,
     // its skipped pixels blank by their index. Without such an index they
     // are told by a second decode, and the picture is made 32-bit to show them.
@@ -696,9 +888,9 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     const qint64 entrySize = bigTiff ? 20 : 12;
     const quint64 fieldSize = bigTiff ? 8 : 4;
     const qint64 firstEntry = qint64(dir) + (bigTiff ? 8 : 2);
-    static const quint32 TAGS[] = {256, 257, 258, 262, 277, 278, 322, 323};
+    static const quint32 TAGS[] = {256, 257, 258, 262, 277, 278, 284, 322, 323};
     quint32 seen = 0;
-    quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0;
+    quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0, planar = 1;
     quint32 rowsPerStrip = UINT_MAX, tileW = 0, tileH = 0;
     bool haveW = false, haveH = false;
     for (quint64 i = 0; i < entries; ++i) {
@@ -766,6 +958,7 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         case 262: photometric = v; break;
         case 277: samples = v; break;
         case 278: rowsPerStrip = v; break;
+        case 284: planar = v; break;
         case 322: tileW = v; break;
         case 323: tileH = v; break;
         default: break;
@@ -774,19 +967,27 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     if (!haveW || !haveH || !validSize(w, h) || bits < 1 || bits > 64 || samples < 1 || samples > 32)
         return false;
     header.size = QSize(int(w), int(h));
+    // As Qt's reader decodes them, measured for every photometric, depth,
+    // number of samples and layout: it reads these itself, a row at a time,
+    // and everything else through libtiff's road of 32-bit colour.
     const bool grey = photometric == 0 || photometric == 1;
     bool rgbaRoad = false;
     if (grey && samples == 1 && bits == 1)
         header.format = QImage::Format_Mono;
-    else if (grey && samples == 1 && bits == 8)
-        header.format = QImage::Format_Indexed8;
-    else if (grey && samples == 1 && bits == 16)
+    else if ((grey || photometric == 3) && samples == 1 && bits == 8)
+        header.format = QImage::Format_Indexed8; // or grey, as many bytes
+    else if (photometric == 1 && samples == 1 && bits == 16)
         header.format = QImage::Format_Grayscale16;
-    else if (photometric == 3 && samples == 1 && bits <= 8)
-        header.format = QImage::Format_Indexed8;
-    else if (photometric == 2 && bits == 16 && (samples == 3 || samples == 4))
+    else if (photometric == 2 && bits == 16 && samples >= 3) {
+        // It takes 16-bit colour as 3 or 4 samples side by side only: of
+        // planes of their own it reads what the memory held, of more
+        // samples it fails or reads them wrong.
         header.format = QImage::Format_RGBA64;
-    else {
+        if (planar != 1)
+            header.unreadKind = "16-bit planar TIFF";
+        else if (samples > 4)
+            header.unreadKind = "16-bit TIFF of " + QByteArray::number(samples) + " samples";
+    } else {
         header.format = QImage::Format_ARGB32_Premultiplied;
         rgbaRoad = true;
     }
@@ -797,6 +998,127 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     else if (rgbaRoad)
         header.decoderBytes = cappedProduct(ceilDiv(qint64(w) * bitsPerPixel, 8), std::min(rowsPerStrip, h));
     return true;
+}
+
+// How much of a text format's opening is looked at.
+constexpr qint64 TEXT_OPENING = 1 << 16;
+
+// Whether the text opens as an SVG document does: its root element is "svg"
+// (of any prefix), after an optional byte-order mark, an XML declaration,
+// comments, processing instructions and a document type.
+bool opensAsSvg(const QByteArray &text)
+{
+    int at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto skipSpace = [&text, &at]() {
+        while (at < text.size() && std::isspace(uchar(text.at(at))))
+            ++at;
+    };
+    for (;;) {
+        skipSpace();
+        if (at >= text.size() || text.at(at) != '<')
+            return false;
+        const QByteArray rest = text.mid(at, 9);
+        int close = -1;
+        if (rest.startsWith("<?")) {
+            close = text.indexOf("?>", at + 2);
+            at = close < 0 ? -1 : close + 2;
+        } else if (rest.startsWith("<!--")) {
+            close = text.indexOf("-->", at + 4);
+            at = close < 0 ? -1 : close + 3;
+        } else if (rest.startsWith("<!DOCTYPE")) {
+            // Up to its end, past an internal subset in brackets.
+            int depth = 0;
+            for (at += 9; at < text.size(); ++at) {
+                const char c = text.at(at);
+                if (c == '[')
+                    ++depth;
+                else if (c == ']')
+                    --depth;
+                else if (c == '>' && depth <= 0)
+                    break;
+            }
+            at = at < text.size() ? at + 1 : -1;
+        } else {
+            int end = at + 1;
+            while (end < text.size() && !std::isspace(uchar(text.at(end))) && text.at(end) != '>'
+                   && text.at(end) != '/')
+                ++end;
+            const QByteArray name = text.mid(at + 1, end - at - 1);
+            return name == "svg" || name.endsWith(":svg");
+        }
+        if (at < 0)
+            return false;
+    }
+}
+
+// The opening of a gzip stream, inflated: up to TEXT_OPENING bytes.
+QByteArray gunzippedOpening(HeaderBytes &in)
+{
+    z_stream z {};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(TEXT_OPENING), '\0');
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    int result = Z_OK;
+    for (qint64 at = 0; result == Z_OK && z.avail_out > 0;) {
+        const QByteArray bytes = in.read(at, 4096);
+        if (bytes.isEmpty())
+            break;
+        at += bytes.size();
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+        z.avail_in = uInt(bytes.size());
+        while (result == Z_OK && z.avail_in > 0 && z.avail_out > 0)
+            result = inflate(&z, Z_NO_FLUSH);
+    }
+    out.truncate(int(out.size() - z.avail_out));
+    inflateEnd(&z);
+    return out;
+}
+
+// Whether the text opens as an XBM does: after white space and comments,
+// "#define" a name ending in "_width" and a number, then the same of "_height".
+bool opensAsXbm(const QByteArray &text)
+{
+    int at = 0;
+    for (;;) {
+        while (at < text.size() && std::isspace(uchar(text.at(at))))
+            ++at;
+        if (text.mid(at, 2) != "/*")
+            break;
+        const int close = text.indexOf("*/", at + 2);
+        if (close < 0)
+            return false;
+        at = close + 2;
+    }
+    static const QRegularExpression defines(QStringLiteral(
+        "\\A#define[ \\t]+\\S*_width[ \\t]+\\d+[ \\t]*\\r?\\n\\s*#define[ \\t]+\\S*_height[ \\t]+\\d+\\s"));
+    return defines.match(QString::fromLatin1(text.mid(at, 1024))).hasMatch();
+}
+
+// Whether the file is a WBMP of type 0: its type, a header byte of 0, its
+// sides as multi-byte numbers, then its rows of whole bytes, filling the file.
+bool isWbmp(HeaderBytes &in)
+{
+    qint64 at = 0;
+    const auto number = [&in, &at](quint64 &v) {
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            quint32 b = 0;
+            if (!in.u8(at++, b))
+                return false;
+            v = v << 7 | (b & 0x7F);
+            if (!(b & 0x80))
+                return true;
+        }
+        return false;
+    };
+    quint64 type = 1, w = 0, h = 0;
+    quint32 fixed = 1;
+    if (!number(type) || type != 0 || !in.u8(at++, fixed) || fixed != 0 || !number(w) || !number(h) || w == 0
+        || h == 0)
+        return false;
+    return in.length() == at + qint64((w + 7) / 8) * qint64(h);
 }
 
 typedef bool (*HeaderReader)(HeaderBytes &, ST_IMG_HEADER &);
@@ -833,6 +1155,13 @@ bool knowsImgHeader(const QByteArray &format)
     return headerReaderFor(format) != nullptr;
 }
 
+qint64 bmpRowsHeld(const ST_BMP_ROWS &rows, qint64 fileLength)
+{
+    if (rows.rowBytes <= 0)
+        return 0;
+    return std::clamp<qint64>((fileLength - rows.rowsAt) / rows.rowBytes, 0, rows.rows);
+}
+
 bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows)
 {
     rows = ST_BMP_ROWS();
@@ -865,6 +1194,14 @@ bool isSurelyImgFormat(QIODevice *device, const QByteArray &format)
         return in.startsWith("icns", 4);
     if (f == "xpm")
         return in.startsWith("/* XPM */", 9);
+    if (f == "svg")
+        return opensAsSvg(in.read(0, TEXT_OPENING));
+    if (f == "svgz")
+        return in.startsWith("\x1f\x8b", 2) && opensAsSvg(gunzippedOpening(in));
+    if (f == "xbm")
+        return opensAsXbm(in.read(0, TEXT_OPENING));
+    if (f == "wbmp")
+        return isWbmp(in);
     if (f == "webp") {
         quint32 w = 0, e = 0, b = 0, p = 0;
         return in.startsWith("RIFF", 4) && in.u8(8, w) && in.u8(9, e) && in.u8(10, b) && in.u8(11, p)

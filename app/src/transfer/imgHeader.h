@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <vector>
+
 class QIODevice;
 
 // What an image file declares about its picture, read from the header of the
@@ -20,10 +22,31 @@ struct ST_IMG_HEADER {
     QImage::Format format = QImage::Format_Invalid;
     // What the decoder holds besides the picture: the coefficients of a
     // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore, the
-    // two decodes that tell what a run-length BMP's runs skip, a PNG's texts.
+    // two decodes that tell what a run-length BMP's runs skip, the palette
+    // picture a BMP cut short is blanked from, a PNG's texts, the markers a
+    // JPEG's decoder keeps.
     qint64 decoderBytes = 0;
+    // Of decoderBytes, what a PNG's texts take as its decoder holds them;
+    // beyond any budget when inflating them would take seconds.
+    qint64 textBytes = 0;
     // Qt's reader can decode it at 1/2, 1/4 or 1/8 of its size (JPEG).
     bool reducible = false;
+    // Decoding it would take seconds however little memory it takes: the
+    // size its refusal names, or empty. A progressive JPEG of more scans
+    // than decoders' tools take; a GIF whose codes make far more pixels
+    // than its frame holds (its frame's size).
+    QSize costlySize;
+    // A kind of picture Qt's reader decodes wrong or not at all, by the name
+    // its refusal gives ("16-bit planar TIFF"); empty for the others.
+    QByteArray unreadKind;
+    // Bytes of the file its decoder is better not shown, from where the
+    // device stood, in order: a JPEG's comments and metadata past the first
+    // few hundred, each of which its decoder keeps by walking all the others.
+    struct ST_RANGE {
+        qint64 start;
+        qint64 length;
+    };
+    std::vector<ST_RANGE> leftOut;
 };
 
 // a x b for byte counts from declared sizes (a, b not negative), held at 2^60
@@ -37,16 +60,17 @@ bool knowsImgHeader(const QByteArray &format);
 // format as Qt's reader names it) from the device, whose position is kept.
 // False for any other format and for a header that is missing, cut short or
 // impossible (a side of 0, an unknown depth, a PNG chunk longer than the
-// file), which Qt's reader cannot decode either; false too for a picture
-// whose decode would take seconds however small it is: a progressive JPEG of
-// more scans than decoders' tools take, a PNG of more than 8 MB of texts.
+// file), which Qt's reader cannot decode either. A JPEG and a PNG are walked
+// to their end: their decoders act on markers and chunks anywhere in them.
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header);
 
 // Whether the content on the device is surely of this other format, as Qt's
-// reader names it ("mng", "ico"): by its signature, or of an icon by entries
-// that point into the file at pictures. Qt's plugins take some formats by a
-// guess, and a file of a format none reads may pass for one of them (a TGA
-// for a cursor). The position is kept.
+// reader names it ("mng", "ico", "svg"): by its signature, by a structure
+// that fits the file (an icon's entries pointing into it at pictures, a
+// WBMP's rows filling it), or of text by how it opens (an SVG's root
+// element, an XBM's defines). Qt's plugins take some formats by a guess, and
+// a file of a format none reads may pass for one of them (a TGA for a
+// cursor, any XML for an SVG). The position is kept.
 bool isSurelyImgFormat(QIODevice *device, const QByteArray &format);
 
 // Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
@@ -73,6 +97,9 @@ struct ST_BMP_ROWS {
 // Reads that from the headers of a BMP on the device, whose position is kept;
 // false when they are missing or cut short.
 bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows);
+
+// The whole rows a file of this many bytes holds of an uncompressed BMP.
+qint64 bmpRowsHeld(const ST_BMP_ROWS &rows, qint64 fileLength);
 
 // What the runs of a run-length BMP set, read from the runs before decoding:
 // what the pixels they skip can be told by.

@@ -208,17 +208,42 @@ QImage bmpPicture(QImageReader &reader, uchar fill)
     return picture;
 }
 
-// The first bytes of another device, read where they lie: Qt's reader then
-// sees a file that ends there.
-class DevicePart : public QIODevice
+// Spans of another device, read where they lie, one after the other: Qt's
+// reader then sees a file that ends early (the first bytes only) or that
+// lacks what lies between them.
+class DeviceSpans : public QIODevice
 {
 public:
-    DevicePart(QIODevice *device, qint64 start, qint64 length)
+    struct ST_SPAN {
+        qint64 from; // on the other device
+        qint64 length;
+    };
+    DeviceSpans(QIODevice *device, std::vector<ST_SPAN> spans)
         : m_device(device)
-        , m_start(start)
-        , m_length(length)
+        , m_spans(std::move(spans))
     {
+        qint64 at = 0;
+        for (const ST_SPAN &span : m_spans) {
+            m_starts.push_back(at);
+            at += span.length;
+        }
+        m_length = at;
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    // Its bytes from start on, without the ranges left out (from start).
+    static std::vector<ST_SPAN> without(qint64 start, qint64 length,
+                                         const std::vector<ST_IMG_HEADER::ST_RANGE> &leftOut)
+    {
+        std::vector<ST_SPAN> spans;
+        qint64 at = 0;
+        for (const ST_IMG_HEADER::ST_RANGE &range : leftOut) {
+            if (std::min(range.start, length) > at)
+                spans.push_back({start + at, std::min(range.start, length) - at});
+            at = std::max(at, range.start + range.length);
+        }
+        if (at < length)
+            spans.push_back({start + at, length - at});
+        return spans;
     }
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_length; }
@@ -226,19 +251,36 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        const qint64 n = std::min(maxSize, m_length - pos());
-        if (n <= 0)
-            return 0;
-        if (!m_device->seek(m_start + pos()))
-            return -1;
-        return m_device->read(data, n);
+        qint64 done = 0;
+        qint64 at = pos();
+        size_t i = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin());
+        while (done < maxSize && at < m_length && i > 0 && i <= m_spans.size()) {
+            const ST_SPAN &span = m_spans[i - 1];
+            const qint64 into = at - m_starts[i - 1];
+            const qint64 n = std::min(maxSize - done, span.length - into);
+            if (n <= 0) {
+                ++i;
+                continue;
+            }
+            if (!m_device->seek(span.from + into))
+                return done > 0 ? done : -1;
+            const qint64 got = m_device->read(data + done, n);
+            if (got <= 0)
+                return done > 0 ? done : got;
+            done += got;
+            at += got;
+            if (got == n)
+                ++i;
+        }
+        return done;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QIODevice *m_device;
-    qint64 m_start;
-    qint64 m_length;
+    std::vector<ST_SPAN> m_spans;
+    std::vector<qint64> m_starts;
+    qint64 m_length = 0;
 };
 
 // A run-length BMP, its pixels that no run sets blank, decoded from the file
@@ -249,11 +291,11 @@ bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
     QIODevice *device = reader.device();
     const qint64 start = device->pos();
     const qint64 whole = runs.wholeLength;
-    std::unique_ptr<DevicePart> part;
+    std::unique_ptr<DeviceSpans> part;
     std::unique_ptr<QImageReader> partReader;
     QImageReader *decoder = &reader;
     if (whole < device->size() - start) {
-        part.reset(new DevicePart(device, start, whole));
+        part.reset(new DeviceSpans(device, {{start, whole}}));
         partReader.reset(new QImageReader(part.get(), "bmp"));
         decoder = partReader.get();
     }
@@ -279,7 +321,7 @@ bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
     if (!device->seek(start))
         return false;
     {
-        std::unique_ptr<DevicePart> again(part ? new DevicePart(device, start, whole) : nullptr);
+        std::unique_ptr<DeviceSpans> again(part ? new DeviceSpans(device, {{start, whole}}) : nullptr);
         QImageReader second(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
         other = bmpPicture(second, 0x00);
         if (!second.read(&other) || other.size() != picture.size() || other.format() != picture.format())
@@ -318,12 +360,12 @@ bool readBmp(QImageReader &reader, const ST_BMP_ROWS &rows, const ST_BMP_RUNS &r
     // A 32-bit picture is blank where the file holds no rows already.
     if (!rowsKnown || picture.height() != rows.rows || picture.depth() == 32)
         return true;
-    const qint64 held =
-        std::clamp<qint64>((device->size() - start - rows.rowsAt) / rows.rowBytes, 0, rows.rows);
+    const qint64 held = bmpRowsHeld(rows, device->size() - start);
     if (held == rows.rows)
         return true;
     // Rows are stored bottom first unless the picture is stored top-down; a
-    // row cut in two is left out whole, as Qt's reader leaves it in 32-bit colour.
+    // row cut in two is left out whole, as Qt's reader leaves it in 32-bit
+    // colour. The header counts this copy.
     picture = picture.convertToFormat(QImage::Format_RGB32);
     if (picture.isNull())
         return false;
@@ -353,7 +395,7 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
 {
     ST_DECODE_PLAN plan;
     const QSize stored = header.size;
-    if (stored.isEmpty() || header.format == QImage::Format_Invalid) {
+    if (stored.isEmpty() || header.format == QImage::Format_Invalid || !header.costlySize.isEmpty()) {
         plan.refused = true;
         return plan;
     }
@@ -409,9 +451,6 @@ bool ImgParser::readImageFile(const QString &path, QImage &image, ST_LOAD_REFUSA
 
 bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL *refusal)
 {
-    // As viewers show it: a phone stores its photos unturned and says in the
-    // file which way up they go.
-    reader.setAutoTransform(true);
     // The format Qt's reader decodes with, from the content when none is
     // given. Its plugins read more than the program does, some of them from
     // sizes no header here checks (an icon's entries, an animation's frames):
@@ -421,20 +460,43 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
         if (refusal && !format.isEmpty()) {
             refusal->reason = LOAD_REFUSAL_FORMAT;
             if (isSurelyImgFormat(reader.device(), format))
-                refusal->format = format;
+                refusal->format = format.toUpper();
         }
         return false;
     }
     // A header that fails to read is one its own reader cannot decode either.
+    // Nothing of Qt's reader reads the file before it is read here: a JPEG's
+    // reader walks its markers as soon as it is asked about the picture.
     ST_IMG_HEADER header;
     ST_BMP_ROWS rows;
     ST_BMP_RUNS runs;
+    QIODevice *device = reader.device();
     const bool bmp = format == "bmp";
-    const bool headerRead = bmp ? readBmpHeader(reader.device(), header, rows, runs)
-                                : readImgHeader(reader.device(), format, header);
+    const bool headerRead = bmp ? readBmpHeader(device, header, rows, runs) : readImgHeader(device, format, header);
     if (!headerRead)
         return false;
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (!header.unreadKind.isEmpty()) {
+        if (refusal) {
+            refusal->reason = LOAD_REFUSAL_FORMAT;
+            refusal->format = header.unreadKind;
+        }
+        return false;
+    }
+    // Shown the file without what its decoder is better not shown.
+    std::unique_ptr<DeviceSpans> shown;
+    std::unique_ptr<QImageReader> shownReader;
+    QImageReader *decoder = &reader;
+    if (!header.leftOut.empty()) {
+        const qint64 start = device->pos();
+        shown.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
+        shownReader.reset(new QImageReader(shown.get(), format));
+        decoder = shownReader.get();
+    }
+    // As viewers show it: a phone stores its photos unturned and says in the
+    // file which way up they go.
+    decoder->setAutoTransform(true);
+    const QImageIOHandler::Transformations transformation = decoder->transformation();
+    const bool turned = transformation & QImageIOHandler::TransformationRotate90;
     const auto tooLarge = [refusal](const QSize &size) {
         if (refusal) {
             refusal->reason = LOAD_REFUSAL_TOO_LARGE;
@@ -443,14 +505,36 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
         return false;
     };
     const ST_DECODE_PLAN plan = planDecode(header, turned);
-    if (plan.refused)
+    if (!header.costlySize.isEmpty())
+        return tooLarge(transposedIf(turned, header.costlySize));
+    if (plan.refused) {
+        // Refused for its texts where the picture alone would be taken.
+        ST_IMG_HEADER withoutTexts = header;
+        withoutTexts.decoderBytes -= header.textBytes;
+        withoutTexts.textBytes = 0;
+        if (header.textBytes > 0 && !planDecode(withoutTexts, turned).refused) {
+            if (refusal)
+                refusal->reason = LOAD_REFUSAL_TEXTS;
+            return false;
+        }
         return tooLarge(transposedIf(turned, header.size));
+    }
     if (!plan.reducedSize.isEmpty())
-        reader.setScaledSize(plan.reducedSize);
+        decoder->setScaledSize(plan.reducedSize);
+    // Qt's reader turns a picture of 1 bit a pixel a pixel at a time, some
+    // ten times slower than its other pictures: turned here instead.
+    const bool turnsOneBit = turned && header.format == QImage::Format_Mono;
+    if (turnsOneBit)
+        decoder->setAutoTransform(false);
     QImage loaded;
-    const bool read = bmp ? readBmp(reader, rows, runs, loaded) : reader.read(&loaded);
+    const bool read = bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded);
     if (!read || loaded.isNull())
         return false;
+    if (turnsOneBit) {
+        loaded = transformedOneBit(loaded, transformation);
+        if (loaded.isNull())
+            return false;
+    }
     // A reader that decoded more than its file declared is stopped here,
     // before the shrink copies its picture once more.
     const qint64 shrinkBytes = plan.banded ? bandShrinkBytes(loaded.size(), loaded.format())
@@ -467,6 +551,60 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
         image = loaded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return !image.isNull();
+}
+
+QImage ImgParser::transformedOneBit(const QImage &image, QImageIOHandler::Transformations transformation)
+{
+    if (!(transformation & QImageIOHandler::TransformationRotate90))
+        return image.mirrored(transformation & QImageIOHandler::TransformationMirror,
+                              transformation & QImageIOHandler::TransformationFlip);
+    QImage mono = image.format() == QImage::Format_Mono ? image : image.convertToFormat(QImage::Format_Mono);
+    const int w = mono.width(), h = mono.height();
+    QImage turned(h, w, QImage::Format_Mono);
+    if (mono.isNull() || turned.isNull())
+        return QImage();
+    turned.setColorTable(mono.colorTable());
+    turned.setDotsPerMeterX(mono.dotsPerMeterY());
+    turned.setDotsPerMeterY(mono.dotsPerMeterX());
+    // The picture transposed, eight rows by eight columns at a time: row r
+    // of a block becomes its column r, the most significant bit the first.
+    // Eight blocks down make eight whole bytes of each row turned out.
+    const int rowBytes = (w + 7) / 8;
+    const int outBytes = (h + 7) / 8;
+    uchar *out = turned.bits();
+    const qsizetype outLine = turned.bytesPerLine();
+    for (int y0 = 0; y0 < h; y0 += 64) {
+        const uchar *lines[64];
+        for (int r = 0; r < 64; ++r)
+            lines[r] = y0 + r < h ? mono.constScanLine(y0 + r) : nullptr;
+        for (int bx = 0; bx < rowBytes; ++bx) {
+            quint64 blocks[8];
+            for (int g = 0; g < 8; ++g) {
+                quint64 block = 0;
+                for (int r = 8 * g; r < 8 * g + 8; ++r)
+                    block = block << 8 | (lines[r] ? lines[r][bx] : 0);
+                // The transpose of an 8 x 8 matrix of bits held row by row.
+                quint64 t = (block ^ (block >> 7)) & 0x00AA00AA00AA00AAull;
+                block ^= t ^ (t << 7);
+                t = (block ^ (block >> 14)) & 0x0000CCCC0000CCCCull;
+                block ^= t ^ (t << 14);
+                t = (block ^ (block >> 28)) & 0x00000000F0F0F0F0ull;
+                block ^= t ^ (t << 28);
+                blocks[g] = block;
+            }
+            const int bytes = std::min(8, outBytes - y0 / 8);
+            for (int c = 0; c < 8 && 8 * bx + c < w; ++c) {
+                uchar *o = out + (8 * bx + c) * outLine + y0 / 8;
+                for (int g = 0; g < bytes; ++g)
+                    o[g] = uchar(blocks[g] >> (56 - 8 * c));
+            }
+        }
+    }
+    // Transposed is turned a quarter clockwise and mirrored; the mirror and
+    // flip of the file come first, as Qt's reader applies them.
+    const bool mirror = transformation & QImageIOHandler::TransformationMirror;
+    const bool flip = transformation & QImageIOHandler::TransformationFlip;
+    return std::move(turned).mirrored(!flip, mirror);
 }
 
 QImage ImgParser::limitSize(QImage image)

@@ -5,6 +5,7 @@
 #include "transfer/parserCore.h"
 
 #include <QImage>
+#include <QImageIOHandler>
 
 #include <memory>
 
@@ -83,17 +84,21 @@ public:
     // Why a read refused a file that may itself be sound.
     enum EN_LOAD_REFUSAL {
         LOAD_REFUSAL_NONE = 0,
-        // Decoding it would take more than MAX_DECODE_BYTES.
+        // Decoding it would take more than MAX_DECODE_BYTES, or seconds.
         LOAD_REFUSAL_TOO_LARGE,
-        // Its content is none of PNG, JPEG, GIF, BMP and TIFF.
-        LOAD_REFUSAL_FORMAT
+        // Its content is none of PNG, JPEG, GIF, BMP and TIFF, or a kind of
+        // one that Qt's reader decodes wrong.
+        LOAD_REFUSAL_FORMAT,
+        // Its texts would take more than MAX_DECODE_BYTES, or seconds to
+        // inflate; the picture alone would not.
+        LOAD_REFUSAL_TEXTS
     };
     struct ST_LOAD_REFUSAL {
         EN_LOAD_REFUSAL reason = LOAD_REFUSAL_NONE;
         // Of a picture too large: its size as shown.
         QSize size;
-        // Of another format: its name as Qt's reader gives it ("ico", "mng"),
-        // or empty where the content is not surely of that format.
+        // Of another format: its name as shown ("ICO", "MNG", "16-bit
+        // planar TIFF"), or empty where the content is not surely of a format.
         QByteArray format;
     };
     // Of the last loadFile.
@@ -116,6 +121,9 @@ public:
     // scaled on its own: close to limitSize, with no 32-bit copy of the
     // whole picture. Null when memory runs out.
     static QImage limitSizeInBands(const QImage &image);
+    // A picture of 1 bit a pixel turned and mirrored as its file asks, as
+    // Qt's reader would make it, at the speed of a copy.
+    static QImage transformedOneBit(const QImage &image, QImageIOHandler::Transformations transformation);
     // One grey byte per pixel, (11 R + 16 G + 5 B) >> 5. With honourAlpha any pixel
     // that is not fully opaque becomes 255. out holds width x height bytes.
     static void convertToGrey(const QImage &image, uchar *out, bool honourAlpha);
