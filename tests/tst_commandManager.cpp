@@ -644,17 +644,33 @@ private slots:
         QCOMPARE(doc->getItemList().size(), 2);
     }
 
+    // Raster items cannot join a group, and a group is of two drawings or
+    // more: one drawing and a picture stay as they were, selection included.
     void groupingLeavesRasterItemsOut()
     {
         const QList<ItemInfo *> items = importAt({"a.png"}, {QPointF(10, 10)});
-        m_cm->importCommnad(QStringList({TestSupport::dataDir() + "/document/star.svg"}));
+        const QString starFile = TestSupport::dataDir() + "/document/star.svg";
+        m_cm->importCommnad(QStringList({starFile, starFile}));
         ItemInfo *star = doc->findItem("star.svg");
-        QVERIFY(star);
+        ItemInfo *other = doc->getItemList().last();
+        QVERIFY(star && other != star);
         selectOnly({items.first(), star});
+        doc->setSaved(true);
+        const int steps = m_cm->getUndoStack()->count();
+        m_cm->groupCommand();
+        QVERIFY(!m_scene->hasGroup());
+        QCOMPARE(m_cm->getUndoStack()->count(), steps);
+        QVERIFY(doc->isSaved());
+        QVERIFY(items.first()->getFrame()->isSelected() && star->getFrame()->isSelected());
+
+        selectOnly({items.first(), star, other});
         m_cm->groupCommand();
         QVERIFY(m_scene->hasGroup());
-        QCOMPARE(m_scene->getGroup()->getMembers(),
-                 QList<GraphicsFlexibleFrame *>({star->getFrame()}));
+        QList<GraphicsFlexibleFrame *> members = m_scene->getGroup()->getMembers();
+        std::sort(members.begin(), members.end());
+        QList<GraphicsFlexibleFrame *> stars{star->getFrame(), other->getFrame()};
+        std::sort(stars.begin(), stars.end());
+        QCOMPARE(members, stars);
         QVERIFY(items.first()->getFrame()->isVisible());
         QVERIFY(!star->getFrame()->isVisible());
         QVERIFY(!doc->isSaved());

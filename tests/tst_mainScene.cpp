@@ -8,6 +8,7 @@
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
+#include "transfer/processTime.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/paramWidget.h"
 #include "ui/verticalOrderedWidget.h"
@@ -18,6 +19,7 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -63,12 +66,14 @@ struct ShownWindow {
     QTemporaryDir dir;
     ScriptedSeam seam;
     std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<QSignalSpy> estimates;
 
     ShownWindow()
     {
         SysParam::instance()->setLaserType(1);
         SysParam::instance()->setCurrentProject(QString());
         rig.reset(new MainWindowRig(false));
+        estimates.reset(new QSignalSpy(rig->window->getTimeCalculator(), SIGNAL(calcurateFinished(QTime))));
         rig->window->resize(1366, 768);
         rig->window->show();
         QResizeEvent resize(QSize(640, 480), rig->window->size()); // as the start-up does
@@ -80,14 +85,24 @@ struct ShownWindow {
     MainView *view() const { return rig->window->getMainView(); }
     QUndoStack *stack() const { return rig->window->getCommandManager()->getUndoStack(); }
     QPoint at(const QPointF &scenePos) const { return view()->mapFromScene(scenePos); }
+    // The view pixel the scene point lies in (at() takes the nearest corner).
+    QPoint pixelOn(const QPointF &scenePos) const
+    {
+        const QPointF p = view()->viewportTransform().map(scenePos);
+        return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+    }
     // One view pixel, in mm.
     double pixel() const { return 1.0 / view()->transform().m11(); }
 
-    // A drawing placed by a step of the shape editor, left unselected.
-    ItemInfo *place(const QString &name, const QRectF &geometry)
+    // A drawing (or a picture, its pixels at 90 dpi) placed by a step of the
+    // shape editor, left unselected.
+    ItemInfo *place(const QString &name, const QRectF &geometry, bool picture = false)
     {
-        rig->window->importFiles({MainWindowRig::writeSvg(dir.path(), name + QStringLiteral(".svg"),
-                                                          int(geometry.width()), int(geometry.height()))});
+        const auto pixels = [](double mm) { return qRound(mm * 90 / 25.4); };
+        rig->window->importFiles({picture ? TestSupport::writePng(dir.path(), name + QStringLiteral(".png"),
+                                                                  pixels(geometry.width()), pixels(geometry.height()))
+                                          : MainWindowRig::writeSvg(dir.path(), name + QStringLiteral(".svg"),
+                                                                    int(geometry.width()), int(geometry.height()))});
         ItemInfo *item = DataManager::instance()->getItemList().last();
         GraphicsFlexibleFrame *f = item->getFrame();
         f->savePrevRect();
@@ -122,6 +137,10 @@ struct ShownWindow {
     // greyed one).
     void rightClick(const QPointF &where, const QString &entry, QStringList *shown = nullptr)
     {
+        rightClickAt(at(where), entry, shown);
+    }
+    void rightClickAt(const QPoint &pixel, const QString &entry, QStringList *shown = nullptr)
+    {
         QTimer::singleShot(0, [entry, shown] {
             if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
                 return;
@@ -139,7 +158,7 @@ struct ShownWindow {
                 QTest::keyClick(menu, Qt::Key_Escape);
         });
         // The release goes to the menu, as on the screen.
-        QTest::mousePress(view()->viewport(), Qt::RightButton, Qt::NoModifier, at(where));
+        QTest::mousePress(view()->viewport(), Qt::RightButton, Qt::NoModifier, pixel);
         // The offscreen platform leaves the closed menu the active window.
         QApplication::setActiveWindow(rig->window);
     }
@@ -203,6 +222,30 @@ struct ShownWindow {
         }
     }
     QPoint m_dragFrom, m_dragTo;
+    // Half way through a drag (after startDrag), another button pressed and
+    // released, as the system tells them: the drag's button held throughout.
+    void secondButton(Qt::MouseButton button)
+    {
+        QWidget *area = view()->viewport();
+        const QPoint p = m_dragFrom + (m_dragTo - m_dragFrom) * 4 / 8;
+        QMouseEvent press(QEvent::MouseButtonPress, p, area->mapToGlobal(p), button, Qt::LeftButton | button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(area, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, area->mapToGlobal(p), button, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(area, &release);
+    }
+    // The processing time the window shows once its estimates have run,
+    // with the seconds of the estimate it shows.
+    QString shownEstimate() const
+    {
+        if (!MainWindowRig::waitFor([this] { return !rig->window->getTimeCalculator()->isCalculating(); }))
+            return QStringLiteral("(still estimating)");
+        const QString last = estimates->isEmpty()
+                ? QStringLiteral("none")
+                : estimates->last().at(0).toTime().toString(QStringLiteral("hh:mm:ss"));
+        return rig->child<QLabel>("NeedTime")->text() + QStringLiteral(" (") + last + QLatin1Char(')');
+    }
 
     // The items of the parameter panels, top to bottom.
     QStringList panelNames() const
@@ -885,17 +928,25 @@ private slots:
 
     // ------------------------------------ drags ended early, stretched groups
 
-    // Whatever ends a body drag or a turned drawing's grip resize half way,
-    // what the drag did is folded first, as one undo step: every drawing is
-    // drawn where its fields and its job put it, undo and redo give it back
-    // exactly as drawn, and the saved project reopens as it was drawn.
+    // Whatever ends a body drag, a turned drawing's grip resize or a turn by
+    // the rotation handle (its release, or anything half way), it ends once:
+    // what the drag did is folded first, as one undo step, and the rest of
+    // the drag moves nothing; a second button pressed and released in it
+    // changes nothing. Every drawing is drawn where its fields and its job
+    // put it, undo and redo give it back exactly as drawn, the saved project
+    // reopens as it was drawn, and the time shown is the reopened project's.
     void dragEndedEarly_data()
     {
-        QTest::addColumn<QString>("drag"); // "body" or "turned grip"
-        QTest::addColumn<QString>("end"); // a key, or "menu" with the spot and the entry
+        QTest::addColumn<QString>("drag"); // "body", "turned grip" or "turn"
+        QTest::addColumn<QString>("end"); // a key, "menu" with the spot and the entry, or another end
         QTest::addColumn<int>("steps"); // the undo steps the drag and its end leave
-        for (const QString drag : {"body", "turned grip"}) {
+        for (const QString drag : {"body", "turned grip", "turn"}) {
             const QByteArray d = drag.toLatin1() + ", ";
+            QTest::newRow(d + "its release") << drag << "release" << 1;
+            QTest::newRow(d + "its release, the middle button half way") << drag << "middle button" << 1;
+            if (drag == "body")
+                QTest::newRow(d + "its release, a side button half way") << drag << "side button" << 1;
+            QTest::newRow(d + "another window taking the focus") << drag << "focus" << 1;
             QTest::newRow(d + "right-click on another drawing, Escape") << drag << "menu c" << 1;
             QTest::newRow(d + "right-click on another drawing, copy") << drag << "menu c copy" << 1;
             QTest::newRow(d + "right-click on another drawing, delete") << drag << "menu c delete" << 2;
@@ -915,13 +966,19 @@ private slots:
         QFETCH(QString, drag);
         QFETCH(QString, end);
         QFETCH(int, steps);
+        // A slow head's travel and cut make the time follow where the
+        // drawings lie and how large b is.
+        const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
+        SysParam::instance()->setOffMachiningSpeed(75);
+        const auto restore = qScopeGuard([seek] { SysParam::instance()->setOffMachiningSpeed(seek); });
         ShownWindow w;
         QVERIFY(w.ready());
         w.place("a", QRectF(20, 20, 40, 30));
         w.place("c", QRectF(120, 20, 40, 30));
         ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        b->getColorParams().first()->setSpeed(300);
         GraphicsFlexibleFrame *f = b->getFrame();
-        if (drag == "turned grip") {
+        if (drag != "body") {
             w.turn(f, 30);
             w.scene()->clearFrameSelection();
         }
@@ -931,22 +988,73 @@ private slots:
         const QString project = w.dir.filePath("drag.kds");
         if (end == "Ctrl+S")
             w.seam.choose(project);
+        const QPointF from = drag == "body"          ? QPointF(80, 135)
+                             : drag == "turned grip" ? f->mapToScene(f->getBaseRect().bottomRight())
+                                                     : f->mapToScene(QPointF(f->getBaseRect().width() / 2 - 1,
+                                                                             -0.1 * f->getBaseRect().height()));
+        // A corner follows the frame's own height: a turned grip is dragged
+        // mostly along it.
+        const QPointF by = drag == "turned grip" ? QTransform().rotate(30).map(QPointF(10, 28)) : QPointF(24, 16);
+        const bool secondButton = end == "middle button" || end == "side button";
+        QRectF plain; // where the drag without the second button leaves b
+        if (secondButton) {
+            w.startDrag(from, from + by);
+            w.finishDrag();
+            plain = f->getItem()->sceneBoundingRect();
+            w.key("Ctrl+Z");
+        }
         const QMap<QString, Kept> before = keptDrawings();
+        const QString timeBefore = w.shownEstimate();
         const int index = w.stack()->index();
 
-        const QPointF from = drag == "body" ? QPointF(80, 135) : f->mapToScene(f->getBaseRect().bottomRight());
-        w.startDrag(from, from + QPointF(24, 16));
-        const QRectF atTheEnd = f->getItem()->sceneBoundingRect();
+        QSignalSpy ended(w.scene(), SIGNAL(dragEnded()));
+        w.startDrag(from, from + by);
+        QRectF atTheEnd = f->getItem()->sceneBoundingRect();
         QVERIFY(!TestSupport::sameBox(atTheEnd, before["b"].drawn, 1));
-        if (end.startsWith("menu")) {
-            const QStringList words = end.split(' ');
-            const QMap<QString, QPointF> spots{{"c", {140, 35}}, {"empty", {200, 200}}, {"b", from}};
-            w.rightClick(spots.value(words.at(1)), words.value(2));
+        QWidget other;
+        QString timeAtTheEnd;
+        if (end == "release" || secondButton) {
+            if (secondButton) {
+                w.secondButton(end == "side button" ? Qt::XButton1 : Qt::MiddleButton);
+                // Neither dropped, nor a rubber band that clears the selection.
+                QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f});
+                QVERIFY(w.view()->rubberBandRect().isNull());
+            }
+            w.dragMoves(5, 8);
+            atTheEnd = f->getItem()->sceneBoundingRect();
+            if (secondButton)
+                QVERIFY2(TestSupport::sameBox(atTheEnd, plain, 1e-6),
+                         qPrintable(QStringLiteral("b drawn centred at %1, %2, without the second button at %3, %4")
+                                        .arg(atTheEnd.center().x())
+                                        .arg(atTheEnd.center().y())
+                                        .arg(plain.center().x())
+                                        .arg(plain.center().y())));
+            QTest::mouseRelease(w.view()->viewport(), Qt::LeftButton, Qt::NoModifier, w.m_dragTo);
         } else {
-            w.key(end);
+            if (end == "focus") {
+                // A window that takes the focus (a dialog, say) takes the
+                // rest of the drag and its release too.
+                other.show();
+                QApplication::setActiveWindow(&other);
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+            } else if (end.startsWith("menu")) {
+                const QStringList words = end.split(' ');
+                const QMap<QString, QPointF> spots{{"c", {140, 35}}, {"empty", {200, 200}}, {"b", from}};
+                w.rightClick(spots.value(words.at(1)), words.value(2));
+            } else {
+                w.key(end);
+            }
+            // Timed as it is now, before any release.
+            timeAtTheEnd = w.shownEstimate();
+            if (end == "focus") {
+                QApplication::setActiveWindow(w.rig->window);
+                QVERIFY(QTest::qWaitForWindowActive(w.rig->window));
+            } else {
+                w.finishDrag();
+            }
         }
-        w.finishDrag();
         QVERIFY(!w.scene()->mouseGrabberItem());
+        QCOMPARE(ended.count(), 1); // once, whatever ended it
         if (end == "Ctrl+Z") {
             QCOMPARE(differences(before, keptDrawings()), QString()); // what it undid is the drag
             w.key("Ctrl+Y");
@@ -978,6 +1086,10 @@ private slots:
             QVERIFY(QFileInfo::exists(project));
         }
         const QMap<QString, Kept> after = keptDrawings();
+        const QString timeAfter = w.shownEstimate();
+        QVERIFY2(timeAfter != timeBefore, qPrintable(timeAfter)); // the drag changes the time
+        if (!timeAtTheEnd.isEmpty() && end != "Ctrl+Z" && end != "Delete")
+            QCOMPARE(timeAtTheEnd, timeAfter);
 
         // One step for the drag: undone and redone exactly (the arrow's
         // move is no step).
@@ -992,7 +1104,7 @@ private slots:
             QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
         }
 
-        // Saved and reopened, as drawn and cut.
+        // Saved and reopened, as drawn and cut, and of the time shown.
         w.seam.choose(project);
         QCOMPARE(w.rig->window->onClickSaveAs(), 0);
         w.seam.choose(project);
@@ -1000,6 +1112,7 @@ private slots:
         QCOMPARE(DataManager::instance()->getProjectPath(), project);
         QCOMPARE(differences(after, keptDrawings()), QString());
         QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+        QCOMPARE(w.shownEstimate(), timeAfter);
     }
 
     // A frame that leaves the selection at the end of its drag, before the
@@ -1249,6 +1362,9 @@ private slots:
                                                     << QStringList{};
         QTest::newRow("empty spot offers only paste") << QStringList{"a"} << "empty" << "delete"
                                                       << QStringList{"a", "b", "c"} << QStringList{};
+        // b at its least width and turned: no area under a point, but a pixel's worth.
+        QTest::newRow("delete on a drawing of the least width") << QStringList{"c"} << "thin b" << "delete"
+                                                                << QStringList{"a", "c"} << QStringList{};
     }
     void menuActsOnTheDrawingClicked()
     {
@@ -1264,10 +1380,24 @@ private slots:
         items["a"] = w.place("a", QRectF(20, 20, 40, 30));
         items["c"] = w.place("c", QRectF(120, 20, 40, 30));
         items["b"] = w.place("b", QRectF(60, 120, 40, 30));
+        QPoint pixel = w.at(spots.value(spot));
+        if (spot == "thin b") {
+            GraphicsFlexibleFrame *f = items["b"]->getFrame();
+            w.reshape(f, [f] {
+                f->setWidth(GraphicsFlexibleFrame::MIN_SIZE);
+                f->updateScale();
+            });
+            w.turn(f, 30);
+            pixel = w.pixelOn(f->mapToScene(f->getBaseRect().center()));
+            w.scene()->clearFrameSelection();
+            QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, Qt::NoModifier, pixel);
+            QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f}); // a click takes it
+            w.scene()->clearFrameSelection();
+        }
         for (const QString &name : selected)
             items[name]->getFrame()->setSelected(true);
 
-        w.rightClick(spots.value(spot), entry);
+        w.rightClickAt(pixel, entry);
         QStringList names;
         for (ItemInfo *item : DataManager::instance()->getItemList())
             names << item->getName();
@@ -1475,6 +1605,136 @@ private slots:
         QCOMPARE(doc->getItemNames(), order);
     }
 
+    // Whatever takes drawings off the work area and gives them back (the
+    // undo of a delete, of a group's delete, of an ungroup), they come back to
+    // their place in the stacking: a click where two overlap takes the one
+    // that was on top.
+    void undoKeepsTheStacking_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("delete of the lower one, undone") << "delete";
+        QTest::newRow("delete of the lower one, undone, redone and undone") << "delete redo";
+        QTest::newRow("delete of both, panels the other way round, undone") << "delete both";
+        QTest::newRow("ungroup under a later drawing, undone") << "ungroup";
+        QTest::newRow("delete of a group under a later drawing, undone") << "delete group";
+    }
+    void undoKeepsTheStacking()
+    {
+        QFETCH(QString, road);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        DataManager *doc = DataManager::instance();
+        CommandManager *commands = w.rig->window->getCommandManager();
+        ItemInfo *a = w.place("a", QRectF(40, 40, 60, 40));
+        ItemInfo *b = w.place("b", QRectF(70, 60, 60, 40));
+        QPointF overlap(85, 70);
+        GraphicsFlexibleFrame *upper = b->getFrame();
+        if (road.contains("group")) {
+            // a and d grouped, then e placed over the group's frame.
+            ItemInfo *d = w.place("d", QRectF(200, 150, 30, 20));
+            a->getFrame()->setSelected(true);
+            d->getFrame()->setSelected(true);
+            commands->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+            upper = w.place("e", QRectF(150, 100, 40, 30))->getFrame();
+            overlap = QPointF(170, 115);
+        }
+        w.click(overlap);
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{upper});
+
+        if (road.startsWith("delete")) {
+            if (road == "delete both") {
+                doc->changeOrder(0, 1);
+                w.rig->window->onUpdateParam();
+                w.key("Ctrl+A");
+            } else if (road == "delete group") {
+                w.click(QPointF(210, 145)); // the group's frame alone
+                const QList<GraphicsFlexibleFrame *> groupFrame{w.scene()->getGroup()->getGroupFrame()};
+                QCOMPARE(w.scene()->selectedFrames(), groupFrame);
+            } else {
+                w.click(QPointF(50, 50)); // a alone
+            }
+            w.key("Delete");
+            w.key("Ctrl+Z");
+            if (road == "delete redo") {
+                w.key("Ctrl+Y");
+                w.key("Ctrl+Z");
+            }
+        } else {
+            commands->ungroupCommand();
+            QVERIFY(!w.scene()->hasGroup());
+            w.key("Ctrl+Z");
+            QVERIFY(w.scene()->hasGroup());
+        }
+        w.click(overlap);
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{upper});
+    }
+
+    // Pasted copies come in the document order of the drawings copied (not
+    // in the order of the selection): they list, stack and cut so.
+    void pasteInDocumentOrder_data()
+    {
+        QTest::addColumn<QString>("paste"); // "Ctrl+V" or "menu"
+        QTest::addColumn<bool>("group"); // b and f grouped and copied with the rest
+        QTest::newRow("Ctrl+V") << "Ctrl+V" << false;
+        QTest::newRow("menu paste") << "menu" << false;
+        QTest::newRow("Ctrl+V, two of them grouped") << "Ctrl+V" << true;
+    }
+    void pasteInDocumentOrder()
+    {
+        QFETCH(QString, paste);
+        QFETCH(bool, group);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        DataManager *doc = DataManager::instance();
+        const QStringList names{"a", "b", "d", "e", "f", "g"};
+        QMap<QString, ItemInfo *> items;
+        for (int i = 0; i < names.size(); ++i)
+            items[names[i]] = w.place(names[i], QRectF(10 + 48 * i, 20, 40, 30));
+        const QStringList picked{"g", "b", "e", "a", "f", "d"}; // the order of the clicks
+        if (group) {
+            items["b"]->getFrame()->setSelected(true);
+            items["f"]->getFrame()->setSelected(true);
+            w.rig->window->getCommandManager()->groupCommand();
+            QVERIFY(w.scene()->hasGroup());
+            for (const QString &name : picked) {
+                if (name != "b" && name != "f")
+                    items[name]->getFrame()->setSelected(true);
+            }
+        } else {
+            for (const QString &name : picked)
+                QTest::mouseClick(w.view()->viewport(), Qt::LeftButton,
+                                  name == picked.first() ? Qt::NoModifier : Qt::ControlModifier,
+                                  w.at(items[name]->getFrame()->getGeometryRect().center()));
+            QCOMPARE(w.scene()->selectedFrames().size(), names.size());
+        }
+        w.key("Ctrl+C");
+        if (paste == "menu")
+            w.rightClick(QPointF(150, 150), "paste");
+        else
+            w.key(paste);
+
+        QStringList expected = names;
+        for (const QString &name : names)
+            expected << name + "_1";
+        QStringList order;
+        for (ItemInfo *item : doc->getItemList())
+            order << item->getName();
+        QCOMPARE(order, expected);
+        for (QString &name : expected)
+            name += ".svg";
+        QCOMPARE(w.panelNames(), expected);
+        QStringList stacked; // the copies, bottom to top
+        for (QGraphicsItem *item : w.scene()->items(Qt::AscendingOrder)) {
+            if (item->type() != ITEM_TYPE_FLEXIBLE_FRAME)
+                continue;
+            const ItemInfo *owner = static_cast<GraphicsFlexibleFrame *>(item)->getOwner();
+            if (owner && owner->getName().endsWith("_1"))
+                stacked << owner->getName();
+        }
+        QCOMPARE(stacked, order.mid(names.size()));
+    }
+
     // The menu's group and ungroup follow what it opened on.
     void menuGroupEntries_data()
     {
@@ -1502,6 +1762,16 @@ private slots:
         QTest::newRow("group of two")
             << QStringList{"a", "b"} << "a" << "group"
             << QStringList{"copy", "paste(off)", "delete", "group", "ungroup(off)"} << true;
+        // Pictures cannot join a group: it would be of one drawing, or of none.
+        QTest::newRow("group of a drawing and a picture")
+            << QStringList{"a", "p"} << "a" << "group"
+            << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup(off)"} << false;
+        QTest::newRow("group of two pictures")
+            << QStringList{"p", "q"} << "p" << "group"
+            << QStringList{"copy", "paste(off)", "delete", "group(off)", "ungroup(off)"} << false;
+        QTest::newRow("group of two drawings and a picture")
+            << QStringList{"a", "b", "p"} << "p" << "group"
+            << QStringList{"copy", "paste(off)", "delete", "group", "ungroup(off)"} << true;
     }
     void menuGroupEntries()
     {
@@ -1516,6 +1786,8 @@ private slots:
         items["a"] = w.place("a", QRectF(20, 20, 40, 30));
         items["b"] = w.place("b", QRectF(80, 20, 40, 30));
         items["c"] = w.place("c", QRectF(60, 120, 40, 30));
+        items["p"] = w.place("p", QRectF(140, 120, 40, 30), true);
+        items["q"] = w.place("q", QRectF(200, 120, 40, 30), true);
         const bool groupFirst = QString(QTest::currentDataTag()).startsWith("ungroup");
         if (groupFirst) {
             items["a"]->getFrame()->setSelected(true);
@@ -1530,13 +1802,27 @@ private slots:
             else
                 items[name]->getFrame()->setSelected(true);
         }
-        const QMap<QString, QPointF> spots{{"a", {40, 35}}, {"c", {80, 135}}, {"empty", {200, 200}}};
+        const QMap<QString, QPointF> spots{{"a", {40, 35}}, {"c", {80, 135}}, {"p", {160, 135}}, {"empty", {200, 200}}};
         QStringList menu;
         w.rightClick(spots.value(spot), entry, &menu);
         QCOMPARE(menu, shown);
         QCOMPARE(w.scene()->hasGroup(), grouped);
         if (groupFirst && grouped) // nothing else changed
             QCOMPARE(w.scene()->selectedFrames().size(), qMax(1, selected.size()));
+        if (grouped && !groupFirst) { // of the drawings alone
+            QStringList members;
+            for (GraphicsFlexibleFrame *f : w.scene()->getGroup()->getMembers())
+                members << nameOf(f);
+            members.sort();
+            QCOMPARE(members, QStringList({"a", "b"}));
+        }
+        if (!grouped && !groupFirst) { // nothing dropped from what the menu was opened on
+            QStringList names;
+            for (GraphicsFlexibleFrame *f : w.scene()->selectedFrames())
+                names << nameOf(f);
+            names.sort();
+            QCOMPARE(names, selected.contains(spot) ? selected : QStringList{spot});
+        }
     }
 
     // Where no item is, the screen shows what a fresh drawing of the view

@@ -317,6 +317,13 @@ QList<Row> connectionRows()
                     emit c.scene()->modify(true);
                     QCOMPARE(c.stack()->count(), before + 1);
                 }};
+    rows << Row{"34 scene dragEnded -> onDragEnded", false, [](Ctx &c) {
+                    QVERIFY(MainWindowRig::waitFor([&c] { return !c.w()->getTimeCalculator()->isCalculating(); }));
+                    c.doc()->setSaved(true);
+                    emit c.scene()->dragEnded();
+                    QVERIFY(!c.doc()->isSaved());
+                    QVERIFY(c.w()->getTimeCalculator()->isCalculating());
+                }};
     rows << Row{"35 scene copied -> onClickCopy", false, [](Ctx &c) {
                     c.import();
                     c.select();

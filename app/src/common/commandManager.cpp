@@ -67,6 +67,11 @@ bool CommandManager::shapeSessionOpen() const
            && m_stack->command(index - 1) == m_shapeSession;
 }
 
+void CommandManager::endDrag()
+{
+    m_scene->endMouseDrag();
+}
+
 void CommandManager::importCommnad()
 {
     const QStringList files =
@@ -81,7 +86,7 @@ void CommandManager::importCommnad()
 
 void CommandManager::importCommnad(QStringList paths)
 {
-    m_scene->endMouseDrag();
+    endDrag();
     if (paths.isEmpty())
         return;
     QMap<QString, int> states;
@@ -98,7 +103,7 @@ void CommandManager::importCommnad(QStringList paths)
 
 void CommandManager::deleteCommand()
 {
-    m_scene->endMouseDrag();
+    endDrag();
     if (m_scene->selectedFrames().isEmpty())
         return;
     pushCommand(new DeleteCommand(m_scene));
@@ -108,7 +113,7 @@ void CommandManager::deleteCommand()
 
 void CommandManager::deleteAllCommand()
 {
-    m_scene->endMouseDrag();
+    endDrag();
     if (m_document->getItemList().isEmpty())
         return;
     m_scene->selectAllFrames();
@@ -119,7 +124,7 @@ void CommandManager::deleteAllCommand()
 
 void CommandManager::pasteCommnad()
 {
-    m_scene->endMouseDrag();
+    endDrag();
     if (m_scene->getCopiedItems().isEmpty())
         return;
     pushCommand(new PasteCommand(m_scene));
@@ -129,7 +134,7 @@ void CommandManager::pasteCommnad()
 
 void CommandManager::pasteCommnad(QPointF pos)
 {
-    m_scene->endMouseDrag();
+    endDrag();
     if (m_scene->getCopiedItems().isEmpty())
         return;
     pushCommand(new PasteCommand(m_scene, pos));
@@ -201,17 +206,16 @@ void CommandManager::shapeChangeCommand(bool isHead)
 
 void CommandManager::groupCommand()
 {
-    m_scene->endMouseDrag();
-    if (m_scene->hasGroup())
+    endDrag();
+    // A group is of two drawings or more; raster items cannot be rotated and
+    // so cannot join one. What cannot be grouped keeps its selection.
+    if (m_scene->hasGroup() || m_scene->groupableFrames().size() < 2)
         return;
-    // Raster items cannot be rotated and so cannot join a group.
     const QList<GraphicsFlexibleFrame *> frames = m_scene->selectedFrames();
     for (GraphicsFlexibleFrame *f : frames) {
         if (f->isRotationDisabled())
             f->setSelected(false);
     }
-    if (m_scene->selectedFrames().isEmpty())
-        return;
     pushCommand(new GroupCommand(m_scene));
     m_document->setChanged();
     emit update();
@@ -219,7 +223,7 @@ void CommandManager::groupCommand()
 
 void CommandManager::ungroupCommand()
 {
-    m_scene->endMouseDrag();
+    endDrag();
     if (!m_scene->hasGroup())
         return;
     pushCommand(new UngroupCommand(m_scene));
@@ -229,7 +233,7 @@ void CommandManager::ungroupCommand()
 
 void CommandManager::undo()
 {
-    m_scene->endMouseDrag();
+    endDrag();
     dropPendingShapeChange();
     m_shapeSession = nullptr;
     if (m_stack->canUndo()) {
@@ -241,7 +245,7 @@ void CommandManager::undo()
 
 void CommandManager::redo()
 {
-    m_scene->endMouseDrag();
+    endDrag();
     dropPendingShapeChange();
     m_shapeSession = nullptr;
     if (m_stack->canRedo()) {

@@ -171,7 +171,7 @@ QList<ItemInfo *> DataManager::importFiles(const QStringList &paths, QMap<QStrin
 }
 
 QList<ItemInfo *> DataManager::pasteItems(GraphicsGroup *group, const QPointF &offset,
-                                          const QList<ItemInfo *> &pending)
+                                          const QList<ItemInfo *> &pending, QList<ItemInfo *> *sources)
 {
     QList<ItemInfo *> result;
     if (!group)
@@ -191,6 +191,8 @@ QList<ItemInfo *> DataManager::pasteItems(GraphicsGroup *group, const QPointF &o
             copy->setPosY(copy->getPosY() + offset.y());
         }
         result.append(copy);
+        if (sources)
+            sources->append(source);
     }
     return result;
 }

@@ -54,8 +54,10 @@ public:
     ItemInfo *createLibraryItem(ListedDataCore *entry, int *state);
     QList<ItemInfo *> importFiles(const QStringList &paths, QMap<QString, int> &states,
                                   QMap<QString, QString> *reasons = nullptr);
+    // sources, when given, gets the member's item each copy was made of.
     QList<ItemInfo *> pasteItems(GraphicsGroup *group, const QPointF &offset,
-                                 const QList<ItemInfo *> &pending = QList<ItemInfo *>());
+                                 const QList<ItemInfo *> &pending = QList<ItemInfo *>(),
+                                 QList<ItemInfo *> *sources = nullptr);
 
     void addItems(const QList<ItemInfo *> &items);
     void removeItems(const QList<ItemInfo *> &items);

@@ -11,18 +11,6 @@
 #include <algorithm>
 
 namespace {
-// Shapes closer than this count as equal: folding a drag recomputes the
-// position from the bounding rect, which may differ in the last bits.
-const double SHAPE_EPSILON = 1e-9;
-
-bool sameShape(const ST_ITEM_SHAPE &a, const ST_ITEM_SHAPE &b)
-{
-    return qAbs(a.x - b.x) <= SHAPE_EPSILON && qAbs(a.y - b.y) <= SHAPE_EPSILON
-           && qAbs(a.width - b.width) <= SHAPE_EPSILON
-           && qAbs(a.height - b.height) <= SHAPE_EPSILON
-           && qAbs(a.angle - b.angle) <= SHAPE_EPSILON;
-}
-
 bool wrapsGroup(const GraphicsFlexibleFrame *frame)
 {
     return frame->getItem() && frame->getItem()->type() == QGraphicsItemGroup::Type;
@@ -70,10 +58,12 @@ void ImportCommand::redo()
         item->addToScene(m_scene);
     m_document->addItems(m_items);
     m_ownsItems = false;
+    m_scene->restoreStacking(m_stacking); // a redo: where they were
 }
 
 void ImportCommand::undo()
 {
+    m_stacking = m_scene->frameStacking();
     m_scene->clearFrameSelection();
     for (ItemInfo *item : qAsConst(m_items))
         item->removeFromScene(m_scene);
@@ -99,6 +89,8 @@ void PasteCommand::makeCopies(const QPointF *pos)
 {
     const QPointF a = m_scene->getCopiedTopLeft();
     const QList<GraphicsFlexibleFrame *> copied = m_scene->getCopiedItems();
+    QList<ItemInfo *> copies;
+    QList<ItemInfo *> sources; // the item each copy is made of
     for (GraphicsFlexibleFrame *frame : copied) {
         if (wrapsGroup(frame)) {
             // Only the group that is shown now can place copies of its members.
@@ -106,10 +98,10 @@ void PasteCommand::makeCopies(const QPointF *pos)
             if (!group)
                 continue;
             if (pos) {
-                m_items += m_document->pasteItems(group.data(), *pos - a, m_items);
+                copies += m_document->pasteItems(group.data(), *pos - a, copies, &sources);
             } else {
                 group->raisePasteCounter();
-                m_items += m_document->pasteItems(group.data(), QPointF(-1, -1), m_items);
+                copies += m_document->pasteItems(group.data(), QPointF(-1, -1), copies, &sources);
             }
             continue;
         }
@@ -117,15 +109,30 @@ void PasteCommand::makeCopies(const QPointF *pos)
         if (!source)
             continue;
         int state = LOAD_STATE_NOT_LOADED;
-        ItemInfo *copy = m_document->createItemCopy(source, &state, m_items);
+        ItemInfo *copy = m_document->createItemCopy(source, &state, copies);
         if (!copy || state != LOAD_STATE_OK)
             continue;
         if (pos) {
             copy->setPosX(pos->x() - (a.x() - frame->getPosX()));
             copy->setPosY(pos->y() - (a.y() - frame->getPosY()));
         }
-        m_items.append(copy);
+        copies.append(copy);
+        sources.append(source);
     }
+    // The copies stack, list and cut as their sources do in the document,
+    // whatever order the selection gave the copied frames.
+    QHash<const ItemInfo *, int> place;
+    const QList<ItemInfo *> order = m_document->getItemList();
+    for (int i = 0; i < order.size(); ++i)
+        place.insert(order.at(i), i);
+    QList<int> byPlace;
+    for (int i = 0; i < copies.size(); ++i)
+        byPlace.append(i);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [&](int x, int y) {
+        return place.value(sources.value(x), -1) < place.value(sources.value(y), -1);
+    });
+    for (int i : qAsConst(byPlace))
+        m_items.append(copies.at(i));
 }
 
 // ------------------------------------------------------------ DeleteCommand
@@ -162,6 +169,7 @@ DeleteCommand::~DeleteCommand()
 
 void DeleteCommand::redo()
 {
+    m_stacking = m_scene->frameStacking();
     if (m_group) {
         m_scene->removeGroup();
         m_scene->updateGroupActions();
@@ -194,6 +202,7 @@ void DeleteCommand::undo()
         m_scene->addGroup(m_group);
         m_scene->updateGroupActions();
     }
+    m_scene->restoreStacking(m_stacking);
 }
 
 // ------------------------------------------------------- ShapeChangeCommand
@@ -250,7 +259,7 @@ bool ShapeChangeCommand::mergeWith(const QUndoCommand *other)
         GraphicsFlexibleFrame *f = it.key();
         if (m_before.contains(f)) {
             m_after.insert(f, it.value());
-        } else if (!sameShape(next->m_before.value(f), it.value())) {
+        } else if (!GraphicsFlexibleFrame::sameShape(next->m_before.value(f), it.value())) {
             m_before.insert(f, next->m_before.value(f));
             m_after.insert(f, it.value());
         }
@@ -262,7 +271,7 @@ void ShapeChangeCommand::dropUnchanged()
 {
     for (auto it = m_after.begin(); it != m_after.end();) {
         const auto before = m_before.constFind(it.key());
-        if (before != m_before.constEnd() && sameShape(before.value(), it.value())) {
+        if (before != m_before.constEnd() && GraphicsFlexibleFrame::sameShape(before.value(), it.value())) {
             m_before.remove(it.key());
             it = m_after.erase(it);
         } else {
@@ -275,7 +284,7 @@ bool ShapeChangeCommand::changesShape() const
 {
     for (auto it = m_after.constBegin(); it != m_after.constEnd(); ++it) {
         const auto before = m_before.constFind(it.key());
-        if (before == m_before.constEnd() || !sameShape(before.value(), it.value()))
+        if (before == m_before.constEnd() || !GraphicsFlexibleFrame::sameShape(before.value(), it.value()))
             return true;
     }
     return false;
@@ -294,7 +303,7 @@ bool ShapeChangeCommand::continuedBy(const ShapeChangeCommand &other) const
 {
     for (auto it = other.m_before.constBegin(); it != other.m_before.constEnd(); ++it) {
         const auto mine = m_after.constFind(it.key());
-        if (mine != m_after.constEnd() && !sameShape(mine.value(), it.value()))
+        if (mine != m_after.constEnd() && !GraphicsFlexibleFrame::sameShape(mine.value(), it.value()))
             return false;
     }
     return true;
@@ -306,7 +315,7 @@ bool ShapeChangeCommand::sameAfter(const ShapeChangeCommand &other) const
         return false;
     for (auto it = m_after.constBegin(); it != m_after.constEnd(); ++it) {
         const auto theirs = other.m_after.constFind(it.key());
-        if (theirs == other.m_after.constEnd() || !sameShape(it.value(), theirs.value()))
+        if (theirs == other.m_after.constEnd() || !GraphicsFlexibleFrame::sameShape(it.value(), theirs.value()))
             return false;
     }
     return true;
@@ -327,10 +336,12 @@ void GroupCommand::redo()
 {
     m_scene->addGroup(m_group);
     m_scene->updateGroupActions();
+    m_scene->restoreStacking(m_stacking); // a redo: where it was
 }
 
 void GroupCommand::undo()
 {
+    m_stacking = m_scene->frameStacking();
     m_scene->removeGroup();
     m_scene->updateGroupActions();
 }
@@ -348,6 +359,7 @@ UngroupCommand::~UngroupCommand() = default;
 
 void UngroupCommand::redo()
 {
+    m_stacking = m_scene->frameStacking();
     m_scene->removeGroup();
     m_scene->updateGroupActions();
 }
@@ -356,4 +368,5 @@ void UngroupCommand::undo()
 {
     m_scene->addGroup(m_group);
     m_scene->updateGroupActions();
+    m_scene->restoreStacking(m_stacking);
 }

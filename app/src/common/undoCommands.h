@@ -2,6 +2,7 @@
 #define UNDOCOMMANDS_H
 
 #include "graphics/graphicsFlexibleFrame.h"
+#include "ui/graphicArea/mainScene.h"
 
 #include <QList>
 #include <QMap>
@@ -12,7 +13,6 @@
 class DataManager;
 class GraphicsGroup;
 class ItemInfo;
-class MainScene;
 
 // QUndoCommand::id() of each command class.
 enum EN_COMMAND_ID {
@@ -44,10 +44,13 @@ protected:
     MainScene *m_scene;
     QList<ItemInfo *> m_items;
     bool m_ownsItems;
+    // The stacking order when the undo took the frames off the scene.
+    FrameStacking m_stacking;
 };
 
-// Copies of the scene's copied frames, made at construction; placed by the
-// copies' own offsets, or with their block's top-left corner at a point.
+// Copies of the scene's copied frames in the document order of the frames
+// copied, made at construction; placed by the copies' own offsets, or with
+// their block's top-left corner at a point.
 class PasteCommand : public ImportCommand
 {
 public:
@@ -80,6 +83,8 @@ private:
     QList<int> m_places;
     QSharedPointer<GraphicsGroup> m_group;
     bool m_ownsItems;
+    // The stacking order when the frames left the scene.
+    FrameStacking m_stacking;
 };
 
 // The shapes of the frames an edit changed, before and after it. Later
@@ -135,6 +140,8 @@ public:
 private:
     MainScene *m_scene;
     QSharedPointer<GraphicsGroup> m_group;
+    // The stacking order when the undo took the group's frame off the scene.
+    FrameStacking m_stacking;
 };
 
 // Dissolves the scene's current group.
@@ -150,6 +157,8 @@ public:
 private:
     MainScene *m_scene;
     QSharedPointer<GraphicsGroup> m_group;
+    // The stacking order when the group's frame left the scene.
+    FrameStacking m_stacking;
 };
 
 #endif // UNDOCOMMANDS_H

@@ -442,6 +442,13 @@ ST_ITEM_SHAPE GraphicsFlexibleFrame::getPrevShape() const
     return s;
 }
 
+bool GraphicsFlexibleFrame::sameShape(const ST_ITEM_SHAPE &a, const ST_ITEM_SHAPE &b)
+{
+    const double epsilon = 1e-9;
+    return qAbs(a.x - b.x) <= epsilon && qAbs(a.y - b.y) <= epsilon && qAbs(a.width - b.width) <= epsilon
+           && qAbs(a.height - b.height) <= epsilon && qAbs(a.angle - b.angle) <= epsilon;
+}
+
 void GraphicsFlexibleFrame::setShape(const ST_ITEM_SHAPE &shape)
 {
     m_x = shape.x;

@@ -114,6 +114,9 @@ public:
     ST_ITEM_SHAPE getShape() const;
     ST_ITEM_SHAPE getPrevShape() const;
     void setShape(const ST_ITEM_SHAPE &shape);
+    // Shapes that differ only in the last bits count as the same: folding a
+    // drag recomputes the position from the bounding rect.
+    static bool sameShape(const ST_ITEM_SHAPE &a, const ST_ITEM_SHAPE &b);
     QRectF getGeometryRect() const { return QRectF(m_x, m_y, m_width, m_height); }
 
     double getScaleX() const { return m_scaleX; }

@@ -402,6 +402,8 @@ void MainDialog::connectionInit()
     connect(m_scene, SIGNAL(grouped()), m_commandManager, SLOT(groupCommand()));
     connect(m_scene, SIGNAL(ungrouped()), m_commandManager, SLOT(ungroupCommand()));
     connect(m_scene, SIGNAL(modify(bool)), m_commandManager, SLOT(shapeChangeCommand(bool)));
+    // After the drag's own step: the release's estimate above came before it.
+    connect(m_scene, SIGNAL(dragEnded()), this, SLOT(onDragEnded()));
     connect(m_scene, SIGNAL(copied()), this, SLOT(onClickCopy()));
     connect(m_scene, SIGNAL(pastedOnMenu(QPointF)), m_commandManager, SLOT(pasteCommnad(QPointF)));
     connect(m_scene, SIGNAL(deleted()), m_commandManager, SLOT(deleteCommand()));
@@ -433,7 +435,7 @@ void MainDialog::loadStartupProject()
 // ---------------------------------------------------------------------------
 void MainDialog::onClickSettingMenu()
 {
-    m_scene->endMouseDrag(); // the work area may change under it
+    m_commandManager->endDrag(); // the work area may change under it
     if (UiSeam::instance()->execDialog(m_settingDialog) != QDialog::Accepted)
         return;
     m_scene->deleteGrid();
@@ -536,6 +538,14 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void MainDialog::onDragEnded()
+{
+    // Whatever ended the drag, the document it leaves is kept, shown and timed.
+    m_dataManager->setChanged();
+    ui->shapeControlWidget->updateEdit();
+    wrapperEstimationTime();
+}
+
 void MainDialog::mouseReleaseEvent(QMouseEvent *event)
 {
     wrapperEstimationTime();
@@ -624,7 +634,7 @@ int MainDialog::finishSave(int result)
 int MainDialog::onClickSave()
 {
     qDebug() << QStringLiteral("Save function in.");
-    m_scene->endMouseDrag(); // what is saved is what is drawn
+    m_commandManager->endDrag(); // what is saved is what is drawn
     if (m_dataManager->isSaved())
         return RESULT_OK;
     if (m_dataManager->getItemList().isEmpty())
@@ -640,7 +650,7 @@ int MainDialog::onClickSave()
 int MainDialog::onClickSaveAs()
 {
     qDebug() << QStringLiteral("SaveAs function in.");
-    m_scene->endMouseDrag();
+    m_commandManager->endDrag();
     if (m_dataManager->getItemList().isEmpty())
         qInfo() << QStringLiteral("There is no object when saving.");
     ungroupSelection();
@@ -674,7 +684,7 @@ int MainDialog::onClickSaveAs()
 
 bool MainDialog::confirmSaveChanges()
 {
-    m_scene->endMouseDrag(); // a drag is a change to ask about
+    m_commandManager->endDrag(); // a drag is a change to ask about
     if (m_dataManager->isSaved())
         return true;
     const int answer = UiSeam::instance()->question(this, tr("confirmation"),
@@ -748,8 +758,8 @@ void MainDialog::closeEvent(QCloseEvent *event)
         qInfo() << QStringLiteral("Finalized.");
         return;
     }
-    if (m_scene)
-        m_scene->endMouseDrag(); // a drag is a change to ask about
+    if (m_commandManager)
+        m_commandManager->endDrag(); // a drag is a change to ask about
     if (!m_dataManager->isSaved()) {
         if (m_closingWithoutQuestions) {
             qWarning() << QStringLiteral("The project's changes since it was last saved are not kept.");

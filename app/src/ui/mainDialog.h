@@ -111,6 +111,8 @@ public slots:
     void sendParaChange();
     void onClickGridOn(bool on);
     void onChangeOrder(int prev, int curr);
+    // A mouse drag on the work area has ended and changed the document.
+    void onDragEnded();
 
     // Processing-time display
     void recalculateEstimationTime();

@@ -3,6 +3,7 @@
 #include "common/dataManager.h"
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/graphicsGroup.h"
+#include "ui/graphicArea/frameDrag.h"
 
 #include <QAction>
 #include <QDebug>
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSet>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -31,8 +31,7 @@ MainScene::MainScene(QObject *parent)
     , m_deleteAction(nullptr)
     , m_groupAction(nullptr)
     , m_ungroupAction(nullptr)
-    , m_firstMoveDone(false)
-    , m_dragEnded(false)
+    , m_drag(new FrameDrag(this))
 {
     m_copyAction = m_menu.addAction(tr("copy"));
     m_pasteAction = m_menu.addAction(tr("paste"));
@@ -49,6 +48,8 @@ MainScene::MainScene(QObject *parent)
     connect(m_groupAction, SIGNAL(triggered()), this, SIGNAL(grouped()));
     connect(m_ungroupAction, SIGNAL(triggered()), this, SIGNAL(ungrouped()));
     connect(this, SIGNAL(changed(QList<QRectF>)), this, SLOT(repaintAroundWorkArea(QList<QRectF>)));
+    connect(m_drag, SIGNAL(stepRequested(bool)), this, SIGNAL(modify(bool)));
+    connect(m_drag, SIGNAL(ended()), this, SIGNAL(dragEnded()));
 
     qDebug() << QStringLiteral("Scene Init Done.");
 }
@@ -163,8 +164,8 @@ void MainScene::updateGroupActions()
 void MainScene::enableGroupActionsFor(GraphicsFlexibleFrame *clicked)
 {
     // Ungroup only on the group's own frame (its members are hidden while it
-    // shows); group only makes a group of two or more.
-    m_groupAction->setEnabled(!m_group && selectedFrames().size() >= 2);
+    // shows); group only where it makes a group of two or more.
+    m_groupAction->setEnabled(!m_group && groupableFrames().size() >= 2);
     m_ungroupAction->setEnabled(m_group && clicked && clicked == m_group->getGroupFrame());
 }
 
@@ -179,20 +180,56 @@ QList<GraphicsFlexibleFrame *> MainScene::selectedFrames() const
     return frames;
 }
 
+QList<GraphicsFlexibleFrame *> MainScene::groupableFrames() const
+{
+    QList<GraphicsFlexibleFrame *> frames = selectedFrames();
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [](const GraphicsFlexibleFrame *f) { return f->isRotationDisabled(); }),
+                 frames.end());
+    return frames;
+}
+
 QList<GraphicsFlexibleFrame *> MainScene::editedFrames() const
 {
     QList<GraphicsFlexibleFrame *> frames = selectedFrames();
-    for (const auto &entry : m_dragged) {
-        GraphicsFlexibleFrame *f = entry.first;
-        if (GraphicsFlexibleFrame::isAlive(f, entry.second) && f->scene() == this && !frames.contains(f))
+    for (GraphicsFlexibleFrame *f : m_drag->frames()) {
+        if (!frames.contains(f))
             frames.append(f);
     }
     return frames;
 }
 
+FrameStacking MainScene::frameStacking() const
+{
+    FrameStacking stacking;
+    const QList<QGraphicsItem *> all = items(Qt::AscendingOrder);
+    for (QGraphicsItem *item : all) {
+        if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->parentItem()) {
+            GraphicsFlexibleFrame *f = static_cast<GraphicsFlexibleFrame *>(item);
+            stacking.append(qMakePair(f, f->serial()));
+        }
+    }
+    return stacking;
+}
+
+void MainScene::restoreStacking(const FrameStacking &stacking)
+{
+    // From the top down, each frame goes under the one that stood above it;
+    // frames added anew are on top, and all frames share one z value.
+    GraphicsFlexibleFrame *above = nullptr;
+    for (auto it = stacking.crbegin(); it != stacking.crend(); ++it) {
+        GraphicsFlexibleFrame *f = it->first;
+        if (!GraphicsFlexibleFrame::isAlive(f, it->second) || f->scene() != this || f->parentItem())
+            continue;
+        if (above)
+            f->stackBefore(above);
+        above = f;
+    }
+}
+
 void MainScene::selectAllFrames()
 {
-    endMouseDrag(); // a new selection ends a drag
+    m_drag->end(); // a new selection ends a drag
     const QList<QGraphicsItem *> all = items();
     for (QGraphicsItem *item : all) {
         if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
@@ -211,7 +248,7 @@ void MainScene::clearFrameSelection()
 
 void MainScene::copySelection()
 {
-    endMouseDrag(); // the copy takes the frames where they are drawn
+    m_drag->end(); // the copy takes the frames where they are drawn
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     if (frames.isEmpty())
         return;
@@ -269,42 +306,37 @@ void MainScene::runContextMenu(const QPoint &screenPos)
     m_menu.exec(screenPos);
 }
 
-GraphicsFlexibleFrame *MainScene::frameAt(const QGraphicsSceneMouseEvent *event) const
-{
-    // The grips keep their size on the screen: hit them as the view draws them.
-    const QGraphicsView *view =
-        event->widget() ? qobject_cast<const QGraphicsView *>(event->widget()->parentWidget()) : nullptr;
-    const QTransform device = view ? view->viewportTransform() : QTransform();
-    const QList<QGraphicsItem *> under =
-        items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, device);
-    for (QGraphicsItem *item : under) {
-        for (QGraphicsItem *up = item; up; up = up->parentItem()) {
-            if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME && up->isVisible())
-                return static_cast<GraphicsFlexibleFrame *>(up);
-        }
-    }
-    return nullptr;
-}
-
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    // The menu's press ends a drag still held before it changes the
-    // selection; a first press folds what a lost release left.
-    const bool secondButton = (event->buttons() & ~event->button()) != 0;
-    if (event->button() == Qt::RightButton || !secondButton)
-        endMouseDrag();
-    if (event->button() != Qt::RightButton && !secondButton)
-        m_dragEnded = false;
-    QGraphicsScene::mousePressEvent(event);
     if (event->button() != Qt::RightButton) {
-        // A second button in a drag (it goes to the item dragged) starts no new step.
-        if (!selectedFrames().isEmpty() && !secondButton)
-            m_firstMoveDone = false;
+        m_drag->press(event, [this, event] { QGraphicsScene::mousePressEvent(event); });
         return;
     }
-    // The menu acts on what it was opened on: a frame that is not selected
-    // becomes the selection alone; a selected one keeps the rest.
-    GraphicsFlexibleFrame *clicked = frameAt(event);
+    // The menu ends a drag still held before its press changes the selection.
+    m_drag->end();
+    QGraphicsScene::mousePressEvent(event);
+    openContextMenu(event);
+}
+
+void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    // The second press of a double click grabs as a press does.
+    if (event->button() != Qt::RightButton)
+        m_drag->press(event, [this, event] { QGraphicsScene::mouseDoubleClickEvent(event); });
+    else
+        QGraphicsScene::mouseDoubleClickEvent(event);
+}
+
+void MainScene::openContextMenu(QGraphicsSceneMouseEvent *event)
+{
+    // The menu acts on what it was opened on, what a left click there would
+    // take (the item the default press gave the mouse): a frame that is not
+    // selected becomes the selection alone; a selected one keeps the rest.
+    GraphicsFlexibleFrame *clicked = nullptr;
+    for (QGraphicsItem *up = mouseGrabberItem(); up && !clicked; up = up->parentItem()) {
+        if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME && up->isVisible())
+            clicked = static_cast<GraphicsFlexibleFrame *>(up);
+    }
     if (clicked && !clicked->isSelected()) {
         clearSelection();
         clicked->setSelected(true);
@@ -329,70 +361,17 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (m_dragEnded) {
-        QGraphicsScene::mouseMoveEvent(event);
-        return;
-    }
-    const QList<GraphicsFlexibleFrame *> before = editedFrames();
-    for (GraphicsFlexibleFrame *f : before) {
-        f->savePrevRect();
-        f->savePrevAngle();
-    }
-    noteDragged();
-    QGraphicsScene::mouseMoveEvent(event);
-    const QList<GraphicsFlexibleFrame *> after = editedFrames();
-    if (after.isEmpty())
-        return;
-    const QSet<GraphicsFlexibleFrame *> known(before.begin(), before.end());
-    for (GraphicsFlexibleFrame *f : after) {
-        if (!known.contains(f)) {
-            f->savePrevRect();
-            f->savePrevAngle();
-        }
-    }
-    if (!m_firstMoveDone) {
-        m_firstMoveDone = true;
-        emit modify(true);
-    } else {
-        emit modify(false);
-    }
+    m_drag->move([this, event] { QGraphicsScene::mouseMoveEvent(event); });
 }
 
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
-    QGraphicsScene::mouseReleaseEvent(event);
-    if (m_dragEnded) {
-        m_dragEnded = event->buttons() != Qt::NoButton;
-        return;
-    }
-    if (event->button() == Qt::RightButton)
-        return;
-    foldDrag();
+    m_drag->release(event, [this, event] { QGraphicsScene::mouseReleaseEvent(event); });
 }
 
 void MainScene::endMouseDrag()
 {
-    const QList<QGraphicsItem *> all = items();
-    // A drag holds the mouse from its press on; a frame's grip resizes it
-    // without moving its pos, a turned one about the centre of the drag's
-    // first step.
-    const bool dragging = mouseGrabberItem() || !m_dragged.isEmpty()
-                          || std::any_of(all.begin(), all.end(), [](const QGraphicsItem *item) {
-                                 return item->type() == ITEM_TYPE_FLEXIBLE_FRAME && !item->pos().isNull();
-                             });
-    // The rest of the drag moves nothing.
-    const bool held = mouseGrabberItem() != nullptr;
-    releaseMouseGrabs();
-    if (!dragging)
-        return;
-    m_dragEnded = m_dragEnded || held;
-    foldDrag();
-    // Only the selection is dragged; anything else left moved goes back to
-    // where its geometry puts it.
-    for (QGraphicsItem *item : all) {
-        if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
-            item->setPos(0, 0);
-    }
+    m_drag->end();
 }
 
 void MainScene::releaseMouseGrabs()
@@ -408,56 +387,8 @@ bool MainScene::event(QEvent *event)
     if (event->type() == QEvent::WindowDeactivate
         || (event->type() == QEvent::FocusOut
             && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason))
-        endMouseDrag();
+        m_drag->end();
     return QGraphicsScene::event(event);
-}
-
-void MainScene::noteDragged()
-{
-    // Only a drag of an item moves frames: a rubber band moves none.
-    QGraphicsItem *grabber = mouseGrabberItem();
-    if (!grabber)
-        return;
-    QList<GraphicsFlexibleFrame *> frames = selectedFrames();
-    // Qt moves the item it drags even when it is no longer selected; a grip
-    // resizes or turns its frame.
-    for (QGraphicsItem *up = grabber; up; up = up->parentItem()) {
-        if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME) {
-            frames.append(static_cast<GraphicsFlexibleFrame *>(up));
-            break;
-        }
-    }
-    for (GraphicsFlexibleFrame *f : qAsConst(frames)) {
-        const auto entry = qMakePair(f, f->serial());
-        if (!m_dragged.contains(entry))
-            m_dragged.append(entry);
-    }
-}
-
-void MainScene::foldDrag()
-{
-    const QList<GraphicsFlexibleFrame *> frames = editedFrames();
-    if (frames.isEmpty()) {
-        m_dragged.clear();
-        return;
-    }
-    // The fold is part of the change the request records: it moves a frame
-    // dragged by its pos, and recentres one resized while turned, where it
-    // is drawn.
-    for (GraphicsFlexibleFrame *f : frames) {
-        f->savePrevAngle();
-        f->savePrevRect();
-        f->updatePosFromScene();
-        f->setPos(0, 0);
-        f->updateCenter();
-        f->applyTransform();
-    }
-    emit modify(false);
-    m_dragged.clear();
-    for (GraphicsFlexibleFrame *f : frames) {
-        f->savePrevAngle();
-        f->savePrevRect();
-    }
 }
 
 void MainScene::keyPressEvent(QKeyEvent *event)
@@ -476,7 +407,7 @@ void MainScene::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: d = QPointF(0, step); break;
     default: return;
     }
-    endMouseDrag(); // the key's move starts where the drag left the frames
+    m_drag->end(); // the key's move starts where the drag left the frames
     for (GraphicsFlexibleFrame *f : frames) {
         f->setPosX(f->getPosX() + d.x());
         f->setPosY(f->getPosY() + d.y());

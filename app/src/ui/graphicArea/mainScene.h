@@ -12,12 +12,17 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+class FrameDrag;
 class GraphicsFlexibleFrame;
 class GraphicsGroup;
 class QAction;
 class QGraphicsEllipseItem;
 class QGraphicsLineItem;
 class QGraphicsRectItem;
+
+// Frames from the bottom of the scene's stacking order to its top, each with
+// its serial number, so that frames deleted since are skipped.
+typedef QList<QPair<GraphicsFlexibleFrame *, quint64>> FrameStacking;
 
 // The work area in millimetres (origin top left, y down) with its grid, the
 // frames of all items and of the current group, the copy list, the context
@@ -44,9 +49,17 @@ public:
     void updateGroupActions();
 
     QList<GraphicsFlexibleFrame *> selectedFrames() const;
+    // The selected frames that can join a group: pictures cannot turn, and
+    // so cannot.
+    QList<GraphicsFlexibleFrame *> groupableFrames() const;
     // The frames an edit acts on: the selected ones, and those the mouse
     // drag in progress has moved, resized or turned that are selected no more.
     QList<GraphicsFlexibleFrame *> editedFrames() const;
+    // Frames that leave the scene and come back (undo and redo) come back to
+    // their place in the stacking order, which decides what a click takes.
+    FrameStacking frameStacking() const;
+    // Stacks the frames of stacking that are on the scene as they stood.
+    void restoreStacking(const FrameStacking &stacking);
     void selectAllFrames();
     void clearFrameSelection();
 
@@ -57,10 +70,8 @@ public:
     void enablePaste();
     QPointF getMenuPoint() const { return m_menuPoint; }
 
-    // Ends a mouse drag of frames before the document or the selection
-    // changes under it: every frame the drag moved, resized or turned is
-    // folded as on the release (one undo step for the drag), and the rest of
-    // the drag moves nothing. Nothing happens without a drag.
+    // Ends the mouse drag of frames in progress (FrameDrag::end): the
+    // commands' one way to it, through CommandManager::endDrag.
     void endMouseDrag();
 
     QMenu *getContextMenu() { return &m_menu; }
@@ -76,6 +87,8 @@ public slots:
 
 signals:
     void modify(bool isHead);
+    // A mouse drag has ended and changed frames: the document has changed.
+    void dragEnded();
     void grouped();
     void ungrouped();
     void deleted();
@@ -93,6 +106,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
@@ -102,15 +116,11 @@ protected:
     virtual void runContextMenu(const QPoint &screenPos);
 
 private:
-    // The frame under a press, grips and previews counting for their frame.
-    GraphicsFlexibleFrame *frameAt(const QGraphicsSceneMouseEvent *event) const;
+    // The context menu of a right press that the default handling has seen.
+    void openContextMenu(QGraphicsSceneMouseEvent *event);
     // The menu's group and ungroup, for a menu opened on clicked (null: an
     // empty spot, where only paste shows) with the selection as it is now.
     void enableGroupActionsFor(GraphicsFlexibleFrame *clicked);
-    // Folds the mouse drag of the edited frames into their geometry.
-    void foldDrag();
-    // Remembers the frames a mouse move of a drag acts on.
-    void noteDragged();
     // No item keeps the mouse: the next press goes to what is under it.
     void releaseMouseGrabs();
 
@@ -127,13 +137,7 @@ private:
     QAction *m_groupAction;
     QAction *m_ungroupAction;
     QPointF m_menuPoint;
-    bool m_firstMoveDone;
-    // The frames the mouse drag in progress has acted on, with their serial
-    // numbers; emptied when the drag is folded.
-    QList<QPair<GraphicsFlexibleFrame *, quint64>> m_dragged;
-    // A drag ended before its release: its last moves and its release ask
-    // for nothing.
-    bool m_dragEnded;
+    FrameDrag *m_drag;
 };
 
 // The main work-area view with its zoom.
