@@ -1670,6 +1670,44 @@ private slots:
         QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{upper});
     }
 
+    // A group draws its members' copies stacked as the members are, whatever
+    // order the selection holds them in; so after its undo and redo too.
+    void groupStacksCopiesAsMembers()
+    {
+        ShownWindow w;
+        QVERIFY(w.ready());
+        QList<GraphicsFlexibleFrame *> frames; // bottom first, each over the last
+        for (int i = 0; i < 5; ++i)
+            frames.append(w.place(QStringLiteral("s%1").arg(i), QRectF(40 + 15 * i, 40 + 10 * i, 40, 30))->getFrame());
+        for (int i = frames.size() - 1; i >= 0; --i)
+            frames[i]->setSelected(true);
+        w.rig->window->getCommandManager()->groupCommand();
+        QVERIFY(w.scene()->hasGroup());
+        const auto topCopyAt = [&w](const QPointF &p) {
+            const QGraphicsItemGroup *copies = w.scene()->getGroup()->getItemGroup();
+            for (QGraphicsItem *item : w.scene()->items(p)) {
+                if (item->parentItem() == copies)
+                    return item->sceneBoundingRect();
+            }
+            return QRectF();
+        };
+        const auto check = [&]() {
+            for (int i = 1; i < frames.size(); ++i) {
+                const QRectF upper = frames[i]->getGeometryRect();
+                const QRectF shown = topCopyAt(upper.topLeft() + QPointF(2, 2));
+                QVERIFY2(qAbs(shown.x() - upper.x()) < 0.5 && qAbs(shown.y() - upper.y()) < 0.5,
+                         qPrintable(QStringLiteral("s%1 under another copy").arg(i)));
+            }
+        };
+        check();
+        if (QTest::currentTestFailed())
+            return;
+        w.key("Ctrl+Z");
+        w.key("Ctrl+Y");
+        QVERIFY(w.scene()->hasGroup());
+        check();
+    }
+
     // Pasted copies come in the document order of the drawings copied (not
     // in the order of the selection): they list, stack and cut so.
     void pasteInDocumentOrder_data()

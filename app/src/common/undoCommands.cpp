@@ -323,10 +323,25 @@ bool ShapeChangeCommand::sameAfter(const ShapeChangeCommand &other) const
 
 // ------------------------------------------------------------- GroupCommand
 
+namespace {
+// The selected frames bottom first: the group's copies then stack as their
+// members do, whatever order the selection holds them in.
+QList<GraphicsFlexibleFrame *> selectedBottomFirst(MainScene *scene)
+{
+    const QList<GraphicsFlexibleFrame *> selected = scene->selectedFrames();
+    QList<GraphicsFlexibleFrame *> frames;
+    for (const auto &entry : scene->frameStacking()) {
+        if (selected.contains(entry.first))
+            frames.append(entry.first);
+    }
+    return frames;
+}
+} // namespace
+
 GroupCommand::GroupCommand(MainScene *scene, QUndoCommand *parent)
     : QUndoCommand(parent)
     , m_scene(scene)
-    , m_group(new GraphicsGroup(scene->selectedFrames()))
+    , m_group(new GraphicsGroup(selectedBottomFirst(scene)))
 {
 }
 
