@@ -396,7 +396,7 @@ void TestDxfParser::nestedInsertsAreCapped()
     timer.start();
     DxfParser parser;
     const QList<ST_DXF_ENTITY> expanded = parser.expandInserts(doc.entities, {}, doc.blocks);
-    QVERIFY2(timer.elapsed() < 10000, "expansion must stop early");
+    QVERIFY2(timer.elapsed() < 10000, "expansion must stop early"); // hang guard
     QVERIFY(expanded.size() < DxfParser::MAX_EXPANDED_ENTITIES);
     QVERIFY(expanded.size() > 1000);
     // Entities after the runaway insert are still there.
@@ -774,7 +774,7 @@ void TestDxfParser::unusableGeometryIsSkipped()
     QElapsedTimer timer;
     timer.start();
     const SvgOut svg = svgOf(doc);
-    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(timer.elapsed() < 5000); // hang guard
     QVERIFY(svg.drawn);
     QCOMPARE(svg.paths.size(), 2);
     QCOMPARE(svg.paths.at(0).d, QString());

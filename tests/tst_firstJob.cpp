@@ -119,6 +119,22 @@ void click(QWidget *widget, const QPoint &at = QPoint())
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
 }
 
+// Counts the reports of a maximised state that reach a window from the window
+// system; the toolkit's own requests send none.
+class MaximisedReports : public QObject
+{
+public:
+    int count = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()
+            && (static_cast<QWindow *>(watched)->windowStates() & Qt::WindowMaximized))
+            ++count;
+        return false;
+    }
+};
+
 // Clicks into a field, selects what it holds and types a new value, ending with Return.
 void retype(QAbstractSpinBox *box, const QString &text)
 {
@@ -624,11 +640,20 @@ private slots:
         WAIT_VERIFY(!w()->isMaximized());
         WAIT_COMPARE(w()->geometry(), placed);
 
-        // The start on a screen smaller than the form.
+        // The start on a screen smaller than the form. Qt tells the window
+        // maximised as soon as it asks, and the window manager lets the hidden
+        // window go and takes the shown one in at its own pace: the restore
+        // is asked once it has taken the window in and Qt has read the state
+        // back, as a request about a window it does not manage is lost, and a
+        // state Qt reads only after it has changed again goes unnoticed.
         w()->hide();
+        WAIT_VERIFY(!WindowManager::isManaged(w()->winId()));
+        MaximisedReports reports;
+        w()->windowHandle()->installEventFilter(&reports);
         w()->resize(available.size() + QSize(100, 100));
         showMainWindow(w());
-        WAIT_VERIFY(w()->isMaximized() && w()->isVisible());
+        WAIT_VERIFY(w()->isMaximized() && w()->isVisible() && reports.count > 0
+                    && WindowManager::isManaged(w()->winId()));
         QVERIFY(WindowManager::setMaximised(w()->winId(), false));
         WAIT_VERIFY(!w()->isMaximized());
         const auto text = [](const QRect &r) {

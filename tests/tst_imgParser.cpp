@@ -264,7 +264,7 @@ void TestImgParser::tallFileIsShrunkInBoundedTime()
     QCOMPARE(out.at(0).toInt(), 1);
     QCOMPARE(out.at(1).toInt(), ImgParser::MAX_HEIGHT);
     QVERIFY(out.at(2).toInt() <= 2 + 5 + 3 * ImgParser::MAX_HEIGHT + 1);
-    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
+    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs))); // hang guard
     QVERIFY2(run.maxRssMb < 1200, qPrintable(QString::number(run.maxRssMb)));
 }
 
@@ -469,7 +469,7 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding()
     const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({road, path}, 60, 4096);
     QVERIFY2(run.finished, run.output.constData());
     QCOMPARE(run.output.trimmed(), reason);
-    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs)));
+    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs))); // hang guard
     QVERIFY2(run.maxRssMb < 300, qPrintable(QString::number(run.maxRssMb)));
 }
 

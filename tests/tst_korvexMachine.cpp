@@ -171,7 +171,9 @@ struct Rig {
 
     // Runs a job on the busy simulator: it must go out byte for byte after the
     // set-up text, and be reported done once, after its last move and within
-    // a few seconds of it.
+    // a few seconds of it: the polls a second apart that see the head stand
+    // take two or three, an answer still counted as owed would take the 10 s
+    // after which it is given up.
     void runJobToItsEnd(const QStringList &lines)
     {
         const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
@@ -191,8 +193,8 @@ struct Rig {
                                  60000);
         QElapsedTimer stood;
         stood.start();
-        QTRY_COMPARE_WITH_TIMEOUT(finishSpy->count(), finishes + 1, 8000);
-        QVERIFY2(stood.elapsed() < 4000, qPrintable(QString::number(stood.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(finishSpy->count(), finishes + 1, 20000);
+        QVERIFY2(stood.elapsed() < 8000, qPrintable(QString::number(stood.elapsed())));
         QVERIFY(!movingAtFinish);
         QCOMPARE(waitingAtFinish, 0);
         QVERIFY(waitIdle());
@@ -378,13 +380,15 @@ void TestKorvexMachine::unopenablePortIsLoggedOnceByTheTicks()
 {
     // About a hundred ticks of searching: one line for the port, not one a tick.
     auto ports = std::make_shared<SimulatedPorts>();
-    ports->addPort(QStringLiteral("/dev/pts/does-not-exist"));
+    const QString missing = SimulatedPorts::missingPortPath();
+    ports->addPort(missing);
     KorvexMachineBehavior worker(testOptions(ports));
     SvgLogCapture capture;
     worker.process();
     QTest::qWait(600);
     const QStringList lines = capture.messages();
-    QCOMPARE(lines.filter(QStringLiteral("Serial port cannot be opened: /dev/pts/does-not-exist")).size(), 1);
+    const QString line = QStringLiteral("Serial port cannot be opened: %1 (No such file or directory)").arg(missing);
+    QCOMPARE(lines.filter(line).size(), 1);
     QVERIFY2(lines.size() <= 2, qPrintable(lines.join('\n')));
 }
 
@@ -891,6 +895,8 @@ void TestKorvexMachine::stopKeptWhileUnplugged()
     rig.sim.clearLog();
     rig.sim.replug();
     QVERIFY(rig.waitConnected(2));
+    // The connection is told before the first bytes are through.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.received().size() >= 2, 5000);
     const QByteArray first = rig.sim.received();
     QVERIFY2(first.startsWith(stopOwed ? "!" : "?\n"), first.constData());
     QCOMPARE(first.count('!'), stopOwed ? 1 : 0);

@@ -190,7 +190,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             qWarning() << QStringLiteral("lost");
         qInstallMessageHandler(nullptr);
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(timer.elapsed() < 5000); // hang guard
         QVERIFY(QFileInfo(todayFile()).isDir());
 
         // Once the obstacle is gone the next message gets through.

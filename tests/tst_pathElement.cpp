@@ -465,7 +465,7 @@ void TestPathElement::flattenLinesAndDegenerates()
         dot.flattenCubic(out, id, id, 25.4, 0.001, QPointF());
     }
     QCOMPARE(out, (QList<QPointF>{QPointF(3, 3), QPointF(3, 3)}));
-    QVERIFY2(timer.elapsed() < 2000, "collapsed cubics must not recurse");
+    QVERIFY2(timer.elapsed() < 2000, "collapsed cubics must not recurse"); // hang guard
 
     // Quadratics are not flattened by the cubic call and vice versa.
     out.clear();

@@ -21,6 +21,7 @@
 #include "ui/verticalOrderedWidget.h"
 
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGraphicsEllipseItem>
 #include <QKeyEvent>
 #include <QLabel>
@@ -530,7 +531,8 @@ private slots:
 
     // A busy machine whose link fails in one of the ways a real one does;
     // afterwards the next job goes out whole and the dialog closes with its
-    // last move.
+    // last move: within a few seconds, as the polls a second apart see the
+    // head stand, not after the 10 s an answer still counted as owed takes.
     void busyMachineLinkFaults_data()
     {
         QTest::addColumn<QString>("fault");
@@ -545,6 +547,8 @@ private slots:
         makeBusy(rig);
         QVERIFY(rig.waitConnected());
         importSlowOutline(rig);
+        if (fault == QLatin1String("cable")) // 12 s round: the head still runs when the cable is back
+            d->getItemList().first()->getColorParams().first()->setSpeed(600);
         bool errorShown = false;
         bool limitShown = false;
         connect(rig.window->getMachine(), &KorvexMachine::machineStateDidUpdated, this, [&] {
@@ -566,7 +570,7 @@ private slots:
             QTest::qWait(5000);
             QVERIFY(progress(rig)->isModal()); // a machine may take its time
             // Ten seconds of a head at rest, and the job is over.
-            QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 10000));
+            QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
             QCOMPARE(seam.messages.size(), 1);
         } else {
             QVERIFY(MainWindowRig::waitFor([&] { return rig.sim.isMoving(); }));
@@ -598,6 +602,8 @@ private slots:
                 rig.sim.clearLog();
                 rig.sim.replug();
                 QVERIFY(rig.waitConnected());
+                // The window may tell the connection before the first byte is through.
+                QVERIFY(MainWindowRig::waitFor([&] { return !rig.sim.received().isEmpty(); }));
                 QVERIFY2(rig.sim.received().startsWith("!"), rig.sim.received().constData());
                 QVERIFY(MainWindowRig::waitFor([&] { return !rig.sim.isMoving(); }, 1000));
             }
@@ -611,9 +617,12 @@ private slots:
         const int messages = seam.messages.size();
         button(rig, "StartProcessing")->click();
         QVERIFY(progress(rig)->isModal());
-        QVERIFY(MainWindowRig::waitFor([&] { return rig.payload() == whole && !rig.sim.isMoving(); }, 20000));
+        QVERIFY(MainWindowRig::waitFor([&] { return rig.payload() == whole && !rig.sim.isMoving(); }, 40000));
         QVERIFY(progress(rig)->isModal());
-        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 4000));
+        QElapsedTimer stood;
+        stood.start();
+        QVERIFY(MainWindowRig::waitFor([&] { return progress(rig)->isHidden(); }, 20000));
+        QVERIFY2(stood.elapsed() < 8000, qPrintable(QString::number(stood.elapsed())));
         QCOMPARE(seam.messages.size(), messages + 1); // its start question only
         QVERIFY(!errorShown);
         QVERIFY(!limitShown);

@@ -134,7 +134,7 @@ void TestSerialLink::busyFirstPortIsSkipped()
     second.setGreeting(QByteArray("KorvexLaserArbo\n"));
     auto ports = std::make_shared<SimulatedPorts>();
     ports->addSimulator(&first);
-    ports->addPort(QStringLiteral("/dev/pts/does-not-exist"));
+    ports->addPort(SimulatedPorts::missingPortPath());
     ports->addSimulator(&second);
 
     QSerialPort holder; // another program has the first port
@@ -155,7 +155,7 @@ void TestSerialLink::unopenablePortIsLoggedOnce()
     // write a line each time, only when its outcome changes.
     FirmwareSimulator busy;
     busy.setGreeting(QByteArray("SomeOtherBoard 2.0\n"));
-    const QString missing = QStringLiteral("/dev/pts/does-not-exist");
+    const QString missing = SimulatedPorts::missingPortPath();
     auto ports = std::make_shared<SimulatedPorts>();
     ports->addSimulator(&busy);
     ports->addPort(missing);
@@ -186,6 +186,9 @@ void TestSerialLink::unopenablePortIsLoggedOnce()
         QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
     QCOMPARE(linesAbout(busy.slavePath()), 1);
     QCOMPARE(linesAbout(missing), 1);
+    // Its reason stays its own, whatever else searches beside this test.
+    QVERIFY(capture.contains(
+        QStringLiteral("Serial port cannot be opened: %1 (No such file or directory)").arg(missing)));
     QCOMPARE(deviceErrorLines(), 0);
 
     // It opens once (no greeting), then is taken again: logged anew, once.
@@ -375,7 +378,7 @@ void TestSerialLink::unreadablePortIsReported()
 
     // A listed port that does not exist is no refusal to tell.
     ports->clear();
-    ports->addPort(QStringLiteral("/dev/pts/does-not-exist"));
+    ports->addPort(SimulatedPorts::missingPortPath());
     QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
     QVERIFY(manager.unopenedPort().isEmpty());
     ::chmod(path.constData(), original.st_mode & 07777);
@@ -538,7 +541,7 @@ void TestSerialLink::shutdownEndsGreetingWait()
     timer.start();
     QVERIFY(!manager.connectPort(SimulatedPorts::machineDescription()));
     closer.join();
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()))); // the greeting wait is 30 s
     QVERIFY(!manager.isPortOpen());
 }
 

@@ -311,7 +311,7 @@ void TestSvgPath::expansionCapped()
     QVERIFY(out.size() <= SVG_MAX_USE_EXPANSION);
     QVERIFY(out.size() > 1000);
     QVERIFY(log.contains(QStringLiteral("Use references expand too far; the rest is dropped.")));
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed()))); // hang guard
 
     // Records that no use expands cost nothing.
     SvgPath big;

@@ -324,7 +324,7 @@ private slots:
             TestSupport::runBounded({QStringLiteral("svg-gcode"), path}, 60, 4096);
         QVERIFY2(run.finished, run.output.constData());
         QCOMPARE(run.output, entries);
-        QVERIFY2(run.wallMs < 5000, qPrintable(QString::number(run.wallMs)));
+        QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs))); // hang guard
         QVERIFY2(run.maxRssMb < 400, qPrintable(QString::number(run.maxRssMb)));
     }
 

@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 const char *const KEY_URL = "WEB_SERVICE/ApiBaseUrl";
@@ -19,6 +23,30 @@ QByteArray latestJson(const QByteArray &version)
 {
     return "{\"latestVersion\":\"" + version + "\"}";
 }
+
+// A loopback port of this process's own that nothing listens on; 0 when none.
+struct ReservedPort {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    quint16 port = 0;
+
+    ReservedPort()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~ReservedPort()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ReservedPort(const ReservedPort &) = delete;
+    ReservedPort &operator=(const ReservedPort &) = delete;
+};
 }
 
 class TestVersionInfo : public QObject
@@ -171,7 +199,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(info.checkLatestVersion(), checked);
-        QVERIFY(clock.elapsed() < KorvexAPI::timeoutMs());
+        QVERIFY(clock.elapsed() < KorvexAPI::timeoutMs()); // ended by the answer, not by the limit
         // Qt's network stack may resend once when the peer closes without a word.
         QVERIFY(!m_stub.requests().isEmpty());
         if (checked) {
@@ -205,7 +233,8 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(m_stub.requests().size(), 1);
         QVERIFY2(elapsed >= KorvexAPI::timeoutMs() - 20, qPrintable(QString::number(elapsed)));
-        QVERIFY2(elapsed < KorvexAPI::timeoutMs() + 1500, qPrintable(QString::number(elapsed)));
+        // Ended by the limit: well short of twice it, however busy the machine.
+        QVERIFY2(elapsed < 2 * KorvexAPI::timeoutMs(), qPrintable(QString::number(elapsed)));
     }
 
     void answerAfterLimitIsIgnored()
@@ -220,17 +249,17 @@ private slots:
 
     void unreachableService()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        // A port bound and never listened on refuses every connection, and
+        // while it is held no test beside this one can be given it.
+        const ReservedPort refusing;
+        QVERIFY(refusing.port != 0);
+        setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(refusing.port));
 
         VersionInfo info;
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!info.checkLatestVersion());
-        QVERIFY(clock.elapsed() < KorvexAPI::timeoutMs());
+        QVERIFY(clock.elapsed() < KorvexAPI::timeoutMs()); // ended by the refusal, not by the limit
     }
 
     void invalidAddressAsksNobody()

@@ -2,6 +2,7 @@
 
 #include "firmwareSimulator.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 namespace {
@@ -12,6 +13,11 @@ SerialPortEntry describedAs(const QString &description)
     return form;
 }
 } // namespace
+
+QString SimulatedPorts::missingPortPath()
+{
+    return QStringLiteral("/dev/pts/does-not-exist-%1").arg(QCoreApplication::applicationPid());
+}
 
 void SimulatedPorts::addPort(const QString &path, const QString &description)
 {

@@ -14,6 +14,11 @@ class SimulatedPorts : public SerialPortProvider
 {
 public:
     static QString machineDescription() { return QStringLiteral("STMicroelectronics Virtual COM Port"); }
+    // A port path that never opens ("No such file or directory"). Qt locks a
+    // port by a lock file named after its path for the whole machine, so
+    // the name is this process's own: a test beside it that searches its
+    // own such port does not take that lock and change the reason.
+    static QString missingPortPath();
 
     void addPort(const QString &path, const QString &description = machineDescription());
     void addSimulator(FirmwareSimulator *simulator, const QString &description = machineDescription());

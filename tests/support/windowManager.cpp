@@ -168,6 +168,12 @@ WId WindowManager::transientFor(WId window)
     return named.isEmpty() ? 0 : WId(named.first());
 }
 
+bool WindowManager::isManaged(WId window)
+{
+    Display display;
+    return display.isValid() && !display.values(window, "WM_STATE", display.atom("WM_STATE")).isEmpty();
+}
+
 bool WindowManager::setMaximised(WId window, bool maximised)
 {
     Display display;

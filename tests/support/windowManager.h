@@ -30,6 +30,9 @@ public:
     // of its _NET_WM_WINDOW_TYPE, the window its WM_TRANSIENT_FOR names (0: none).
     static QStringList windowTypes(WId window);
     static WId transientFor(WId window);
+    // Whether the window manager has taken the window in (its WM_STATE is set);
+    // it drops that again once the window is hidden.
+    static bool isManaged(WId window);
 
     // What a title bar's buttons and a task bar ask of the window manager; false
     // when the request could not be sent.
