@@ -264,6 +264,39 @@ QByteArray TestSupport::gifBytes(const QImage &indexed, bool interlaced, int tra
     return gif + ';';
 }
 
+
+namespace {
+// The file and information headers of a BMP with a palette, declaring
+// dataBytes of pixel data right after the palette.
+QByteArray paletteBmpHeader(int width, int height, int bitsPerPixel, quint32 compression,
+                            const QVector<QRgb> &palette, quint32 dataBytes)
+{
+    const quint32 rowsAt = 14 + 40 + 4 * quint32(palette.size());
+    QByteArray bmp("BM", 2);
+    appendLittleEndian(bmp, rowsAt + dataBytes, 4);
+    appendLittleEndian(bmp, 0, 4);
+    appendLittleEndian(bmp, rowsAt, 4);
+    appendLittleEndian(bmp, 40, 4);
+    appendLittleEndian(bmp, quint32(width), 4);
+    appendLittleEndian(bmp, quint32(height), 4);
+    appendLittleEndian(bmp, 1, 2);
+    appendLittleEndian(bmp, quint32(bitsPerPixel), 2);
+    appendLittleEndian(bmp, compression, 4);
+    appendLittleEndian(bmp, dataBytes, 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, 2835, 4);
+    appendLittleEndian(bmp, quint32(palette.size()), 4);
+    appendLittleEndian(bmp, 0, 4);
+    for (const QRgb c : palette) {
+        bmp += char(qBlue(c));
+        bmp += char(qGreen(c));
+        bmp += char(qRed(c));
+        bmp += '\0';
+    }
+    return bmp;
+}
+} // namespace
+
 QByteArray TestSupport::bmpRunLength(const QImage &indexed, int bitsPerPixel, bool asIs)
 {
     const int w = indexed.width();
@@ -302,31 +335,11 @@ QByteArray TestSupport::bmpRunLength(const QImage &indexed, int bitsPerPixel, bo
     }
     runs += QByteArray("\0\1", 2); // end of the picture
 
-    const int colours = indexed.colorCount();
-    const quint32 rowsAt = 14 + 40 + 4 * colours;
-    QByteArray bmp("BM", 2);
-    appendLittleEndian(bmp, rowsAt + quint32(runs.size()), 4);
-    appendLittleEndian(bmp, 0, 4);
-    appendLittleEndian(bmp, rowsAt, 4);
-    appendLittleEndian(bmp, 40, 4);
-    appendLittleEndian(bmp, quint32(w), 4);
-    appendLittleEndian(bmp, quint32(h), 4);
-    appendLittleEndian(bmp, 1, 2);
-    appendLittleEndian(bmp, quint32(bitsPerPixel), 2);
-    appendLittleEndian(bmp, bitsPerPixel == 4 ? 2 : 1, 4); // RLE4 or RLE8
-    appendLittleEndian(bmp, quint32(runs.size()), 4);
-    appendLittleEndian(bmp, 2835, 4);
-    appendLittleEndian(bmp, 2835, 4);
-    appendLittleEndian(bmp, quint32(colours), 4);
-    appendLittleEndian(bmp, 0, 4);
-    for (int i = 0; i < colours; ++i) {
-        const QRgb c = indexed.color(i);
-        bmp += char(qBlue(c));
-        bmp += char(qGreen(c));
-        bmp += char(qRed(c));
-        bmp += '\0';
-    }
-    return bmp + runs;
+    QVector<QRgb> palette;
+    for (int i = 0; i < indexed.colorCount(); ++i)
+        palette << indexed.color(i);
+    return paletteBmpHeader(w, h, bitsPerPixel, bitsPerPixel == 4 ? 2 : 1, palette, quint32(runs.size())) // RLE4 or RLE8
+        + runs;
 }
 
 QByteArray TestSupport::tiffDirectoryFirst(const QImage &image)
@@ -789,29 +802,11 @@ QByteArray TestSupport::blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStr
 QByteArray TestSupport::cutPaletteBmp(int width, int height, int rowsHeld)
 {
     const quint32 rowBytes = quint32(width + 3) / 4 * 4;
-    const quint32 rowsAt = 14 + 40 + 4 * 256;
-    QByteArray bmp("BM", 2);
-    appendLittleEndian(bmp, rowsAt + rowBytes * quint32(height), 4);
-    appendLittleEndian(bmp, 0, 4);
-    appendLittleEndian(bmp, rowsAt, 4);
-    appendLittleEndian(bmp, 40, 4);
-    appendLittleEndian(bmp, quint32(width), 4);
-    appendLittleEndian(bmp, quint32(height), 4);
-    appendLittleEndian(bmp, 1, 2);
-    appendLittleEndian(bmp, 8, 2);
-    appendLittleEndian(bmp, 0, 4); // uncompressed
-    appendLittleEndian(bmp, rowBytes * quint32(height), 4);
-    appendLittleEndian(bmp, 2835, 4);
-    appendLittleEndian(bmp, 2835, 4);
-    appendLittleEndian(bmp, 256, 4);
-    appendLittleEndian(bmp, 0, 4);
-    for (int i = 0; i < 256; ++i) {
-        bmp += char(i);
-        bmp += char(i);
-        bmp += char(i);
-        bmp += '\0';
-    }
-    return bmp + QByteArray(int(rowBytes) * rowsHeld, '\0');
+    QVector<QRgb> greys;
+    for (int i = 0; i < 256; ++i)
+        greys << qRgb(i, i, i);
+    return paletteBmpHeader(width, height, 8, 0, greys, rowBytes * quint32(height)) // uncompressed
+        + QByteArray(int(rowBytes) * rowsHeld, '\0');
 }
 
 QString TestSupport::writeFile(const QString &path, const QByteArray &bytes)
