@@ -125,7 +125,7 @@ void FrameDrag::end()
     if (m_state != Dragging)
         return;
     // The rest of the drag moves nothing: no item keeps the mouse.
-    releaseMouseGrabs();
+    m_scene->releaseMouseGrabs();
     m_state = Spent;
     if (fold())
         emit ended();
@@ -186,10 +186,4 @@ bool FrameDrag::touchedChanged() const
             return true;
     }
     return false;
-}
-
-void FrameDrag::releaseMouseGrabs()
-{
-    for (QGraphicsItem *grabber = m_scene->mouseGrabberItem(); grabber; grabber = m_scene->mouseGrabberItem())
-        grabber->ungrabMouse();
 }

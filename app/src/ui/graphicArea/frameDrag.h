@@ -65,7 +65,6 @@ private:
     // asks for the step; true when a frame the drag touched changed.
     bool fold();
     bool touchedChanged() const;
-    void releaseMouseGrabs();
 
     MainScene *m_scene;
     State m_state;

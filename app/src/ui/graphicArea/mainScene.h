@@ -73,6 +73,8 @@ public:
     // Ends the mouse drag of frames in progress (FrameDrag::end): the
     // commands' one way to it, through CommandManager::endDrag.
     void endMouseDrag();
+    // No item keeps the mouse: the next press goes to what is under it.
+    void releaseMouseGrabs();
 
     QMenu *getContextMenu() { return &m_menu; }
     QAction *getCopyAction() const { return m_copyAction; }
@@ -121,9 +123,6 @@ private:
     // The menu's group and ungroup, for a menu opened on clicked (null: an
     // empty spot, where only paste shows) with the selection as it is now.
     void enableGroupActionsFor(GraphicsFlexibleFrame *clicked);
-    // No item keeps the mouse: the next press goes to what is under it.
-    void releaseMouseGrabs();
-
     QGraphicsRectItem *m_workArea;
     QList<QGraphicsLineItem *> m_gridLines;
     QSharedPointer<GraphicsGroup> m_group;
