@@ -9,11 +9,13 @@
 #include "scriptedSeam.h"
 #include "testSupport.h"
 #include "transfer/processTime.h"
+#include "ui/customTableWidget.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/paramWidget.h"
 #include "ui/verticalOrderedWidget.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
@@ -1113,6 +1115,84 @@ private slots:
         QCOMPARE(differences(after, keptDrawings()), QString());
         QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
         QCOMPARE(w.shownEstimate(), timeAfter);
+    }
+
+    // A change of the cut order made in the panels (a colour row dragged
+    // onto another, a panel onto another) is timed at once: the time shown
+    // is the estimate button's, not the one of the order before.
+    void panelMovesAreTimed_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::newRow("a colour row") << "row";
+        QTest::newRow("a panel") << "panel";
+    }
+    void panelMovesAreTimed()
+    {
+        QFETCH(QString, moved);
+        // A slow head's travel makes the time follow the order of the cut.
+        const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
+        SysParam::instance()->setOffMachiningSpeed(75);
+        const auto restore = qScopeGuard([seek] { SysParam::instance()->setOffMachiningSpeed(seek); });
+        ShownWindow w;
+        QVERIFY(w.ready());
+        // Two colours, each an open line: the head goes from where one ends to
+        // where the next begins.
+        QStringList files;
+        for (const QString &name : {"b", "c"}) {
+            QFile svg(w.dir.filePath(name + ".svg"));
+            QVERIFY(svg.open(QIODevice::WriteOnly));
+            svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+                      "<path d=\"M0 0 L100 0\" stroke=\"#ff0000\" fill=\"none\"/>"
+                      "<path d=\"M100 100 L0 100\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
+            files << svg.fileName();
+        }
+        w.rig->window->importFiles({files.first()});
+        if (moved == "panel") {
+            w.rig->window->importFiles({files.last()});
+            GraphicsFlexibleFrame *c = DataManager::instance()->getItemList().last()->getFrame();
+            w.reshape(c, [c] { c->setPosX(180); });
+        }
+        w.rig->child<QPushButton>("CalcNeedTime")->click();
+        const QString before = w.shownEstimate();
+        QVERIFY(before.startsWith("Required Times"));
+
+        auto *list = w.rig->child<VerticalOrderedWidget>("scrollAreaWidgetContents");
+        auto panels = [list] {
+            QList<ParamWidget *> result;
+            for (int i = 0; i < list->layout()->count(); ++i)
+                result << qobject_cast<ParamWidget *>(list->layout()->itemAt(i)->widget());
+            return result;
+        };
+        // The drag finds the widgets under the pointer on the screen.
+        w.rig->window->move(QPoint(100, 100) - list->mapTo(w.rig->window, QPoint()));
+        QApplication::processEvents();
+        if (moved == "row") {
+            auto *table = panels().first()->findChild<CustomTableWidget *>("PathParamTable");
+            QWidget *swatch = table->cellWidget(0, 0);
+            const QPoint at = table->cellWidget(1, 0)->geometry().center();
+            w.seam.onDrag([&](QDrag *drag) {
+                table->handleDrop(drag->source(), at);
+                return Qt::MoveAction;
+            });
+            QTest::mousePress(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+            QCOMPARE(DataManager::instance()->getItemList().first()->getColorParams().first()->getColor(),
+                     QColor("#0000ff"));
+        } else {
+            const QList<ParamWidget *> shown = panels();
+            QWidget *target = shown[0]->findChild<QWidget *>("ImageNameTitle");
+            const QPoint at = target->mapTo(list, QPoint(4, target->height() / 2));
+            w.seam.onDrag([&](QDrag *drag) {
+                list->handleDrop(drag->source(), at);
+                return Qt::MoveAction;
+            });
+            QWidget *title = shown[1]->findChild<QWidget *>("ImageNameTitle");
+            QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
+            QCOMPARE(panels(), (QList<ParamWidget *>{shown[1], shown[0]}));
+        }
+        const QString shown = w.shownEstimate();
+        QVERIFY2(shown != before, qPrintable(shown));
+        w.rig->child<QPushButton>("CalcNeedTime")->click();
+        QCOMPARE(w.shownEstimate(), shown);
     }
 
     // A frame that leaves the selection at the end of its drag, before the
