@@ -48,6 +48,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -623,6 +624,66 @@ private slots:
         click(child<QPushButton>("UndoButton"));
         WAIT_COMPARE(items().size(), 3);
         WAIT_COMPARE(timeText(), full);
+    }
+
+    // A turn by the rotation grip that another window ends, taking the focus
+    // and with it the rest of the drag, is folded once: one step, one
+    // estimate. A click on the drawing afterwards changes nothing: the same
+    // job, no step, no estimate.
+    void turnEndedByAnotherWindow()
+    {
+        ItemInfo *plate = itemNamed("svg");
+        GraphicsFlexibleFrame *f = plate->getFrame();
+        QWidget *area = view()->viewport();
+        QUndoStack *stack = w()->getCommandManager()->getUndoStack();
+        WAIT_VERIFY(!w()->getTimeCalculator()->isCalculating());
+        QSignalSpy estimates(w()->getTimeCalculator(), SIGNAL(calcurateFinished(QTime)));
+        const QPointF middle = f->sceneBoundingRect().center();
+        click(area, view()->mapFromScene(middle));
+        WAIT_VERIFY(f->isSelected());
+        const int steps = stack->index();
+        const QRectF base = f->getBaseRect();
+        const QPoint from = view()->mapFromScene(f->mapToScene(QPointF(base.width() / 2 - 1, -0.1 * base.height())));
+        const QPoint to = from + QPoint(120, 80);
+        const auto moveTo = [area](const QPoint &at) {
+            QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+            QTest::qWait(20);
+        };
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 5; ++i)
+            moveTo(from + (to - from) * i / 10);
+        const double turned = f->getAngle();
+        QVERIFY(qAbs(turned) > 5);
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.resize(300, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(WindowManager::activate(other.winId()));
+        WAIT_VERIFY(QApplication::activeWindow() == &other);
+        for (int i = 6; i <= 10; ++i)
+            moveTo(from + (to - from) * i / 10);
+        QVERIFY(WindowManager::activate(w()->winId()));
+        WAIT_VERIFY(QApplication::activeWindow() == w());
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(stack->index(), steps + 1);
+        QCOMPARE(f->getAngle(), turned); // the rest of the drag turned nothing
+        WAIT_VERIFY(!w()->getTimeCalculator()->isCalculating());
+        QCOMPARE(estimates.count(), 1);
+        shoot(QStringLiteral("turn-ended-by-another-window"), w());
+
+        plate->createGCode();
+        const QStringList job = plate->getGCodeList();
+        click(area, view()->mapFromScene(f->getCenter()));
+        plate->createGCode();
+        QCOMPARE(plate->getGCodeList(), job);
+        QCOMPARE(stack->index(), steps + 1);
+        QTest::qWait(100);
+        WAIT_VERIFY(!w()->getTimeCalculator()->isCalculating());
+        QCOMPARE(estimates.count(), 1);
     }
 
     // Maximised and restored by the window manager, as by the title bar's

@@ -304,6 +304,12 @@ private slots:
         QTest::addColumn<QRectF>("expected");
         QTest::newRow("too wide") << QRectF(50, 10, 600, 100) << 0.0 << QRectF(0, 10, 300, 50);
         QTest::newRow("left of the area") << QRectF(-20, 10, 40, 20) << 0.0 << QRectF(0, 10, 40, 20);
+        // New artwork lands on the bed itself, not in the margin where a
+        // drawing put there is kept.
+        QTest::newRow("3 mm left of and above the area")
+            << QRectF(-3.3335, -3.3335, 46.667, 46.667) << 0.0 << QRectF(0, 0, 46.667, 46.667);
+        QTest::newRow("a hair above the area")
+            << QRectF(1.72379, -0.130978, 38.2762, 40.005) << 0.0 << QRectF(1.72379, 0, 38.2762, 40.005);
         QTest::newRow("below the area") << QRectF(10, 220, 40, 20) << 0.0 << QRectF(10, 210, 40, 20);
         QTest::newRow("inside stays") << QRectF(100, 100, 40, 20) << 0.0 << QRectF(100, 100, 40, 20);
         QTest::newRow("touching the edges") << QRectF(0, 0, 300, 230) << 0.0 << QRectF(0, 0, 300, 230);

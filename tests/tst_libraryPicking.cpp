@@ -233,6 +233,48 @@ private slots:
         ScriptedSeam::closeWithoutSaving(window);
     }
 
+    // Every entry of the library lands wholly on the bed, at its own size,
+    // where Save takes it; a project saved with it reopens as it was.
+    void everyEntryLandsOnTheBed_data()
+    {
+        QTest::addColumn<int>("row");
+        LibraryListModel library;
+        QCOMPARE(PresetLoader::loadLibrary(&library, TestSupport::presetDir(), QLocale::English), 0);
+        QCOMPARE(library.rowCount(), 40);
+        for (int row = 0; row < library.rowCount(); ++row)
+            QTest::newRow(qPrintable(library.index(row, 0).data().toString())) << row;
+    }
+    void everyEntryLandsOnTheBed()
+    {
+        QFETCH(int, row);
+        MainDialog window;
+        window.openLibrary();
+        pick(window.getLibraryDialog(), row);
+        QCOMPARE(d->getItemList().size(), 1);
+        ItemInfo *item = d->getItemList().first();
+        const QRectF bed = window.getScene()->sceneRect();
+        const QRectF drawn = item->getFrame()->getItem()->sceneBoundingRect();
+        QVERIFY2(item->isInside(bed), qPrintable(QStringLiteral("drawn at %1, %2 to %3, %4")
+                                                     .arg(drawn.left()).arg(drawn.top())
+                                                     .arg(drawn.right()).arg(drawn.bottom())));
+        const QSizeF own = item->getFrame()->getBaseRect().size(); // as the entry draws it
+        QVERIFY(qAbs(item->getWidth() - own.width()) < 1e-9 && qAbs(item->getHeight() - own.height()) < 1e-9);
+        QVERIFY(d->dataCheck(ItemInfo::acceptedArea(bed)).isEmpty());
+
+        ScriptedSeam seam;
+        const QString project = dir.filePath(QStringLiteral("entry%1.kds").arg(row));
+        seam.choose(project);
+        QCOMPARE(window.onClickSave(), 0);
+        const QList<double> placed{item->getPosX(), item->getPosY(), item->getWidth(), item->getHeight()};
+        seam.choose(project);
+        window.onClickLoad();
+        QCOMPARE(d->getItemList().size(), 1);
+        item = d->getItemList().first();
+        QCOMPARE((QList<double>{item->getPosX(), item->getPosY(), item->getWidth(), item->getHeight()}), placed);
+        QVERIFY(d->isSaved());
+        ScriptedSeam::closeWithoutSaving(window);
+    }
+
     // Picked, deleted, picked again, the delete undone: the item that comes
     // back is renamed and keeps its parameters, and every item has one panel
     // however often the panels are refreshed.

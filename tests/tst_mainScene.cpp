@@ -5,15 +5,19 @@
 #include "graphics/graphicsFlexibleFrame.h"
 #include "graphics/graphicsGroup.h"
 #include "graphics/itemInfo.h"
+#include "graphics/sizeGrip.h"
 #include "mainWindowRig.h"
 #include "scriptedSeam.h"
 #include "testSupport.h"
 #include "transfer/processTime.h"
+#include "ui/customTableWidget.h"
 #include "ui/graphicArea/mainScene.h"
 #include "ui/paramWidget.h"
 #include "ui/verticalOrderedWidget.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QDrag>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
@@ -114,6 +118,29 @@ struct ShownWindow {
         return item;
     }
 
+    // A drawing of curves, whose job follows the last bits of its transform,
+    // placed with its top-left corner at a point by a step of the shape
+    // editor, left unselected.
+    ItemInfo *placeCurves(const QString &name, const QPointF &at)
+    {
+        QFile svg(dir.filePath(name + QStringLiteral(".svg")));
+        if (!svg.open(QIODevice::WriteOnly))
+            return nullptr;
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"30mm\" viewBox=\"0 0 40 30\">"
+                  "<ellipse cx=\"20\" cy=\"15\" rx=\"19\" ry=\"14\" stroke=\"#000000\" fill=\"none\"/>"
+                  "<path d=\"M5 25 C 10 5, 30 5, 35 25 S 20 29, 5 25\" stroke=\"#000000\" fill=\"none\"/></svg>");
+        svg.close();
+        rig->window->importFiles({svg.fileName()});
+        ItemInfo *item = DataManager::instance()->getItemList().last();
+        GraphicsFlexibleFrame *f = item->getFrame();
+        reshape(f, [f, at] {
+            f->setPosX(at.x());
+            f->setPosY(at.y());
+        });
+        scene()->clearFrameSelection();
+        return item;
+    }
+
     // A step of the shape editor on a frame, which it leaves selected.
     void reshape(GraphicsFlexibleFrame *f, const std::function<void()> &change)
     {
@@ -162,18 +189,17 @@ struct ShownWindow {
         // The offscreen platform leaves the closed menu the active window.
         QApplication::setActiveWindow(rig->window);
     }
-    void drag(const QPointF &from, const QPointF &to)
+    void drag(const QPointF &from, const QPointF &to, Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget *area = view()->viewport();
         const QPoint a = at(from), b = at(to);
-        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mousePress(area, button, Qt::NoModifier, a);
         for (int i = 1; i <= 8; ++i) {
             const QPoint p = a + (b - a) * i / 8;
-            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, button, Qt::NoModifier);
             QApplication::sendEvent(area, &move);
         }
-        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, b);
+        QTest::mouseRelease(area, button, Qt::NoModifier, b);
     }
     void click(const QPointF &where)
     {
@@ -239,6 +265,8 @@ struct ShownWindow {
     // with the seconds of the estimate it shows.
     QString shownEstimate() const
     {
+        // An estimate the window has queued (a drag's, after its end) is asked first.
+        QCoreApplication::sendPostedEvents(rig->window, QEvent::MetaCall);
         if (!MainWindowRig::waitFor([this] { return !rig->window->getTimeCalculator()->isCalculating(); }))
             return QStringLiteral("(still estimating)");
         const QString last = estimates->isEmpty()
@@ -464,6 +492,18 @@ QStringList fieldsNotFollowed()
     return fieldsNotFollowed(frames);
 }
 
+// Where a frame stands, to the last bit: its fields, its centre and the six
+// numbers of its transform, which its job is made of.
+QString exactPlace(const GraphicsFlexibleFrame *f)
+{
+    const QTransform t = f->transform();
+    QStringList numbers;
+    for (double v : {f->getPosX(), f->getPosY(), f->getWidth(), f->getHeight(), f->getAngle(), f->getCenter().x(),
+                     f->getCenter().y(), t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
+        numbers << QString::number(v, 'g', 17);
+    return numbers.join(QLatin1Char(' ')) + (f->pos().isNull() ? QString() : QStringLiteral(" dragged"));
+}
+
 // The four corners of an item's box, as the scene shows them.
 QPolygonF cornersOnScene(const QGraphicsItem *item)
 {
@@ -656,12 +696,12 @@ private slots:
         ItemInfo *a = addItem(QRectF(10, 10, 40, 20));
         QSignalSpy modify(m_scene, SIGNAL(modify(bool)));
         SceneMouse mouse(m_scene);
-        // A click without a move asks once, on the release.
+        // A click without a move changes nothing, and asks for nothing; nor
+        // does the mouse moved over the selection without a button.
         mouse.press(QPointF(30, 20));
         mouse.release(QPointF(30, 20));
-        QCOMPARE(modify.size(), 1);
-        QCOMPARE(modify.first().at(0).toBool(), false);
-        modify.clear();
+        mouse.move(QPointF(35, 25));
+        QCOMPARE(modify.size(), 0);
 
         // A drag: the first move is the head; the release folds the drag.
         mouse.drag(QPointF(30, 20), QPointF(60, 40), 3);
@@ -1113,6 +1153,340 @@ private slots:
         QCOMPARE(differences(after, keptDrawings()), QString());
         QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
         QCOMPARE(w.shownEstimate(), timeAfter);
+    }
+
+    // A turn ended before its release, by whatever ends it, leaves the
+    // drawing exactly as its release there does, to the last bit of its
+    // fields, centre and transform; a click (or a Ctrl+click) on it
+    // afterwards changes nothing: the same job, no step, the project still
+    // saved, no estimate.
+    void clickAfterATurnEndedEarly_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers"); // of the click
+        const QList<QPair<QString, QString>> roads{{"its release", "release"},
+                                                   {"the menu dismissed", "menu"},
+                                                   {"the menu's copy", "menu copy"},
+                                                   {"Ctrl+C", "Ctrl+C"},
+                                                   {"another window taking the focus", "focus"}};
+        for (const auto &road : roads) {
+            QTest::addRow("%s, then a click", qPrintable(road.first)) << road.second << Qt::KeyboardModifiers();
+            QTest::addRow("%s, then a Ctrl+click", qPrintable(road.first))
+                << road.second << Qt::KeyboardModifiers(Qt::ControlModifier);
+        }
+    }
+    void clickAfterATurnEndedEarly()
+    {
+        QFETCH(QString, end);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        // Where a place recomputed from the drawing's bounding rect comes
+        // out a last bit off, and the job of its curves with it.
+        ItemInfo *b = w.placeCurves("b", QPointF(45.678, 120));
+        GraphicsFlexibleFrame *f = b->getFrame();
+        const QPointF middle = f->getCenter();
+        w.click(middle);
+        const QPointF handle = f->mapToScene(QPointF(f->getBaseRect().width() / 2 - 1, -0.1 * f->getBaseRect().height()));
+        const auto job = [b] {
+            b->createGCode();
+            return b->getGCodeList();
+        };
+
+        // Half the turn, released there: what every road must leave.
+        w.startDrag(handle, handle + QPointF(24, 16));
+        const QPoint halfWay = w.m_dragFrom + (w.m_dragTo - w.m_dragFrom) * 4 / 8;
+        QTest::mouseRelease(w.view()->viewport(), Qt::LeftButton, Qt::NoModifier, halfWay);
+        const QString released = exactPlace(f);
+        const QStringList releasedJob = job();
+        QVERIFY(qAbs(f->getAngle()) > 10);
+        w.key("Ctrl+Z");
+
+        w.startDrag(handle, handle + QPointF(24, 16));
+        QWidget other;
+        if (end == "release") {
+            QTest::mouseRelease(w.view()->viewport(), Qt::LeftButton, Qt::NoModifier, halfWay);
+        } else {
+            if (end == "focus") {
+                other.show();
+                QApplication::setActiveWindow(&other);
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+                QApplication::setActiveWindow(w.rig->window);
+                QVERIFY(QTest::qWaitForWindowActive(w.rig->window));
+            } else if (end.startsWith("menu")) {
+                w.rightClick(middle, end.section(' ', 1));
+            } else {
+                w.key(end);
+            }
+            w.finishDrag(); // the rest of it turns nothing
+        }
+        QCOMPARE(exactPlace(f), released);
+        QCOMPARE(job(), releasedJob);
+        QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+
+        w.shownEstimate();
+        DataManager::instance()->setSaved(true);
+        const int index = w.stack()->index();
+        const int estimates = w.estimates->count();
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, modifiers, w.at(middle));
+        QCOMPARE(job(), releasedJob);
+        QCOMPARE(exactPlace(f), released);
+        QCOMPARE(w.stack()->index(), index);
+        QVERIFY(DataManager::instance()->isSaved());
+        w.shownEstimate();
+        QCOMPARE(w.estimates->count(), estimates);
+    }
+
+    // One estimate for each drag, asked once the drag has been folded, of
+    // the document it leaves, whatever ends it (an undo half way too): the
+    // time shown is the estimate button's. A click that moves nothing asks
+    // for none.
+    void oneEstimatePerDrag_data()
+    {
+        QTest::addColumn<QString>("drag"); // "body", "grip", "turn" or "click"
+        QTest::addColumn<QString>("end"); // "release", a key, "menu" or "focus"
+        for (const QString drag : {"body", "grip", "turn"}) {
+            const QByteArray d = drag.toLatin1() + ", ";
+            QTest::newRow(d + "its release") << drag << "release";
+            QTest::newRow(d + "Ctrl+Z half way") << drag << "Ctrl+Z";
+            QTest::newRow(d + "Ctrl+C half way") << drag << "Ctrl+C";
+            QTest::newRow(d + "the menu dismissed half way") << drag << "menu";
+            QTest::newRow(d + "another window taking the focus") << drag << "focus";
+        }
+        QTest::newRow("body, Ctrl+A half way") << "body" << "Ctrl+A";
+        QTest::newRow("a click") << "click" << "release";
+    }
+    void oneEstimatePerDrag()
+    {
+        QFETCH(QString, drag);
+        QFETCH(QString, end);
+        // A slow head's travel makes the time follow where the drawing lies.
+        const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
+        SysParam::instance()->setOffMachiningSpeed(75);
+        const auto restore = qScopeGuard([seek] { SysParam::instance()->setOffMachiningSpeed(seek); });
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        GraphicsFlexibleFrame *f = b->getFrame();
+        w.click(QPointF(80, 135));
+        w.rig->child<QPushButton>("CalcNeedTime")->click(); // the placing step asks for none
+        const QString before = w.shownEstimate();
+        const int estimates = w.estimates->count();
+        const int index = w.stack()->index();
+
+        const QPointF from = drag == "grip"   ? f->mapToScene(f->getBaseRect().bottomRight())
+                             : drag == "turn" ? f->mapToScene(QPointF(f->getBaseRect().width() / 2 - 1,
+                                                                      -0.1 * f->getBaseRect().height()))
+                                              : QPointF(80, 135);
+        w.startDrag(from, drag == "click" ? from : from + QPointF(24, 16));
+        QWidget other;
+        if (end == "focus") {
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QApplication::setActiveWindow(w.rig->window);
+            QVERIFY(QTest::qWaitForWindowActive(w.rig->window));
+        } else if (end == "menu") {
+            w.rightClick(QPointF(200, 200), QString());
+        } else if (end != "release") {
+            w.key(end);
+        }
+        w.finishDrag();
+        const QString shown = w.shownEstimate();
+        QCOMPARE(w.estimates->count() - estimates, drag == "click" ? 0 : 1);
+        if (drag == "click" || end == "Ctrl+Z") {
+            QCOMPARE(w.stack()->index(), index);
+            QCOMPARE(shown, before);
+        } else {
+            QCOMPARE(w.stack()->index(), index + 1);
+            QVERIFY2(shown != before, qPrintable(shown));
+        }
+        w.rig->child<QPushButton>("CalcNeedTime")->click();
+        QCOMPARE(w.shownEstimate(), shown);
+    }
+
+    // A change of the cut order made in the panels (a colour row dragged
+    // onto another, a panel onto another) is timed at once: the time shown
+    // is the estimate button's, not the one of the order before.
+    void panelMovesAreTimed_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::newRow("a colour row") << "row";
+        QTest::newRow("a panel") << "panel";
+    }
+    void panelMovesAreTimed()
+    {
+        QFETCH(QString, moved);
+        // A slow head's travel makes the time follow the order of the cut.
+        const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
+        SysParam::instance()->setOffMachiningSpeed(75);
+        const auto restore = qScopeGuard([seek] { SysParam::instance()->setOffMachiningSpeed(seek); });
+        ShownWindow w;
+        QVERIFY(w.ready());
+        // Two colours, each an open line: the head goes from where one ends to
+        // where the next begins.
+        QStringList files;
+        for (const QString &name : {"b", "c"}) {
+            QFile svg(w.dir.filePath(name + ".svg"));
+            QVERIFY(svg.open(QIODevice::WriteOnly));
+            svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+                      "<path d=\"M0 0 L100 0\" stroke=\"#ff0000\" fill=\"none\"/>"
+                      "<path d=\"M100 100 L0 100\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
+            files << svg.fileName();
+        }
+        w.rig->window->importFiles({files.first()});
+        if (moved == "panel") {
+            w.rig->window->importFiles({files.last()});
+            GraphicsFlexibleFrame *c = DataManager::instance()->getItemList().last()->getFrame();
+            w.reshape(c, [c] { c->setPosX(180); });
+        }
+        w.rig->child<QPushButton>("CalcNeedTime")->click();
+        const QString before = w.shownEstimate();
+        QVERIFY(before.startsWith("Required Times"));
+
+        auto *list = w.rig->child<VerticalOrderedWidget>("scrollAreaWidgetContents");
+        auto panels = [list] {
+            QList<ParamWidget *> result;
+            for (int i = 0; i < list->layout()->count(); ++i)
+                result << qobject_cast<ParamWidget *>(list->layout()->itemAt(i)->widget());
+            return result;
+        };
+        // The drag finds the widgets under the pointer on the screen.
+        w.rig->window->move(QPoint(100, 100) - list->mapTo(w.rig->window, QPoint()));
+        QApplication::processEvents();
+        if (moved == "row") {
+            auto *table = panels().first()->findChild<CustomTableWidget *>("PathParamTable");
+            QWidget *swatch = table->cellWidget(0, 0);
+            const QPoint at = table->cellWidget(1, 0)->geometry().center();
+            w.seam.onDrag([&](QDrag *drag) {
+                table->handleDrop(drag->source(), at);
+                return Qt::MoveAction;
+            });
+            QTest::mousePress(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+            QCOMPARE(DataManager::instance()->getItemList().first()->getColorParams().first()->getColor(),
+                     QColor("#0000ff"));
+        } else {
+            const QList<ParamWidget *> shown = panels();
+            QWidget *target = shown[0]->findChild<QWidget *>("ImageNameTitle");
+            const QPoint at = target->mapTo(list, QPoint(4, target->height() / 2));
+            w.seam.onDrag([&](QDrag *drag) {
+                list->handleDrop(drag->source(), at);
+                return Qt::MoveAction;
+            });
+            QWidget *title = shown[1]->findChild<QWidget *>("ImageNameTitle");
+            QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
+            QCOMPARE(panels(), (QList<ParamWidget *>{shown[1], shown[0]}));
+        }
+        const QString shown = w.shownEstimate();
+        QVERIFY2(shown != before, qPrintable(shown));
+        w.rig->child<QPushButton>("CalcNeedTime")->click();
+        QCOMPARE(w.shownEstimate(), shown);
+    }
+
+    // Only the left button resizes, turns or moves: another on a grip, the
+    // rotation grip or the drawing changes nothing, keeps the selection and
+    // makes no undo step; the left one there does.
+    void otherButtonsChangeNothing_data()
+    {
+        QTest::addColumn<int>("grip"); // -1: the drawing itself
+        QTest::addColumn<int>("button"); // a Qt::MouseButton
+        const QList<QPair<int, QString>> grips{{GRIP_TOP_LEFT, "top-left"},     {GRIP_TOP, "top"},
+                                               {GRIP_TOP_RIGHT, "top-right"},   {GRIP_RIGHT, "right"},
+                                               {GRIP_BOTTOM_RIGHT, "bottom-right"}, {GRIP_BOTTOM, "bottom"},
+                                               {GRIP_BOTTOM_LEFT, "bottom-left"}, {GRIP_LEFT, "left"},
+                                               {GRIP_ROTATE, "rotation"}};
+        for (const auto &grip : grips)
+            QTest::addRow("middle button, %s grip", qPrintable(grip.second)) << grip.first << int(Qt::MiddleButton);
+        QTest::newRow("middle button, the drawing") << -1 << int(Qt::MiddleButton);
+        QTest::newRow("side button, rotation grip") << int(GRIP_ROTATE) << int(Qt::XButton1);
+        QTest::newRow("side button, bottom-right grip") << int(GRIP_BOTTOM_RIGHT) << int(Qt::XButton1);
+    }
+    void otherButtonsChangeNothing()
+    {
+        QFETCH(int, grip);
+        QFETCH(int, button);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        GraphicsFlexibleFrame *f = b->getFrame();
+        w.click(QPointF(80, 135));
+        QPointF from(80, 135);
+        for (QGraphicsItem *child : f->childItems()) {
+            if (child->type() == ITEM_TYPE_SIZE_GRIP && static_cast<SizeGrip *>(child)->getCode() == grip)
+                from = child->scenePos();
+        }
+        w.shownEstimate();
+        DataManager::instance()->setSaved(true);
+        const QString placed = exactPlace(f);
+        const int index = w.stack()->index();
+        const int estimates = w.estimates->count();
+
+        w.drag(from, from + QPointF(24, 16), Qt::MouseButton(button));
+        QCOMPARE(exactPlace(f), placed);
+        QCOMPARE(w.stack()->index(), index);
+        QVERIFY(DataManager::instance()->isSaved());
+        QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f});
+        w.shownEstimate();
+        QCOMPARE(w.estimates->count(), estimates);
+
+        w.drag(from, from + QPointF(24, 16));
+        QVERIFY(exactPlace(f) != placed);
+        QCOMPARE(w.stack()->index(), index + 1);
+    }
+
+    // A click on a saved project after a step of the shape editor leaves it
+    // saved, with no step, as a rubber band over the drawing does.
+    void savedAfterAnEditorStep_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a click on the drawing") << "click";
+        QTest::newRow("a Ctrl+click on the drawing") << "Ctrl+click";
+        QTest::newRow("a click beside it") << "beside";
+        QTest::newRow("a rubber band over it") << "band";
+        QTest::newRow("a middle click on a grip") << "middle";
+    }
+    void savedAfterAnEditorStep()
+    {
+        QFETCH(QString, then);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+        GraphicsFlexibleFrame *f = b->getFrame();
+        w.click(QPointF(80, 135));
+        auto *field = w.rig->child<QAbstractSpinBox>("posXEdit");
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, "150");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f->getPosX(), 150.0);
+        w.seam.choose(w.dir.filePath("editor.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
+        QVERIFY(DataManager::instance()->isSaved());
+        const int index = w.stack()->index();
+        const QString placed = exactPlace(f);
+
+        const QPointF middle = f->getCenter();
+        QWidget *area = w.view()->viewport();
+        if (then == "click") {
+            w.click(middle);
+        } else if (then == "Ctrl+click") {
+            QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, w.at(middle));
+        } else if (then == "beside") {
+            w.click(QPointF(20, 20));
+        } else if (then == "band") {
+            w.drag(QPointF(140, 110), QPointF(200, 160));
+            QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f});
+        } else {
+            w.drag(f->mapToScene(f->getBaseRect().bottomRight()), middle, Qt::MiddleButton);
+        }
+        QVERIFY(DataManager::instance()->isSaved());
+        QCOMPARE(w.stack()->index(), index);
+        QCOMPARE(exactPlace(f), placed);
+        // Closing asks nothing.
+        QCloseEvent close;
+        QApplication::sendEvent(w.rig->window, &close);
+        QVERIFY(close.isAccepted());
+        QVERIFY(w.seam.messages.isEmpty());
     }
 
     // A frame that leaves the selection at the end of its drag, before the

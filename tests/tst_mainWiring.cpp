@@ -322,6 +322,8 @@ QList<Row> connectionRows()
                     c.doc()->setSaved(true);
                     emit c.scene()->dragEnded();
                     QVERIFY(!c.doc()->isSaved());
+                    // Asked once whatever ended the drag has done its part.
+                    QCoreApplication::sendPostedEvents(c.w(), QEvent::MetaCall);
                     QVERIFY(c.w()->getTimeCalculator()->isCalculating());
                 }};
     rows << Row{"35 scene copied -> onClickCopy", false, [](Ctx &c) {
@@ -1003,16 +1005,19 @@ private slots:
             QCOMPARE(int(panels()[0]->getItem()->getColorParams()[0]->getSpeed()), 700);
     }
 
-    // A mouse release on the scene or on the window asks for an estimate.
+    // A mouse release on the window asks for an estimate; one on the scene
+    // that ends no drag asks for none (a drag is timed once it has ended).
     void mouseReleaseEstimates()
     {
         MainWindowRig rig(false);
         auto *label = rig.child<QLabel>(QStringLiteral("NeedTime"));
+        QVERIFY(MainWindowRig::waitFor([&] { return !rig.window->getTimeCalculator()->isCalculating(); }));
+        QVERIFY(label->text().startsWith(QLatin1String("Required Times :  ")));
         QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
         release.setButton(Qt::LeftButton);
         QApplication::sendEvent(rig.window->getScene(), &release);
-        QCOMPARE(label->text(), QStringLiteral("Calculating Required Times...  "));
-        QVERIFY(MainWindowRig::waitFor([&] { return !rig.window->getTimeCalculator()->isCalculating(); }));
+        QCoreApplication::sendPostedEvents(rig.window, QEvent::MetaCall);
+        QVERIFY(!rig.window->getTimeCalculator()->isCalculating());
         QVERIFY(label->text().startsWith(QLatin1String("Required Times :  ")));
 
         QTest::mouseRelease(rig.window, Qt::LeftButton);

@@ -67,11 +67,6 @@ bool CommandManager::shapeSessionOpen() const
            && m_stack->command(index - 1) == m_shapeSession;
 }
 
-void CommandManager::endDrag()
-{
-    m_scene->endMouseDrag();
-}
-
 void CommandManager::importCommnad()
 {
     const QStringList files =
@@ -86,7 +81,7 @@ void CommandManager::importCommnad()
 
 void CommandManager::importCommnad(QStringList paths)
 {
-    endDrag();
+    m_scene->endDrag(); // what the drag did is its own step, before this one
     if (paths.isEmpty())
         return;
     QMap<QString, int> states;
@@ -103,7 +98,7 @@ void CommandManager::importCommnad(QStringList paths)
 
 void CommandManager::deleteCommand()
 {
-    endDrag();
+    m_scene->endDrag();
     if (m_scene->selectedFrames().isEmpty())
         return;
     pushCommand(new DeleteCommand(m_scene));
@@ -113,7 +108,7 @@ void CommandManager::deleteCommand()
 
 void CommandManager::deleteAllCommand()
 {
-    endDrag();
+    m_scene->endDrag();
     if (m_document->getItemList().isEmpty())
         return;
     m_scene->selectAllFrames();
@@ -124,7 +119,7 @@ void CommandManager::deleteAllCommand()
 
 void CommandManager::pasteCommnad()
 {
-    endDrag();
+    m_scene->endDrag();
     if (m_scene->getCopiedItems().isEmpty())
         return;
     pushCommand(new PasteCommand(m_scene));
@@ -134,7 +129,7 @@ void CommandManager::pasteCommnad()
 
 void CommandManager::pasteCommnad(QPointF pos)
 {
-    endDrag();
+    m_scene->endDrag();
     if (m_scene->getCopiedItems().isEmpty())
         return;
     pushCommand(new PasteCommand(m_scene, pos));
@@ -177,6 +172,12 @@ void CommandManager::shapeChangeCommand(bool isHead)
         // the last bit: the moves of a drag and the fold on its release,
         // which recentres a frame resized while turned.
         if (m_shapeSession->continuedBy(*command)) {
+            // One that changes nothing leaves the step, and a project saved
+            // since, as they are.
+            if (!command->changesShape()) {
+                delete command;
+                return;
+            }
             m_stack->push(command); // merges into the session's head
             m_document->setChanged();
             return;
@@ -206,7 +207,7 @@ void CommandManager::shapeChangeCommand(bool isHead)
 
 void CommandManager::groupCommand()
 {
-    endDrag();
+    m_scene->endDrag();
     // A group is of two drawings or more; raster items cannot be rotated and
     // so cannot join one. What cannot be grouped keeps its selection.
     if (m_scene->hasGroup() || m_scene->groupableFrames().size() < 2)
@@ -223,7 +224,7 @@ void CommandManager::groupCommand()
 
 void CommandManager::ungroupCommand()
 {
-    endDrag();
+    m_scene->endDrag();
     if (!m_scene->hasGroup())
         return;
     pushCommand(new UngroupCommand(m_scene));
@@ -233,7 +234,7 @@ void CommandManager::ungroupCommand()
 
 void CommandManager::undo()
 {
-    endDrag();
+    m_scene->endDrag();
     dropPendingShapeChange();
     m_shapeSession = nullptr;
     if (m_stack->canUndo()) {
@@ -245,7 +246,7 @@ void CommandManager::undo()
 
 void CommandManager::redo()
 {
-    endDrag();
+    m_scene->endDrag();
     dropPendingShapeChange();
     m_shapeSession = nullptr;
     if (m_stack->canRedo()) {

@@ -29,11 +29,6 @@ public:
     // The directory the next file dialog starts in.
     static QString lastImportDir();
 
-    // The one gate by which commands, and the window's roads that take the
-    // document as drawn (save, the close question, the settings), end a
-    // mouse drag before they act: what it did becomes its own undo step.
-    void endDrag();
-
 public slots:
     void importCommnad();
     void importCommnad(QStringList paths);

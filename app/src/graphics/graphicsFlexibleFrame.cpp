@@ -68,6 +68,15 @@ GraphicsFlexibleFrame::~GraphicsFlexibleFrame()
     liveFrames().remove(this);
 }
 
+GraphicsFlexibleFrame *GraphicsFlexibleFrame::frameOf(QGraphicsItem *item)
+{
+    for (QGraphicsItem *up = item; up; up = up->parentItem()) {
+        if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME)
+            return static_cast<GraphicsFlexibleFrame *>(up);
+    }
+    return nullptr;
+}
+
 bool GraphicsFlexibleFrame::isAlive(const GraphicsFlexibleFrame *frame, quint64 serial)
 {
     const auto it = liveFrames().constFind(frame);
@@ -237,6 +246,13 @@ void GraphicsFlexibleFrame::updatePosFromScene()
     const QRectF r = sceneBoundingRect();
     m_x = r.center().x() - m_width / 2;
     m_y = r.center().y() - m_height / 2;
+}
+
+bool GraphicsFlexibleFrame::hasDragToFold() const
+{
+    // The centre as updateCenter makes it, to the last bit (QPointF compares
+    // loosely).
+    return !pos().isNull() || m_center.x() != m_x + m_width / 2 || m_center.y() != m_y + m_height / 2;
 }
 
 void GraphicsFlexibleFrame::resizeTop(double y)

@@ -66,6 +66,10 @@ public:
     void savePrevRect();
     void savePrevAngle();
     void updatePosFromScene();
+    // Whether a mouse drag left the frame drawn other than its fields say at
+    // rest: moved by its pos, or turned about a centre its geometry no
+    // longer has (a grip resize while turned).
+    bool hasDragToFold() const;
 
     void resizeTop(double y);
     void resizeRight(double x);
@@ -127,6 +131,10 @@ public:
     QPointF getGroupOffset() const { return m_groupOffset; }
     ItemInfo *getOwner() const { return m_owner; }
     void setOwner(ItemInfo *owner) { m_owner = owner; }
+
+    // The frame an item belongs to: itself, or the frame its grip, preview or
+    // group copy sits on; null for any other item.
+    static GraphicsFlexibleFrame *frameOf(QGraphicsItem *item);
 
     // Whether the frame at this address is the one that had this serial number;
     // lets holders of frame pointers (the scene's copy list) skip deleted frames.

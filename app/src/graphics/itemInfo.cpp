@@ -51,6 +51,7 @@ ItemInfo::ItemInfo()
     , m_extension(QStringLiteral("copied"))
     , m_copyIndex(-1)
     , m_parser(nullptr)
+    , m_newArtwork(false)
 {
 }
 
@@ -90,6 +91,7 @@ int ItemInfo::setupFile(const QString &path, const ColorParam &colorTemplate)
     m_sourcePath = path;
     setNameFromFileName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
     m_copyIndex = -1;
+    m_newArtwork = true;
     const int r = createFrame(path);
     if (r == LOAD_STATE_OK)
         initColorParams(colorTemplate);
@@ -149,6 +151,7 @@ int ItemInfo::setupLibrary(LibraryListedData *entry, const ColorParam &colorTemp
     m_extension = QStringLiteral("Library");
     m_copyIndex = -1;
     m_sourcePath.clear();
+    m_newArtwork = true;
     const int r = createFrame(entry->getParser());
     if (r != LOAD_STATE_OK)
         return r;
@@ -332,10 +335,14 @@ bool ItemInfo::addToScene(QGraphicsScene *scene)
         return false;
     m_frame->addToScene(scene);
     // A drawing that Save and Start take stays where it was put; only one
-    // they would refuse is fitted, into the bed itself.
-    if (isInside(acceptedArea(scene->sceneRect())))
+    // they would refuse is fitted, into the bed itself. New artwork has not
+    // been put anywhere yet: it lands on the bed, not in the margin.
+    const QRectF bed = scene->sceneRect();
+    const bool fits = isInside(m_newArtwork ? bed : acceptedArea(bed));
+    m_newArtwork = false;
+    if (fits)
         return false;
-    fitInRect(scene->sceneRect());
+    fitInRect(bed);
     m_frame->updateCenter();
     m_frame->updateScale();
     m_frame->applyTransform();

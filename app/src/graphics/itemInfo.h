@@ -69,8 +69,11 @@ public:
     // where it stands, and comes back on the scene there.
     static QRectF acceptedArea(const QRectF &workArea);
 
-    // True when the frame had to be fitted in: what is cut is no longer what
-    // was stored.
+    // Puts the frame on the scene, fitted into the bed where it must be:
+    // artwork new from a file or the library lands wholly on the bed; a
+    // drawing with a place of its own (a project's, a copy's, one an undo
+    // brings back) only when it lies outside the accepted area. True when
+    // the frame had to be fitted in: what is cut is no longer what was stored.
     bool addToScene(QGraphicsScene *scene);
     void removeFromScene(QGraphicsScene *scene);
     bool isInside(const QRectF &rect) const;
@@ -130,6 +133,10 @@ private:
     // What refused the last file: the picture's size as shown, or its format.
     QSize m_refusedSize;
     QByteArray m_refusedFormat;
+    // Made from a file or the library and not yet on the scene: its frame
+    // stands where the drawing lies in its own file, which is no place on
+    // the bed.
+    bool m_newArtwork;
 };
 
 #endif // ITEMINFO_H

@@ -18,15 +18,17 @@ SizeGrip::~SizeGrip() = default;
 void SizeGrip::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     // Keep the press so that the drag comes here, without the default
-    // handling that would select the grip and deselect the frame.
+    // handling that would select the grip and deselect the frame. Other
+    // buttons are kept too, or the view would start a rubber band that
+    // clears the selection; only the left one resizes or turns.
     event->accept();
-    if (m_code == GRIP_ROTATE && m_frame)
+    if (event->button() == Qt::LeftButton && m_code == GRIP_ROTATE && m_frame)
         m_frame->updateCenter();
 }
 
 void SizeGrip::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!m_frame)
+    if (!m_frame || !(event->buttons() & Qt::LeftButton))
         return;
     GraphicsFlexibleFrame *f = m_frame;
     const QPointF d = f->unrotateVector(event->scenePos() - event->lastScenePos());

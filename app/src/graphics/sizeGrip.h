@@ -19,8 +19,9 @@ enum EN_GRIP_POSITION {
     GRIP_BOTTOM_LEFT = 12
 };
 
-// A 10 x 10 pixel handle on a frame that resizes or rotates it while dragged.
-// It never moves by itself and is never selected: the frame keeps the selection.
+// A 10 x 10 pixel handle on a frame that resizes or rotates it while dragged
+// with the left button. It never moves by itself and is never selected: the
+// frame keeps the selection.
 class SizeGrip : public QGraphicsRectItem
 {
 public:

@@ -402,7 +402,7 @@ void MainDialog::connectionInit()
     connect(m_scene, SIGNAL(grouped()), m_commandManager, SLOT(groupCommand()));
     connect(m_scene, SIGNAL(ungrouped()), m_commandManager, SLOT(ungroupCommand()));
     connect(m_scene, SIGNAL(modify(bool)), m_commandManager, SLOT(shapeChangeCommand(bool)));
-    // After the drag's own step: the release's estimate above came before it.
+    // After the drag's own step, which the connection above makes.
     connect(m_scene, SIGNAL(dragEnded()), this, SLOT(onDragEnded()));
     connect(m_scene, SIGNAL(copied()), this, SLOT(onClickCopy()));
     connect(m_scene, SIGNAL(pastedOnMenu(QPointF)), m_commandManager, SLOT(pasteCommnad(QPointF)));
@@ -435,7 +435,7 @@ void MainDialog::loadStartupProject()
 // ---------------------------------------------------------------------------
 void MainDialog::onClickSettingMenu()
 {
-    m_commandManager->endDrag(); // the work area may change under it
+    m_scene->endDrag(); // the work area may change under it
     if (UiSeam::instance()->execDialog(m_settingDialog) != QDialog::Accepted)
         return;
     m_scene->deleteGrid();
@@ -480,9 +480,9 @@ QString MainDialog::windowTitleFor(const QString &projectName, bool fallback)
 bool MainDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scene) {
-        if (event->type() == QEvent::GraphicsSceneMouseRelease)
-            wrapperEstimationTime();
-        // The scene moves the selection on the press; the release comes after it.
+        // A mouse drag is timed once it has ended and been folded
+        // (onDragEnded), not on its release. The arrow keys move the
+        // selection on the press; their release comes after it.
         if (event->type() == QEvent::KeyRelease) {
             switch (static_cast<QKeyEvent *>(event)->key()) {
             case Qt::Key_Left:
@@ -543,7 +543,17 @@ void MainDialog::onDragEnded()
     // Whatever ended the drag, the document it leaves is kept, shown and timed.
     m_dataManager->setChanged();
     ui->shapeControlWidget->updateEdit();
-    wrapperEstimationTime();
+    // Timed once whatever ended it has done its own part (an undo, a paste),
+    // which asks for the estimate itself: one estimate, of the document as
+    // it is left.
+    m_estimateAfterDrag = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_estimateAfterDrag)
+                wrapperEstimationTime();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainDialog::mouseReleaseEvent(QMouseEvent *event)
@@ -634,7 +644,7 @@ int MainDialog::finishSave(int result)
 int MainDialog::onClickSave()
 {
     qDebug() << QStringLiteral("Save function in.");
-    m_commandManager->endDrag(); // what is saved is what is drawn
+    m_scene->endDrag(); // what is saved is what is drawn
     if (m_dataManager->isSaved())
         return RESULT_OK;
     if (m_dataManager->getItemList().isEmpty())
@@ -650,7 +660,7 @@ int MainDialog::onClickSave()
 int MainDialog::onClickSaveAs()
 {
     qDebug() << QStringLiteral("SaveAs function in.");
-    m_commandManager->endDrag();
+    m_scene->endDrag();
     if (m_dataManager->getItemList().isEmpty())
         qInfo() << QStringLiteral("There is no object when saving.");
     ungroupSelection();
@@ -684,7 +694,7 @@ int MainDialog::onClickSaveAs()
 
 bool MainDialog::confirmSaveChanges()
 {
-    m_commandManager->endDrag(); // a drag is a change to ask about
+    m_scene->endDrag(); // a drag is a change to ask about
     if (m_dataManager->isSaved())
         return true;
     const int answer = UiSeam::instance()->question(this, tr("confirmation"),
@@ -758,8 +768,8 @@ void MainDialog::closeEvent(QCloseEvent *event)
         qInfo() << QStringLiteral("Finalized.");
         return;
     }
-    if (m_commandManager)
-        m_commandManager->endDrag(); // a drag is a change to ask about
+    if (m_scene)
+        m_scene->endDrag(); // a drag is a change to ask about
     if (!m_dataManager->isSaved()) {
         if (m_closingWithoutQuestions) {
             qWarning() << QStringLiteral("The project's changes since it was last saved are not kept.");
@@ -1191,6 +1201,7 @@ void MainDialog::recalculateEstimationTime()
 
 void MainDialog::wrapperEstimationTime()
 {
+    m_estimateAfterDrag = false; // this request times the document as it is now
     // After the tear-down there is no scene to estimate for.
     if (m_finalized || !m_timeCalculator)
         return;

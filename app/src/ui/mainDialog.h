@@ -250,6 +250,7 @@ private:
     bool m_finalized;     // the tear-down runs once, whatever closes the window later
     bool m_quitRequested; // see isQuitRequested()
     bool m_closingWithoutQuestions = false;
+    bool m_estimateAfterDrag = false; // a drag has ended and is not timed yet
 
     // Library and material picking; update check
 public:

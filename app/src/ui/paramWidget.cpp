@@ -212,9 +212,12 @@ void ParamWidget::moveRow(int prev, int curr)
     for (short c = 0; c < kColumnCount; ++c)
         table->setCellWidget(curr, c, row->widgetAt(c));
     m_item->moveDetail(prev, curr);
-    // The rows' order is the order the colours are cut in: a change to keep.
-    if (prev != curr)
+    // The rows' order is the order the colours are cut in: a change to keep,
+    // and to time.
+    if (prev != curr) {
         DataManager::instance()->setChanged();
+        emit paramEdited();
+    }
     // The new row's boxes joined the focus chain at its end.
     orderOwnTabStops();
 }

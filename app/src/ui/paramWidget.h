@@ -49,7 +49,8 @@ public slots:
 
 signals:
     void shapeChanged();
-    // A row's speed, power, passes or use type was edited.
+    // A row's speed, power, passes or use type was edited, or the rows were
+    // reordered: the job has changed.
     void paramEdited();
 
 protected:

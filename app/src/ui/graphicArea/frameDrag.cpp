@@ -5,24 +5,10 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QSet>
 
-namespace {
-// The frame an item under the mouse belongs to: itself, or its grip's or
-// preview's frame.
-GraphicsFlexibleFrame *frameOf(QGraphicsItem *item)
-{
-    for (QGraphicsItem *up = item; up; up = up->parentItem()) {
-        if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME)
-            return static_cast<GraphicsFlexibleFrame *>(up);
-    }
-    return nullptr;
-}
-} // namespace
-
 FrameDrag::FrameDrag(MainScene *scene)
     : QObject(scene)
     , m_scene(scene)
     , m_state(Idle)
-    , m_button(Qt::NoButton)
     , m_stepAsked(false)
 {
 }
@@ -41,7 +27,7 @@ void FrameDrag::press(QGraphicsSceneMouseEvent *event, const std::function<void(
 {
     // Another button while the drag's own is held: neither the item dragged
     // nor the view (whose rubber band would clear the selection) gets it.
-    if (m_state != Idle && event->button() != m_button && (event->buttons() & m_button)) {
+    if (m_state != Idle && event->button() != Qt::LeftButton && (event->buttons() & Qt::LeftButton)) {
         event->accept();
         return;
     }
@@ -49,27 +35,25 @@ void FrameDrag::press(QGraphicsSceneMouseEvent *event, const std::function<void(
     end();
     m_state = Idle;
     sceneHandling();
-    if (!m_scene->selectedFrames().isEmpty())
-        m_stepAsked = false;
-    GraphicsFlexibleFrame *held = frameOf(m_scene->mouseGrabberItem());
-    if (!held)
+    // Only the left button moves, resizes or turns a frame.
+    if (event->button() != Qt::LeftButton || !GraphicsFlexibleFrame::frameOf(m_scene->mouseGrabberItem()))
         return;
     m_state = Dragging;
-    m_button = event->button();
+    m_stepAsked = false;
     noteMoved();
 }
 
 void FrameDrag::move(const std::function<void()> &sceneHandling)
 {
-    if (m_state == Spent) {
+    // Without a drag a move edits nothing (a hover, a rubber band).
+    if (m_state != Dragging) {
         sceneHandling();
         return;
     }
-    if (m_state == Dragging)
-        noteMoved();
+    noteMoved();
     // Every frame the move edits holds, as its previous shape, the one it had
-    // before the move; so does one the default handling newly selects (a
-    // rubber band does), which the move itself leaves as it is.
+    // before the move; so does one the default handling newly selects, which
+    // the move itself leaves as it is.
     const QList<GraphicsFlexibleFrame *> before = m_scene->editedFrames();
     for (GraphicsFlexibleFrame *f : before) {
         f->savePrevRect();
@@ -93,31 +77,23 @@ void FrameDrag::move(const std::function<void()> &sceneHandling)
 
 void FrameDrag::release(QGraphicsSceneMouseEvent *event, const std::function<void()> &sceneHandling)
 {
-    if (m_state != Idle && event->button() != m_button) {
+    if (m_state != Idle && event->button() != Qt::LeftButton) {
         // Another button than the drag's changes nothing, unless the drag's
         // own release never came.
         event->accept();
-        if (!(event->buttons() & m_button)) {
+        if (!(event->buttons() & Qt::LeftButton)) {
             end();
             m_state = Idle;
         }
         return;
     }
     sceneHandling();
-    if (m_state == Spent) {
-        m_state = event->buttons() != Qt::NoButton ? Spent : Idle;
+    // A release that ends no drag (a rubber band, a click beside the
+    // frames) folds nothing.
+    if (m_state == Idle)
         return;
-    }
-    if (event->button() == Qt::RightButton)
-        return;
-    if (m_state == Dragging) {
-        end();
-        m_state = event->buttons() != Qt::NoButton ? Spent : Idle;
-        return;
-    }
-    // A release that ends no drag (a rubber band, a click beside the frames)
-    // still asks for the step of the selection, which changes nothing.
-    fold();
+    end();
+    m_state = event->buttons() != Qt::NoButton ? Spent : Idle;
 }
 
 void FrameDrag::end()
@@ -135,7 +111,7 @@ void FrameDrag::noteMoved()
 {
     // Qt moves the item it drags even when it is no longer selected, and with
     // it every selected frame; a grip resizes or turns its frame.
-    note(frameOf(m_scene->mouseGrabberItem()));
+    note(GraphicsFlexibleFrame::frameOf(m_scene->mouseGrabberItem()));
     for (GraphicsFlexibleFrame *f : m_scene->selectedFrames())
         note(f);
 }
@@ -154,21 +130,29 @@ void FrameDrag::note(GraphicsFlexibleFrame *frame)
 bool FrameDrag::fold()
 {
     const QList<GraphicsFlexibleFrame *> edited = m_scene->editedFrames();
-    if (edited.isEmpty()) {
-        m_touched.clear();
-        return false;
-    }
     // The fold is part of the step: it moves a frame dragged by its pos, and
-    // recentres one resized while turned, where it is drawn.
+    // recentres one resized while turned, where it is drawn. One the drag
+    // left at rest (turned, resized unturned, only clicked) stays exactly as
+    // it is, however the drag ended, since recomputing its place from its
+    // bounding rect would move it by the last bits, and its job with them.
+    QList<GraphicsFlexibleFrame *> unfolded;
     for (GraphicsFlexibleFrame *f : edited) {
-        f->savePrevAngle();
-        f->savePrevRect();
-        f->updatePosFromScene();
-        f->setPos(0, 0);
-        f->updateCenter();
-        f->applyTransform();
+        if (f->hasDragToFold())
+            unfolded.append(f);
     }
-    emit stepRequested(false);
+    if (!unfolded.isEmpty()) {
+        for (GraphicsFlexibleFrame *f : edited) {
+            f->savePrevAngle();
+            f->savePrevRect();
+        }
+        for (GraphicsFlexibleFrame *f : qAsConst(unfolded)) {
+            f->updatePosFromScene();
+            f->setPos(0, 0);
+            f->updateCenter();
+            f->applyTransform();
+        }
+        emit stepRequested(false);
+    }
     const bool changed = touchedChanged();
     m_touched.clear();
     for (GraphicsFlexibleFrame *f : edited) {

@@ -11,15 +11,16 @@
 class MainScene;
 class QGraphicsSceneMouseEvent;
 
-// The mouse drag of frames on the work area, from the press that grabs a
-// frame, a grip or the rotation handle to whatever ends it: the release of
-// the button that started it, a key, a command, the menu, another window
-// taking the focus. The scene hands it its mouse events; everything else ends
-// it through end(). It ends once: every frame it moved, resized or turned is
-// folded into its geometry as the drag's one undo step, and when that changed
-// a frame, ended() tells so. Until its button is released the rest of an
-// ended drag moves nothing, and other buttons pressed meanwhile change
-// nothing.
+// The mouse drag of frames on the work area, from the left press that grabs
+// a frame, a grip or the rotation handle to whatever ends it: the release of
+// the button, a key, a command, the menu, another window taking the focus.
+// The scene hands it its mouse events but the right button's press (the
+// menu's); everything else ends it through the scene's one door to end().
+// It ends once: every frame it moved, resized or turned is folded into its
+// geometry as the drag's one undo step, and when that changed a frame,
+// ended() tells so; a drag that changed nothing (a click) asks for nothing.
+// Until its button is released the rest of an ended drag moves nothing, and
+// other buttons change nothing.
 class FrameDrag : public QObject
 {
     Q_OBJECT
@@ -61,14 +62,14 @@ private:
     // Remembers the frames a drag moves now: the one it holds and the selection.
     void noteMoved();
     void note(GraphicsFlexibleFrame *frame);
-    // Folds what the mouse did to the edited frames into their geometry and
-    // asks for the step; true when a frame the drag touched changed.
+    // Folds what the mouse did to the edited frames into their geometry,
+    // asking for the step when that changes them; true when a frame the drag
+    // touched changed.
     bool fold();
     bool touchedChanged() const;
 
     MainScene *m_scene;
     State m_state;
-    Qt::MouseButton m_button;
     QList<Touched> m_touched;
     // Whether the gesture's step has been asked for (its first move has come).
     bool m_stepAsked;

@@ -229,7 +229,7 @@ void MainScene::restoreStacking(const FrameStacking &stacking)
 
 void MainScene::selectAllFrames()
 {
-    m_drag->end(); // a new selection ends a drag
+    endDrag(); // a new selection ends a drag
     const QList<QGraphicsItem *> all = items();
     for (QGraphicsItem *item : all) {
         if (item->type() == ITEM_TYPE_FLEXIBLE_FRAME)
@@ -248,7 +248,7 @@ void MainScene::clearFrameSelection()
 
 void MainScene::copySelection()
 {
-    m_drag->end(); // the copy takes the frames where they are drawn
+    endDrag(); // the copy takes the frames where they are drawn
     const QList<GraphicsFlexibleFrame *> frames = selectedFrames();
     if (frames.isEmpty())
         return;
@@ -308,23 +308,27 @@ void MainScene::runContextMenu(const QPoint &screenPos)
 
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (event->button() != Qt::RightButton) {
-        m_drag->press(event, [this, event] { QGraphicsScene::mousePressEvent(event); });
-        return;
-    }
-    // The menu ends a drag still held before its press changes the selection.
-    m_drag->end();
-    QGraphicsScene::mousePressEvent(event);
-    openContextMenu(event);
+    press(event, [this, event] { QGraphicsScene::mousePressEvent(event); });
 }
 
 void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     // The second press of a double click grabs as a press does.
-    if (event->button() != Qt::RightButton)
-        m_drag->press(event, [this, event] { QGraphicsScene::mouseDoubleClickEvent(event); });
-    else
-        QGraphicsScene::mouseDoubleClickEvent(event);
+    press(event, [this, event] { QGraphicsScene::mouseDoubleClickEvent(event); });
+}
+
+void MainScene::press(QGraphicsSceneMouseEvent *event, const std::function<void()> &sceneHandling)
+{
+    // The right button is the menu's, and only the menu's; its press ends a
+    // drag still held before it changes the selection. Every other button
+    // is the drag's to take or to leave.
+    if (event->button() != Qt::RightButton) {
+        m_drag->press(event, sceneHandling);
+        return;
+    }
+    endDrag();
+    sceneHandling();
+    openContextMenu(event);
 }
 
 void MainScene::openContextMenu(QGraphicsSceneMouseEvent *event)
@@ -332,11 +336,7 @@ void MainScene::openContextMenu(QGraphicsSceneMouseEvent *event)
     // The menu acts on what it was opened on, what a left click there would
     // take (the item the default press gave the mouse): a frame that is not
     // selected becomes the selection alone; a selected one keeps the rest.
-    GraphicsFlexibleFrame *clicked = nullptr;
-    for (QGraphicsItem *up = mouseGrabberItem(); up && !clicked; up = up->parentItem()) {
-        if (up->type() == ITEM_TYPE_FLEXIBLE_FRAME && up->isVisible())
-            clicked = static_cast<GraphicsFlexibleFrame *>(up);
-    }
+    GraphicsFlexibleFrame *clicked = GraphicsFlexibleFrame::frameOf(mouseGrabberItem());
     if (clicked && !clicked->isSelected()) {
         clearSelection();
         clicked->setSelected(true);
@@ -369,7 +369,7 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     m_drag->release(event, [this, event] { QGraphicsScene::mouseReleaseEvent(event); });
 }
 
-void MainScene::endMouseDrag()
+void MainScene::endDrag()
 {
     m_drag->end();
 }
@@ -387,7 +387,7 @@ bool MainScene::event(QEvent *event)
     if (event->type() == QEvent::WindowDeactivate
         || (event->type() == QEvent::FocusOut
             && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason))
-        m_drag->end();
+        endDrag();
     return QGraphicsScene::event(event);
 }
 
@@ -407,7 +407,7 @@ void MainScene::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: d = QPointF(0, step); break;
     default: return;
     }
-    m_drag->end(); // the key's move starts where the drag left the frames
+    endDrag(); // the key's move starts where the drag left the frames
     for (GraphicsFlexibleFrame *f : frames) {
         f->setPosX(f->getPosX() + d.x());
         f->setPosY(f->getPosY() + d.y());

@@ -12,6 +12,8 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <functional>
+
 class FrameDrag;
 class GraphicsFlexibleFrame;
 class GraphicsGroup;
@@ -70,9 +72,11 @@ public:
     void enablePaste();
     QPointF getMenuPoint() const { return m_menuPoint; }
 
-    // Ends the mouse drag of frames in progress (FrameDrag::end): the
-    // commands' one way to it, through CommandManager::endDrag.
-    void endMouseDrag();
+    // Ends the mouse drag of frames in progress, folding it as its own step:
+    // the one way to it for whatever acts on the frames as drawn (the
+    // scene's copy, select-all, menu, keys and focus loss, the commands, the
+    // window's save and settings). Nothing happens without a drag.
+    void endDrag();
     // No item keeps the mouse: the next press goes to what is under it.
     void releaseMouseGrabs();
 
@@ -118,6 +122,9 @@ protected:
     virtual void runContextMenu(const QPoint &screenPos);
 
 private:
+    // A press, or the second press of a double click, with the scene's
+    // default handling of it.
+    void press(QGraphicsSceneMouseEvent *event, const std::function<void()> &sceneHandling);
     // The context menu of a right press that the default handling has seen.
     void openContextMenu(QGraphicsSceneMouseEvent *event);
     // The menu's group and ungroup, for a menu opened on clicked (null: an
