@@ -515,20 +515,53 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
 // budget holds) they take seconds.
 constexpr qint64 GIF_CODE_PIXELS = 400000000;
 
-// The pixels the codes of a frame's picture data from at stand for, as an
-// LZW decoder builds its table (each new entry one pixel longer than the
-// entry before it), up to the end code, an impossible code (on which Qt's
-// reader fails) or the end of the data; counted up to cap.
+// The pixels the codes of a frame's picture data from at stand for, as Qt's
+// reader decodes them, up to the end code, a code it fails on or the end of
+// the data; counted up to cap. Its rules, which take any stream an encoder
+// may write and more: a minimum code size of 0 to 12 (a clear code of 1 to
+// 4096), codes one bit wider, widened as entries are made up to 12 bits;
+// after a clear code (or at the start) any first code but the end stands
+// for one pixel, a code of no colour too, and makes no entry; each later
+// code makes the entry of the code before it and one pixel more; a code at
+// or above the next entry stands for the code before it and that code's
+// first pixel once more. It fails on a code whose chain of entries meets a
+// code not yet entered, or comes back on itself.
 qint64 gifCodePixels(HeaderBytes &in, qint64 at, qint64 cap)
 {
     quint32 codeSize = 0;
-    if (!in.u8(at++, codeSize) || codeSize < 1 || codeSize > 11)
+    if (!in.u8(at++, codeSize) || codeSize > 12)
         return 0;
     const int clear = 1 << codeSize;
-    std::vector<quint16> lengths(4096, 1);
+    const int firstEntry = clear + 2;
+    const int tableSize = 4096;
     int width = int(codeSize) + 1;
-    int next = clear + 2;
-    int previous = -1;
+    int widthLimit = 2 * clear;
+    int next = firstEntry;
+    bool first = true;
+    int previous = 0;
+    // Of each entry the code before it and, once known, the pixels it stands
+    // for: an entry may be made of a code not yet entered, which a later
+    // entry makes good.
+    std::vector<quint16> prefix(tableSize), length(tableSize);
+    std::vector<int> chain;
+    // The pixels a code below the next entry stands for, or -1.
+    const auto pixelsOf = [&](int code) -> qint64 {
+        chain.clear();
+        qint64 pixels = 1;
+        while (code >= firstEntry) {
+            if (code >= next || int(chain.size()) >= tableSize)
+                return -1; // not entered, or a loop
+            if (length[size_t(code)] > 0) {
+                pixels = length[size_t(code)];
+                break;
+            }
+            chain.push_back(code);
+            code = prefix[size_t(code)];
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            length[size_t(*it)] = quint16(++pixels);
+        return pixels;
+    };
     quint32 bits = 0;
     int held = 0;
     qint64 pixels = 0;
@@ -544,23 +577,37 @@ qint64 gifCodePixels(HeaderBytes &in, qint64 at, qint64 cap)
                 bits >>= width;
                 held -= width;
                 if (code == clear) {
-                    width = int(codeSize) + 1;
-                    next = clear + 2;
-                    previous = -1;
+                    // One right after another changes nothing.
+                    if (!first) {
+                        width = int(codeSize) + 1;
+                        widthLimit = 2 * clear;
+                        next = firstEntry;
+                    }
+                    first = true;
                     continue;
                 }
-                if (code == clear + 1 || code > next || (previous < 0 && code >= clear))
+                if (code == clear + 1)
                     return pixels;
-                if (previous < 0) {
+                if (first) {
                     ++pixels;
                     previous = code;
+                    first = false;
                     continue;
                 }
-                pixels += code < next ? lengths[size_t(code)] : lengths[size_t(previous)] + 1;
-                if (next < 4096) {
-                    lengths[size_t(next)] = quint16(lengths[size_t(previous)] + 1);
-                    if (++next == 1 << width && width < 12)
+                const qint64 made = code < next ? pixelsOf(code) : pixelsOf(previous);
+                if (made < 0)
+                    return pixels;
+                pixels += code < next ? made : made + 1;
+                if (next < tableSize) {
+                    // Known at once where the code before it is: a colour or an entry.
+                    prefix[size_t(next)] = quint16(previous);
+                    length[size_t(next)] = previous < firstEntry ? 2
+                        : previous < next && length[size_t(previous)] > 0 ? quint16(length[size_t(previous)] + 1)
+                                                                          : 0;
+                    if (++next >= widthLimit && widthLimit < tableSize) {
+                        widthLimit *= 2;
                         ++width;
+                    }
                 }
                 previous = code;
                 if (pixels > cap)
@@ -602,7 +649,8 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
             header.decoderBytes =
                 restore ? std::min<qint64>(frameW, w) * std::min<qint64>(frameH, h) * 4 : 0;
             const qint64 data = at + 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
-            if (gifCodePixels(in, data, GIF_CODE_PIXELS) > GIF_CODE_PIXELS)
+            header.codePixels = gifCodePixels(in, data, GIF_CODE_PIXELS);
+            if (header.codePixels > GIF_CODE_PIXELS)
                 header.costlySize = QSize(int(std::max(frameW, 1u)), int(std::max(frameH, 1u)));
             return true;
         }

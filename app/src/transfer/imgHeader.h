@@ -36,6 +36,10 @@ struct ST_IMG_HEADER {
     // than decoders' tools take; a GIF whose codes make far more pixels
     // than its frame holds (its frame's size).
     QSize costlySize;
+    // Of a GIF, the pixels its first frame's codes stand for as Qt's reader
+    // makes them, past the frame's last row too; counted up to a little more
+    // than what takes seconds.
+    qint64 codePixels = 0;
     // A kind of picture Qt's reader decodes wrong or not at all, by the name
     // its refusal gives ("16-bit planar TIFF"); empty for the others.
     QByteArray unreadKind;
