@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonObject>
@@ -92,7 +91,7 @@ void timeGuard(const char *name, const QString &path)
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         ST_IMG_HEADER header;
-        readImgHeader(&f, QImageReader::imageFormat(path), header);
+        readImgHeader(&f, readableImgFormat(&f), header);
     });
     QString outcome;
     const double importMs = timeMs([&] {

@@ -1198,11 +1198,6 @@ qint64 cappedProduct(qint64 a, qint64 b)
     return (a > 0 && b > cap / a) ? cap : std::min(a * b, cap);
 }
 
-bool knowsImgHeader(const QByteArray &format)
-{
-    return headerReaderFor(format) != nullptr;
-}
-
 qint64 bmpRowsHeld(const ST_BMP_ROWS &rows, qint64 fileLength)
 {
     if (rows.rowBytes <= 0)
@@ -1292,6 +1287,41 @@ bool isSurelyImgFormat(QIODevice *device, const QByteArray &format)
         return start == PNG_START || start == 40 || start == 108 || start == 124;
     }
     return false;
+}
+
+QByteArray readableImgFormat(QIODevice *device)
+{
+    if (!device || !device->isOpen() || device->isSequential())
+        return QByteArray();
+    HeaderBytes in(device);
+    // The signatures Qt's readers take as theirs.
+    if (in.startsWith("\x89PNG\r\n\x1a\n", 8))
+        return "png";
+    if (in.startsWith("\xff\xd8", 2))
+        return "jpeg";
+    if (in.startsWith("GIF87a", 6) || in.startsWith("GIF89a", 6))
+        return "gif";
+    if (in.startsWith("BM", 2))
+        return "bmp";
+    if (in.startsWith("II*\0", 4) || in.startsWith("MM\0*", 4) || in.startsWith("II+\0", 4)
+        || in.startsWith("MM\0+", 4))
+        return "tiff";
+    return QByteArray();
+}
+
+QByteArray otherImgFormat(QIODevice *device)
+{
+    // A portable bitmap's kind by its number: P1 and P4 bitmaps, P2 and P5
+    // grey maps, P3 and P6 pixel maps.
+    if (isSurelyImgFormat(device, "ppm")) {
+        const QByteArray kind = device->peek(2);
+        return kind == "P1" || kind == "P4" ? "pbm" : kind == "P2" || kind == "P5" ? "pgm" : "ppm";
+    }
+    for (const char *format : {"mng", "icns", "webp", "xpm", "svg", "svgz", "xbm", "wbmp", "tga", "ico"}) {
+        if (isSurelyImgFormat(device, format))
+            return format;
+    }
+    return QByteArray();
 }
 
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header)

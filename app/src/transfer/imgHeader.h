@@ -57,8 +57,17 @@ struct ST_IMG_HEADER {
 // so that a sum of a few of them cannot overflow.
 qint64 cappedProduct(qint64 a, qint64 b);
 
-// Whether readImgHeader reads the header of this format, as Qt's reader names it.
-bool knowsImgHeader(const QByteArray &format);
+// The format of the content on the device by its signature, as Qt's reader
+// names it, of those readImgHeader reads ("png", "jpeg", "gif", "bmp",
+// "tiff"); empty for any other content. Told here, not by Qt's plugins: some
+// of them decode a file to tell whether it is theirs (a GIF's whose
+// signature is wrong). The position is kept.
+QByteArray readableImgFormat(QIODevice *device);
+
+// The other format the content on the device surely is of, as Qt's reader
+// names it ("ico", "mng", "svg"), by isSurelyImgFormat; empty where it is of
+// none surely. The position is kept.
+QByteArray otherImgFormat(QIODevice *device);
 
 // Reads the header of a "png", "jpeg", "gif", "bmp" or "tiff" picture (the
 // format as Qt's reader names it) from the device, whose position is kept.

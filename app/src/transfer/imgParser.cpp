@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDomDocument>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -283,6 +284,15 @@ private:
     qint64 m_length = 0;
 };
 
+// Qt's reader of the format told here: none of its plugins is asked what
+// the content is, and none decodes it to tell.
+std::unique_ptr<QImageReader> readerOf(QIODevice *device, const QByteArray &format)
+{
+    std::unique_ptr<QImageReader> reader(new QImageReader(device, format));
+    reader->setAutoDetectImageFormat(false);
+    return reader;
+}
+
 // A run-length BMP, its pixels that no run sets blank, decoded from the file
 // into the one picture. Read up to its last whole run: of a run cut short
 // Qt's reader paints pixels in whatever colour it last read, or in none.
@@ -296,7 +306,7 @@ bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
     QImageReader *decoder = &reader;
     if (whole < device->size() - start) {
         part.reset(new DeviceSpans(device, {{start, whole}}));
-        partReader.reset(new QImageReader(part.get(), "bmp"));
+        partReader = readerOf(part.get(), "bmp");
         decoder = partReader.get();
     }
     const int blank = runs.blankIndex;
@@ -322,9 +332,10 @@ bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
         return false;
     {
         std::unique_ptr<DeviceSpans> again(part ? new DeviceSpans(device, {{start, whole}}) : nullptr);
-        QImageReader second(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
-        other = bmpPicture(second, 0x00);
-        if (!second.read(&other) || other.size() != picture.size() || other.format() != picture.format())
+        const std::unique_ptr<QImageReader> second =
+            readerOf(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
+        other = bmpPicture(*second, 0x00);
+        if (!second->read(&other) || other.size() != picture.size() || other.format() != picture.format())
             return true;
     }
     QImage colour = picture.convertToFormat(QImage::Format_RGB32);
@@ -439,38 +450,37 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
 
 bool ImgParser::readImage(QIODevice *device, const QByteArray &format, QImage &image)
 {
-    QImageReader reader(device, format);
-    return readGuarded(reader, image, nullptr);
+    return readGuarded(device, format.isEmpty() ? readableImgFormat(device) : format.toLower(), image, nullptr);
 }
 
 bool ImgParser::readImageFile(const QString &path, QImage &image, ST_LOAD_REFUSAL *refusal)
 {
-    QImageReader reader(path);
-    return readGuarded(reader, image, refusal);
-}
-
-bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL *refusal)
-{
-    // The format Qt's reader decodes with, from the content when none is
-    // given. Its plugins read more than the program does, some of them from
-    // sizes no header here checks (an icon's entries, an animation's frames):
-    // those are refused by their name.
-    const QByteArray format = reader.format().toLower();
-    if (!knowsImgHeader(format)) {
-        if (refusal && !format.isEmpty()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The format told from the content by the program's own check, as Qt's
+    // plugins would tell it only by reading more than the program does (an
+    // icon's entries, a GIF of a wrong signature decoded whole). Content of
+    // any other format is refused, by its name where it surely is of one.
+    const QByteArray format = readableImgFormat(&file);
+    if (format.isEmpty()) {
+        if (refusal) {
             refusal->reason = LOAD_REFUSAL_FORMAT;
-            if (isSurelyImgFormat(reader.device(), format))
-                refusal->format = format.toUpper();
+            refusal->format = otherImgFormat(&file).toUpper();
         }
         return false;
     }
+    return readGuarded(&file, format, image, refusal);
+}
+
+bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage &image, ST_LOAD_REFUSAL *refusal)
+{
     // A header that fails to read is one its own reader cannot decode either.
     // Nothing of Qt's reader reads the file before it is read here: a JPEG's
     // reader walks its markers as soon as it is asked about the picture.
     ST_IMG_HEADER header;
     ST_BMP_ROWS rows;
     ST_BMP_RUNS runs;
-    QIODevice *device = reader.device();
     const bool bmp = format == "bmp";
     const bool headerRead = bmp ? readBmpHeader(device, header, rows, runs) : readImgHeader(device, format, header);
     if (!headerRead)
@@ -484,14 +494,15 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     }
     // Shown the file without what its decoder is better not shown.
     std::unique_ptr<DeviceSpans> shown;
-    std::unique_ptr<QImageReader> shownReader;
-    QImageReader *decoder = &reader;
-    if (!header.leftOut.empty()) {
+    std::unique_ptr<QImageReader> reader;
+    if (header.leftOut.empty()) {
+        reader = readerOf(device, format);
+    } else {
         const qint64 start = device->pos();
         shown.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
-        shownReader.reset(new QImageReader(shown.get(), format));
-        decoder = shownReader.get();
+        reader = readerOf(shown.get(), format);
     }
+    QImageReader *decoder = reader.get();
     // As viewers show it: a phone stores its photos unturned and says in the
     // file which way up they go.
     decoder->setAutoTransform(true);
