@@ -164,9 +164,6 @@ private slots:
         QTest::newRow("a progressive JPEG of 501 scans")
             << "scans.jpg" << TestSupport::progressiveJpeg(64, 48, 501) << int(LOAD_STATE_TOO_LARGE)
             << "too large to load: 64 x 48 pixels" << QString();
-        QTest::newRow("a PNG of 10 texts of 8 MB") << "texts.png" << TestSupport::pngWithTexts("zTXt", 10, 7999000)
-                                                   << int(LOAD_STATE_TOO_MUCH_TEXT) << "too much text to load"
-                                                   << QStringLiteral("テキストが多すぎて読み込めません");
         // Qt's icon reader takes its first bytes for a cursor's: not surely an icon.
         QTest::newRow("a TGA named bmp") << "picture.bmp" << TestSupport::tgaBytes(false)
                                          << int(LOAD_STATE_UNSUPPORTED_FORMAT) << "not an image this program reads"

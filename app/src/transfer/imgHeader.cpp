@@ -124,78 +124,6 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return (a + b - 1) / b;
 }
 
-// What counts as more than any budget: the most cappedProduct gives.
-constexpr qint64 BEYOND_ANY_BUDGET = qint64(1) << 60;
-
-// libpng, as Qt's reader sets it up, handles this many text and suggested
-// palette chunks, wherever they lie, and drops every later one unread: the
-// first of them take its slots even when it then drops them.
-constexpr int PNG_TEXT_SLOTS = 998;
-// A compressed text it keeps takes at most this much inflated, with its
-// keyword, the fields before the text and a terminator; a longer one it drops.
-constexpr qint64 PNG_TEXT_CAP = 8000000;
-// Held for each character of text while the picture decodes: libpng's copy,
-// the reader's text, its line of the description and its copies, all but
-// the first of 16 bits (measured up to 8.4).
-constexpr qint64 PNG_TEXT_BYTES = 9;
-// Inflating texts, kept or dropped, beyond this much takes a noticeable
-// time; the texts the budget holds take less.
-constexpr qint64 PNG_INFLATE_LIMIT = qint64(64) * 1024 * 1024;
-
-// Inflates the texts of a PNG, one after the other, in one stream and buffer.
-class TextInflater
-{
-public:
-    TextInflater()
-        : m_out(BLOCK)
-    {
-        m_ready = inflateInit(&m_z) == Z_OK;
-    }
-    ~TextInflater()
-    {
-        if (m_ready)
-            inflateEnd(&m_z);
-    }
-    TextInflater(const TextInflater &) = delete;
-    TextInflater &operator=(const TextInflater &) = delete;
-
-    // What the zlib stream of length bytes from at inflates to, counted up to
-    // cap + 1; -1 when the stream is broken or ends before it is whole.
-    // work grows by what was inflated.
-    qint64 inflatedLength(HeaderBytes &in, qint64 at, qint64 length, qint64 cap, qint64 &work)
-    {
-        if (!m_ready || inflateReset(&m_z) != Z_OK)
-            return -1;
-        qint64 total = 0;
-        int result = Z_OK;
-        while (result == Z_OK && total <= cap && length > 0) {
-            const QByteArray bytes = in.read(at, std::min<qint64>(length, BLOCK));
-            if (bytes.isEmpty())
-                break;
-            at += bytes.size();
-            length -= bytes.size();
-            m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-            m_z.avail_in = uInt(bytes.size());
-            do {
-                m_z.next_out = m_out.data();
-                m_z.avail_out = uInt(BLOCK);
-                result = inflate(&m_z, Z_NO_FLUSH);
-                total += qint64(BLOCK - m_z.avail_out);
-            } while (result == Z_OK && total <= cap && (m_z.avail_in > 0 || m_z.avail_out == 0));
-        }
-        work += total;
-        if (total > cap)
-            return cap + 1;
-        return result == Z_STREAM_END ? total : -1;
-    }
-
-private:
-    static constexpr qint64 BLOCK = 1 << 16;
-    z_stream m_z {};
-    bool m_ready = false;
-    std::vector<Bytef> m_out;
-};
-
 // Whether a chunk's CRC fits its type and data: libpng drops an ancillary
 // chunk whose CRC does not.
 bool chunkCrcFits(HeaderBytes &in, qint64 at, qint64 length)
@@ -213,50 +141,41 @@ bool chunkCrcFits(HeaderBytes &in, qint64 at, qint64 length)
     return in.u32(at + 8 + length, true, stored) && stored == quint32(crc);
 }
 
-// The characters libpng keeps of a tEXt, zTXt or iTXt chunk of length bytes
-// at data, as it reads them: a tEXt whole, its keyword up to its first zero
-// byte or all of it; of the others a keyword of 1 to 79 characters, then
-// what their fields and text (inflated, within its cap) take, or nothing
-// where one of them is wrong.
-qint64 pngTextLength(HeaderBytes &in, TextInflater &inflater, bool compressed, bool international, qint64 data,
-                     qint64 length, qint64 &work)
+// Held for each range a decoder is not shown: the range here and the span
+// of what it is shown.
+constexpr qint64 SHOWN_RANGE_BYTES = 48;
+
+// Leaves the chunk of length bytes of data at at out of what a PNG's decoder
+// is shown, whole: the chunks it is shown keep their CRCs and their order.
+void leaveOutPngChunk(ST_IMG_HEADER &header, qint64 at, qint64 length)
 {
-    if (!compressed && !international)
-        return length;
-    const qint64 end = data + length;
-    const qint64 keyword = in.find(data, '\0', end) - data;
-    if (keyword < 1 || keyword > 79)
-        return 0;
-    qint64 text = data + keyword + 1;
-    quint32 method = 0;
-    if (international) {
-        // A flag, the method, a language and a translated keyword.
-        quint32 flag = 0;
-        if (!in.u8(text, flag) || !in.u8(text + 1, method) || flag > 1)
-            return 0;
-        compressed = flag == 1;
-        for (int i = 0; i < 2 && text > 0; ++i)
-            text = in.find(i == 0 ? text + 2 : text, '\0', end) + 1;
-        if (text <= 0)
-            return 0;
-    } else {
-        if (!in.u8(text, method))
-            return 0;
-        ++text;
-    }
-    if (!compressed)
-        return length;
-    if (method != 0 || text > end)
-        return 0;
-    const qint64 inflated = inflater.inflatedLength(in, text, end - text, PNG_TEXT_CAP - (text - data) - 1, work);
-    return inflated < 0 || inflated > PNG_TEXT_CAP - (text - data) - 1 ? 0 : (text - data) + inflated;
+    std::vector<ST_IMG_HEADER::ST_RANGE> &ranges = header.leftOut;
+    if (!ranges.empty() && ranges.back().start + ranges.back().length == at)
+        ranges.back().length += 12 + length;
+    else
+        ranges.push_back({at, 12 + length});
+}
+
+// The transparent colour of a 16-bit colour PNG from a tRNS chunk before its
+// picture data, as libpng takes it: the first of 6 bytes whose CRC is right.
+void readColourKey(HeaderBytes &in, qint64 at, qint64 length, ST_IMG_HEADER &header)
+{
+    quint32 red = 0, green = 0, blue = 0;
+    if (header.colourKey.present || length != 6 || !in.u16(at + 8, true, red) || !in.u16(at + 10, true, green)
+        || !in.u16(at + 12, true, blue) || !chunkCrcFits(in, at, length))
+        return;
+    header.colourKey.present = true;
+    header.colourKey.red = quint16(red);
+    header.colourKey.green = quint16(green);
+    header.colourKey.blue = quint16(blue);
 }
 
 // The signature, IHDR as the first chunk, then every chunk up to IEND: Qt's
 // reader allocates and clears what a chunk declares before reading it, so a
 // chunk longer than the rest of the file is refused here. A tRNS chunk
 // before the picture data turns grey and colour into pictures with alpha.
-// Texts are counted as libpng keeps them, before the picture and after it.
+// The texts, before the picture and after it, are left out: the program
+// reads none of them, and Qt's reader would inflate and keep them all.
 bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 length = 0, w = 0, h = 0, depth = 0, colourType = 0;
@@ -279,10 +198,7 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 
     bool transparent = false;
     bool pictureData = false;
-    int textSlots = PNG_TEXT_SLOTS;
-    qint64 text = 0;
-    qint64 inflated = 0;
-    TextInflater inflater;
+    const bool sixteenBitColour = colourType == 2 && depth == 16;
     const qint64 end = in.length();
     for (qint64 at = 8; at < end;) {
         // A chunk: its length, type, data and CRC. Of IEND, the last, Qt's
@@ -293,23 +209,21 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
             break;
         if (qint64(length) > end - at - 12)
             return false;
-        const bool textChunk = type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt");
         if (type == fourCc("IDAT")) {
             pictureData = true;
         } else if (type == fourCc("tRNS") && !pictureData) {
             transparent = true;
-        } else if ((textChunk || type == fourCc("sPLT")) && textSlots > 0) {
-            --textSlots;
-            // Once the texts are past what inflating may take, the rest
-            // cannot change the outcome.
-            if (textChunk && inflated <= PNG_INFLATE_LIMIT && chunkCrcFits(in, at, length))
-                text += pngTextLength(in, inflater, type == fourCc("zTXt"), type == fourCc("iTXt"), at + 8,
-                                      length, inflated);
+        }
+        if (type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt")) {
+            leaveOutPngChunk(header, at, length);
+        } else if (type == fourCc("tRNS") && sixteenBitColour) {
+            if (!pictureData)
+                readColourKey(in, at, length, header);
+            leaveOutPngChunk(header, at, length);
         }
         at += 12 + qint64(length);
     }
-    header.textBytes = inflated > PNG_INFLATE_LIMIT ? BEYOND_ANY_BUDGET : cappedProduct(text, PNG_TEXT_BYTES);
-    header.decoderBytes = header.textBytes;
+    header.decoderBytes = cappedProduct(qint64(header.leftOut.size()), SHOWN_RANGE_BYTES);
 
     // As Qt's reader decodes them, measured for every colour type and depth.
     const bool sixteen = depth == 16;

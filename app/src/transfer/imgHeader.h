@@ -23,12 +23,9 @@ struct ST_IMG_HEADER {
     // What the decoder holds besides the picture: the coefficients of a
     // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore, the
     // two decodes that tell what a run-length BMP's runs skip, the palette
-    // picture a BMP cut short is blanked from, a PNG's texts, the markers a
-    // JPEG's decoder keeps.
+    // picture a BMP cut short is blanked from, the markers a JPEG's decoder
+    // keeps, the ranges the decoder is not shown.
     qint64 decoderBytes = 0;
-    // Of decoderBytes, what a PNG's texts take as its decoder holds them;
-    // beyond any budget when inflating them would take seconds.
-    qint64 textBytes = 0;
     // Qt's reader can decode it at 1/2, 1/4 or 1/8 of its size (JPEG).
     bool reducible = false;
     // Decoding it would take seconds however little memory it takes: the
@@ -45,12 +42,24 @@ struct ST_IMG_HEADER {
     QByteArray unreadKind;
     // Bytes of the file its decoder is better not shown, from where the
     // device stood, in order: a JPEG's comments and metadata past the first
-    // few hundred, each of which its decoder keeps by walking all the others.
+    // few hundred, each of which its decoder keeps by walking all the others;
+    // a PNG's texts, which its decoder inflates and keeps, and the
+    // transparent colour of a 16-bit colour PNG, which it misreads.
     struct ST_RANGE {
         qint64 start;
         qint64 length;
     };
     std::vector<ST_RANGE> leftOut;
+    // The transparent colour of a 16-bit colour PNG, as its samples hold it:
+    // the picture is decoded without it, and its pixels of that colour made
+    // transparent by the program, as Qt's reader makes those of an 8-bit one.
+    struct ST_COLOUR_KEY {
+        bool present = false;
+        quint16 red = 0;
+        quint16 green = 0;
+        quint16 blue = 0;
+    };
+    ST_COLOUR_KEY colourKey;
 };
 
 // a x b for byte counts from declared sizes (a, b not negative), held at 2^60

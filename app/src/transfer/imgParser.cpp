@@ -293,6 +293,43 @@ std::unique_ptr<QImageReader> readerOf(QIODevice *device, const QByteArray &form
     return reader;
 }
 
+// Qt's reader of the device from where it stands, shown it without what the
+// header leaves out, through spans.
+std::unique_ptr<QImageReader> shownReader(QIODevice *device, const QByteArray &format, const ST_IMG_HEADER &header,
+                                          std::unique_ptr<DeviceSpans> &spans)
+{
+    if (header.leftOut.empty())
+        return readerOf(device, format);
+    const qint64 start = device->pos();
+    spans.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
+    return readerOf(spans.get(), format);
+}
+
+// A 16-bit colour picture decoded without its transparent colour, given it
+// as Qt's reader gives an 8-bit picture its own: each pixel of the key's
+// samples, all 16 bits of each, keeps its colour and loses its alpha.
+void applyColourKey(QImage &picture, const ST_IMG_HEADER::ST_COLOUR_KEY &key)
+{
+    // Decoded 16-bit colour has an alpha of 0xFFFF: the same bytes with alpha.
+    if (picture.format() != QImage::Format_RGBX64 || !picture.reinterpretAsFormat(QImage::Format_RGBA64))
+        picture = std::move(picture).convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgba64 *line = reinterpret_cast<QRgba64 *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x].red() == key.red && line[x].green() == key.green && line[x].blue() == key.blue)
+                line[x].setAlpha(0);
+        }
+    }
+}
+
+// The picture as the header says its decoder is to be shown it.
+bool readShown(QIODevice *device, const QByteArray &format, const ST_IMG_HEADER &header, QImage &picture)
+{
+    std::unique_ptr<DeviceSpans> spans;
+    const std::unique_ptr<QImageReader> reader = shownReader(device, format, header, spans);
+    return reader->read(&picture) && !picture.isNull();
+}
+
 // A run-length BMP, its pixels that no run sets blank, decoded from the file
 // into the one picture. Read up to its last whole run: of a run cut short
 // Qt's reader paints pixels in whatever colour it last read, or in none.
@@ -494,14 +531,7 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
     }
     // Shown the file without what its decoder is better not shown.
     std::unique_ptr<DeviceSpans> shown;
-    std::unique_ptr<QImageReader> reader;
-    if (header.leftOut.empty()) {
-        reader = readerOf(device, format);
-    } else {
-        const qint64 start = device->pos();
-        shown.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
-        reader = readerOf(shown.get(), format);
-    }
+    const std::unique_ptr<QImageReader> reader = shownReader(device, format, header, shown);
     QImageReader *decoder = reader.get();
     // As viewers show it: a phone stores its photos unturned and says in the
     // file which way up they go.
@@ -518,18 +548,8 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
     const ST_DECODE_PLAN plan = planDecode(header, turned);
     if (!header.costlySize.isEmpty())
         return tooLarge(transposedIf(turned, header.costlySize));
-    if (plan.refused) {
-        // Refused for its texts where the picture alone would be taken.
-        ST_IMG_HEADER withoutTexts = header;
-        withoutTexts.decoderBytes -= header.textBytes;
-        withoutTexts.textBytes = 0;
-        if (header.textBytes > 0 && !planDecode(withoutTexts, turned).refused) {
-            if (refusal)
-                refusal->reason = LOAD_REFUSAL_TEXTS;
-            return false;
-        }
+    if (plan.refused)
         return tooLarge(transposedIf(turned, header.size));
-    }
     if (!plan.reducedSize.isEmpty())
         decoder->setScaledSize(plan.reducedSize);
     // Qt's reader turns a picture of 1 bit a pixel a pixel at a time, some
@@ -541,6 +561,8 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
     const bool read = bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded);
     if (!read || loaded.isNull())
         return false;
+    if (header.colourKey.present)
+        applyColourKey(loaded, header.colourKey);
     if (turnsOneBit) {
         loaded = transformedOneBit(loaded, transformation);
         if (loaded.isNull())
@@ -813,13 +835,13 @@ int ImgParser::readData(const QJsonObject &obj)
         qCritical() << QStringLiteral("Cannot open Img Buffer");
         return RESULT_LOAD_INVALID_DATA;
     }
-    QImageReader reader(&buffer, "PNG");
-    reader.setAutoDetectImageFormat(false); // PNG only
     QImage image;
     ST_IMG_HEADER header;
     const bool tooLarge =
         !readImgHeader(&buffer, "png", header) || storedDataBytes(header) > MAX_DECODE_BYTES;
-    if (tooLarge || !reader.read(&image) || image.isNull()) {
+    // PNG only, shown as a file's picture is; read without alpha, so that a
+    // colour key plays no part.
+    if (tooLarge || !readShown(&buffer, "png", header, image)) {
         qCritical() << QStringLiteral("Failed to load Img");
         return RESULT_LOAD_INVALID_DATA;
     }

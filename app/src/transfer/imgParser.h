@@ -87,10 +87,7 @@ public:
         LOAD_REFUSAL_TOO_LARGE,
         // Its content is none of PNG, JPEG, GIF, BMP and TIFF, or a kind of
         // one that Qt's reader decodes wrong.
-        LOAD_REFUSAL_FORMAT,
-        // Its texts would take more than MAX_DECODE_BYTES, or seconds to
-        // inflate; the picture alone would not.
-        LOAD_REFUSAL_TEXTS
+        LOAD_REFUSAL_FORMAT
     };
     struct ST_LOAD_REFUSAL {
         EN_LOAD_REFUSAL reason = LOAD_REFUSAL_NONE;
