@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonObject>
@@ -92,7 +91,7 @@ void timeGuard(const char *name, const QString &path)
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         ST_IMG_HEADER header;
-        readImgHeader(&f, QImageReader::imageFormat(path), header);
+        readImgHeader(&f, readableImgFormat(&f), header);
     });
     QString outcome;
     const double importMs = timeMs([&] {
@@ -136,6 +135,60 @@ void benchGuard(const QTemporaryDir &dir)
               write("codes.gif", TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 1500000)));
     timeGuard("GIF of 1 x 1 of 50,000 long codes",
               write("fewer_codes.gif", TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 50000)));
+    const struct {
+        const char *name;
+        TestSupport::EN_GIF_START start;
+    } starts[] = {{"GIF of 4.5 MB of long codes, a colour first", TestSupport::GIF_START_COLOUR},
+                  {"GIF of 4.5 MB of long codes, no colour first", TestSupport::GIF_START_NO_COLOUR},
+                  {"GIF of 4.5 MB of long codes, one above next", TestSupport::GIF_START_ABOVE_NEXT},
+                  {"GIF of 4.5 MB of long codes, code size 0", TestSupport::GIF_START_CODE_SIZE_0}};
+    for (const auto &row : starts)
+        timeGuard(row.name, write("start.gif", TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 3000000, row.start)));
+    for (const char *signature : {"GIF89a", "XIF89a", "GIF89`", "G\xff" "F89a"}) {
+        const QByteArray name = "GIF of 35 bytes signed " + QByteArray(signature).toPercentEncoding();
+        timeGuard(name.constData(), write("signed.gif", signature + TestSupport::gifWithScreen(16383, 16383).mid(6)));
+    }
+
+    // Texts Qt's reader would inflate and keep, against the picture without them.
+    QImage small(8, 8, QImage::Format_Grayscale8);
+    small.fill(100);
+    QByteArray smallPng;
+    QBuffer smallBuffer(&smallPng);
+    smallBuffer.open(QIODevice::WriteOnly);
+    small.save(&smallBuffer, "PNG");
+    const QByteArray plainPixel = TestSupport::blankPng(1, 1, 8, 0);
+    for (const char *type : {"zTXt", "iTXt"}) {
+        const QByteArray texts = TestSupport::pngWithTexts(type, 7, 7900000);
+        const QByteArray chunks = texts.mid(33, texts.size() - plainPixel.size());
+        const QByteArray name = QByteArray("8 x 8 PNG of 7 ") + type + " of 7.9 MB";
+        timeGuard(name.constData(), write("small_texts.png", TestSupport::withChunksAfterHeader(smallPng, chunks)));
+    }
+    timeGuard("8 x 8 PNG", write("small.png", smallPng));
+    QByteArray photoPng;
+    QBuffer photoBuffer(&photoPng);
+    photoBuffer.open(QIODevice::WriteOnly);
+    makePhoto(1200, 675, 7u).save(&photoBuffer, "PNG");
+    timeGuard("1200 x 675 PNG of a tEXt of 64 MB",
+              write("long_text.png", TestSupport::withChunksAfterHeader(
+                                         photoPng, TestSupport::pngChunk("tEXt", QByteArray("k\0", 2)
+                                                                                     + QByteArray(64 << 20, 'a')))));
+    timeGuard("1200 x 675 PNG", write("photo.png", photoPng));
+
+    // A 16-bit colour photo with a transparent colour, and without it.
+    const QImage colour = makePhoto(2000, 1500, 11u);
+    QVector<quint16> samples;
+    samples.reserve(2000 * 1500 * 3);
+    for (int y = 0; y < colour.height(); ++y) {
+        for (int x = 0; x < colour.width(); ++x) {
+            const QRgb c = colour.pixel(x, y);
+            samples << quint16(qRed(c) * 257) << quint16(qGreen(c) * 257) << quint16(qBlue(c) * 257);
+        }
+    }
+    const QByteArray key = TestSupport::pngChunk("tRNS", QByteArray(6, '\0'));
+    timeGuard("2000 x 1500 16-bit colour PNG, a colour key",
+              write("key16.png", TestSupport::pngOfSamples(2000, 1500, 16, 2, samples, key)));
+    timeGuard("2000 x 1500 16-bit colour PNG",
+              write("plain16.png", TestSupport::pngOfSamples(2000, 1500, 16, 2, samples)));
 }
 } // namespace
 

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -89,9 +91,21 @@ private slots:
     void openedAsViewersOpen();
     void otherFormatNamedWhereSure_data();
     void otherFormatNamedWhereSure();
+    void formatToldByContent_data();
+    void formatToldByContent();
+    void readByWhatItHolds_data();
+    void readByWhatItHolds();
     void bigTiffEngravesAsItsClassicTwin();
     void pngTextsEngraveAsTheirTwin_data();
     void pngTextsEngraveAsTheirTwin();
+    void pngChunksLeftOut_data();
+    void pngChunksLeftOut();
+    void colourKeyAsAn8BitPicture_data();
+    void colourKeyAsAn8BitPicture();
+    void loadsAsItsTwinWithinBounds_data();
+    void loadsAsItsTwinWithinBounds();
+    void gifCodesCountedAsQtDecodes_data();
+    void gifCodesCountedAsQtDecodes();
     void jpegMarkersLeftOut_data();
     void jpegMarkersLeftOut();
     void oneBitTurnIsQtsTurn_data();
@@ -393,30 +407,35 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
                                   TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 1500000))
         << QByteArray("refused too large 65535 x 65535");
 
-    // The work the decoder does besides the picture: texts Qt's reader
-    // copies, each just under libpng's cap; scans each walking the picture.
-    const QString texts = TestSupport::writeFile(m_dir.filePath(QStringLiteral("texts.png")),
-                                                 TestSupport::pngWithTexts("zTXt", 10, 7999000));
-    QTest::newRow("PNG of 78 KB: 10 texts of 8 MB") << file << texts << QByteArray("refused texts");
-    QTest::newRow("stored: PNG of 78 KB: 10 texts of 8 MB") << stored << texts << refused;
-    QTest::newRow("browser: PNG of 78 KB: 10 texts of 8 MB") << QStringLiteral("raster-browser") << texts
-                                                             << refused;
-    // Kept whole as its keyword, 63 MB of it, some 570 MB held.
-    QByteArray keywords;
-    const QByteArray keyword = TestSupport::pngChunk("tEXt", QByteArray(7900000, 'k'));
-    for (int i = 0; i < 8; ++i)
-        keywords += keyword;
-    QTest::newRow("PNG of 8 texts of 7.9 MB without their keywords' end")
-        << file
-        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("keywords.png")),
-                                  TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0), keywords))
-        << QByteArray("refused texts");
-    // Each inflated to libpng's cap before it is dropped: seconds for 998.
-    QTest::newRow("PNG of 40 texts beyond libpng's cap")
-        << file
-        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("dropped.png")),
-                                  TestSupport::pngWithTexts("zTXt", 40, 9000000))
-        << QByteArray("refused texts");
+    // However the codes start, as Qt's reader decodes them: a first code of
+    // no colour, a code above the next entry, a minimum code size of 0.
+    const struct {
+        const char *name;
+        TestSupport::EN_GIF_START start;
+    } starts[] = {{"a first code of no colour", TestSupport::GIF_START_NO_COLOUR},
+                  {"a code above the next entry", TestSupport::GIF_START_ABOVE_NEXT},
+                  {"codes of size 0", TestSupport::GIF_START_CODE_SIZE_0}};
+    for (const auto &row : starts) {
+        const QByteArray name = QByteArray("GIF of 2.3 MB: a screen of 1 x 1, a frame of 65,535 x 65,535, ") + row.name;
+        QTest::newRow(name.constData())
+            << file
+            << TestSupport::writeFile(m_dir.filePath(QStringLiteral("codes%1.gif").arg(int(row.start))),
+                                      TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 1500000, row.start))
+            << QByteArray("refused too large 65535 x 65535");
+    }
+    // One byte of its signature wrong: Qt's GIF reader would decode it to
+    // tell whether it is a GIF, 1 GB. No reader of the program's takes it.
+    for (const char *signature : {"XIF89a", "GIF89`", "G\xff" "F89a"}) {
+        const QString path = TestSupport::writeFile(
+            m_dir.filePath(QStringLiteral("signed_%1.gif").arg(QString::fromLatin1(QByteArray(signature).toHex()))),
+            signature + TestSupport::gifWithScreen(16383, 16383).mid(6));
+        const QByteArray name = "GIF of 35 bytes signed " + QByteArray(signature).toPercentEncoding()
+            + ", a screen of 16,383 x 16,383";
+        QTest::newRow(name.constData()) << file << path << QByteArray("refused format");
+        QTest::newRow(("stored: " + name).constData()) << stored << path << refused;
+        QTest::newRow(("browser: " + name).constData()) << QStringLiteral("raster-browser") << path << refused;
+    }
+    // The work the decoder does besides the picture: scans each walking it.
     QTest::newRow("progressive 8000 x 8000 JPEG of 1000 scans")
         << file
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("scans.jpg")),
@@ -586,6 +605,20 @@ void TestImgParser::largeFileStillLoads_data()
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("codes.gif")),
                                   TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 50000))
         << QSize(1, 1);
+    const struct {
+        const char *name;
+        TestSupport::EN_GIF_START start;
+    } starts[] = {{"GIF of 1 x 1 whose codes stand for 100 million pixels, a first code of no colour",
+                   TestSupport::GIF_START_NO_COLOUR},
+                  {"GIF of 1 x 1 whose codes stand for 100 million pixels, a code above the next entry",
+                   TestSupport::GIF_START_ABOVE_NEXT},
+                  {"GIF of 1 x 1 whose codes stand for 100 million pixels, codes of size 0",
+                   TestSupport::GIF_START_CODE_SIZE_0}};
+    for (const auto &row : starts) {
+        const QString path = m_dir.filePath(QStringLiteral("codes%1.gif").arg(int(row.start)));
+        QTest::newRow(row.name) << TestSupport::writeFile(
+            path, TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 25000, row.start)) << QSize(1, 1);
+    }
     // Its decoder shown the first 256 of each kind only.
     const QImage grey = filled(64, 48, Qt::gray, QImage::Format_RGB32);
     const QByteArray baseline = encoded(grey, "jpeg");
@@ -1003,74 +1036,18 @@ void TestImgParser::header_data()
         << small.chopped(4) << QByteArray("png") << true << QSize(10, 10) << int(QImage::Format_RGB32) << qint64(0);
     QTest::newRow("PNG: IEND cut in its type") << small.chopped(6) << QByteArray("png") << false << QSize() << 0
                                                << qint64(0);
-    // Texts as libpng keeps them, at what they inflate to with their keyword
-    // and fields ("k", a zero, a method; of an iTXt a flag, a method and two
-    // empty fields), 9 bytes a character: libpng's copy, Qt's of 16 bits.
+    // Texts are left out of what the decoder is shown, nothing of them
+    // inflated: each run of them one range, held at 48 bytes.
     const int grey8 = QImage::Format_Grayscale8;
-    QTest::newRow("PNG: a tEXt") << TestSupport::pngWithTexts("tEXt", 1, 1000) << QByteArray("png") << true
-                                 << QSize(1, 1) << grey8 << qint64(9 * 1002);
-    QTest::newRow("PNG: zTXt at what they inflate to") << TestSupport::pngWithTexts("zTXt", 2, 100000)
-                                                       << QByteArray("png") << true << QSize(1, 1) << grey8
-                                                       << qint64(9 * 2 * 100003);
-    QTest::newRow("PNG: a compressed iTXt") << TestSupport::pngWithTexts("iTXt", 1, 100000) << QByteArray("png")
-                                            << true << QSize(1, 1) << grey8 << qint64(9 * 100006);
-    // Its keyword, zero and method, its text and a terminator: 8,000,000 at most.
-    QTest::newRow("PNG: a zTXt at libpng's cap") << TestSupport::pngWithTexts("zTXt", 1, 7999996)
-                                                 << QByteArray("png") << true << QSize(1, 1) << grey8
-                                                 << qint64(9) * 7999999;
-    QTest::newRow("PNG: a zTXt beyond libpng's cap, dropped") << TestSupport::pngWithTexts("zTXt", 1, 7999997)
-                                                              << QByteArray("png") << true << QSize(1, 1)
-                                                              << grey8 << qint64(0);
-    QTest::newRow("PNG: seven texts of 8 MB, each kept") << TestSupport::pngWithTexts("zTXt", 7, 7999000)
-                                                         << QByteArray("png") << true << QSize(1, 1) << grey8
-                                                         << qint64(9) * 7 * 7999003;
-    // Inflating more than 64 MB of texts, kept or dropped, is past any budget.
-    const qint64 beyondBudget = qint64(1) << 60;
-    QTest::newRow("PNG: ten texts of 8 MB") << TestSupport::pngWithTexts("zTXt", 10, 7999000) << QByteArray("png")
-                                            << true << QSize(1, 1) << grey8 << beyondBudget;
-    QTest::newRow("PNG: nine texts beyond libpng's cap") << TestSupport::pngWithTexts("zTXt", 9, 9000000)
-                                                         << QByteArray("png") << true << QSize(1, 1) << grey8
-                                                         << beyondBudget;
-    // libpng handles the first 998 texts and suggested palettes and drops the rest unread.
-    QTest::newRow("PNG: 2000 texts, 998 kept") << TestSupport::pngWithTexts("tEXt", 2000, 10) << QByteArray("png")
-                                               << true << QSize(1, 1) << grey8 << qint64(9 * 998 * 12);
-    const QByteArray palette = TestSupport::pngChunk("sPLT", QByteArray("p\0\x08", 3) + QByteArray(6, '\1'));
-    QByteArray palettes;
-    for (int i = 0; i < 10; ++i)
-        palettes += palette;
-    QTest::newRow("PNG: suggested palettes take the texts' places")
-        << TestSupport::withChunksAfterHeader(TestSupport::pngWithTexts("tEXt", 2000, 10), palettes)
-        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(9 * 988 * 12);
-    QTest::newRow("PNG: texts after the picture too")
-        << TestSupport::blankPng(1, 1, 8, 0).chopped(12) + TestSupport::pngChunk("tEXt", QByteArray("k\0abc", 5))
-               + TestSupport::pngChunk("IEND", QByteArray())
-        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(9 * 5);
-    // A tEXt without the zero that ends its keyword is all keyword.
-    QTest::newRow("PNG: a tEXt without its keyword's end, whole")
-        << TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0),
-                                              TestSupport::pngChunk("tEXt", QByteArray(5000, 'a')))
-        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(9 * 5000);
-    QByteArray badCrc = TestSupport::pngChunk("tEXt", QByteArray("k\0abc", 5));
-    badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 1);
-    const QByteArray deflated = TestSupport::deflatedRun(100, 'a');
-    const struct {
-        const char *name;
-        QByteArray chunk;
-    } dropped[] = {
-        {"PNG: a text of a wrong CRC, dropped", badCrc},
-        {"PNG: a zTXt of an 80-letter keyword, dropped",
-         TestSupport::pngChunk("zTXt", QByteArray(80, 'k') + QByteArray("\0\0", 2) + deflated)},
-        {"PNG: a zTXt of another method, dropped", TestSupport::pngChunk("zTXt", QByteArray("k\0\1", 3) + deflated)},
-        {"PNG: a zTXt cut within its stream, dropped",
-         TestSupport::pngChunk("zTXt", QByteArray("k\0\0", 3) + deflated.left(deflated.size() / 2))},
-        {"PNG: an iTXt flagged 2, dropped",
-         TestSupport::pngChunk("iTXt", QByteArray("k\0\2\0\0\0", 6) + deflated)},
-        {"PNG: an iTXt without its translated keyword's end, dropped",
-         TestSupport::pngChunk("iTXt", QByteArray("k\0\0\0\0", 5) + "keyword")},
-    };
-    for (const auto &row : dropped)
-        QTest::newRow(row.name) << TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0), row.chunk)
-                                << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(0);
+    QTest::newRow("PNG: a tEXt left out") << TestSupport::pngWithTexts("tEXt", 1, 1000) << QByteArray("png") << true
+                                          << QSize(1, 1) << grey8 << qint64(48);
+    QTest::newRow("PNG: ten zTXt of 8 MB, one range") << TestSupport::pngWithTexts("zTXt", 10, 7999000)
+                                                      << QByteArray("png") << true << QSize(1, 1) << grey8
+                                                      << qint64(48);
+    QTest::newRow("PNG: texts before the picture and after it, two ranges")
+        << TestSupport::pngWithTexts("iTXt", 3, 100).chopped(12)
+               + TestSupport::pngChunk("tEXt", QByteArray("k\0abc", 5)) + TestSupport::pngChunk("IEND", QByteArray())
+        << QByteArray("png") << true << QSize(1, 1) << grey8 << qint64(96);
     QTest::newRow("PNG: a side of 0") << pngHeader(0, 10, 8, 2) << QByteArray("png") << false << QSize() << 0
                                       << qint64(0);
     QTest::newRow("PNG: a side beyond any picture") << pngHeader(0x80000000u, 10, 8, 2) << QByteArray("png")
@@ -1422,6 +1399,105 @@ void TestImgParser::otherFormatNamedWhereSure()
     QCOMPARE(buffer.pos(), qint64(0));
 }
 
+// The format is told from the content by the program's own check, before
+// anything of Qt's reader sees it: a file of a signature none of its readers
+// takes is of no format read here, whatever Qt's plugins would make of it.
+void TestImgParser::formatToldByContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("readable"); // of the formats read here
+    QTest::addColumn<QByteArray>("other"); // the other format it surely is of
+    const QByteArray none;
+    const QImage colour = filled(16, 16, Qt::red);
+    QTest::newRow("PNG") << encoded(colour, "png") << QByteArray("png") << none;
+    QTest::newRow("JPEG") << encoded(colour, "jpeg") << QByteArray("jpeg") << none;
+    QTest::newRow("GIF87a") << "GIF87a" + TestSupport::gifWithScreen(1, 1).mid(6) << QByteArray("gif") << none;
+    QTest::newRow("GIF89a") << TestSupport::gifWithScreen(1, 1) << QByteArray("gif") << none;
+    QTest::newRow("BMP") << encoded(colour, "bmp") << QByteArray("bmp") << none;
+    QTest::newRow("TIFF") << encoded(colour, "tiff") << QByteArray("tiff") << none;
+    QTest::newRow("TIFF, big-endian") << TestSupport::tiffWithEntries({}, QByteArray(), false, true)
+                                      << QByteArray("tiff") << none;
+    QTest::newRow("BigTIFF") << TestSupport::greyTiff(colour.convertToFormat(QImage::Format_Grayscale8), true)
+                             << QByteArray("tiff") << none;
+    QTest::newRow("BigTIFF, big-endian") << TestSupport::tiffWithEntries({}, QByteArray(), true, true)
+                                         << QByteArray("tiff") << none;
+    // One byte of the signature wrong, a screen Qt's GIF reader would decode.
+    for (const char *signature : {"XIF89a", "GIF89`", "G\xff" "F89a"}) {
+        const QByteArray name = "a GIF signed " + QByteArray(signature).toPercentEncoding();
+        QTest::newRow(name.constData()) << signature + TestSupport::gifWithScreen(16383, 16383).mid(6) << none << none;
+    }
+    QTest::newRow("ICO") << encoded(colour, "ico") << none << QByteArray("ico");
+    QByteArray cursor = encoded(colour, "ico");
+    cursor[2] = 2;
+    QTest::newRow("a cursor, as Qt's reader names it") << cursor << none << QByteArray("ico");
+    QTest::newRow("PBM") << encoded(colour, "pbm") << none << QByteArray("pbm");
+    QTest::newRow("PGM") << encoded(colour, "pgm") << none << QByteArray("pgm");
+    QTest::newRow("PPM") << encoded(colour, "ppm") << none << QByteArray("ppm");
+    QTest::newRow("PBM as text") << QByteArray("P1\n2 1\n0 1\n") << none << QByteArray("pbm");
+    QTest::newRow("MNG") << TestSupport::mngDeclaring(16, 16) << none << QByteArray("mng");
+    QTest::newRow("WebP") << encoded(colour, "webp") << none << QByteArray("webp");
+    QTest::newRow("ICNS") << encoded(colour, "icns") << none << QByteArray("icns");
+    QTest::newRow("XPM") << encoded(colour, "xpm") << none << QByteArray("xpm");
+    QTest::newRow("XBM") << encoded(colour.convertToFormat(QImage::Format_Mono), "xbm") << none << QByteArray("xbm");
+    QTest::newRow("WBMP") << encoded(colour, "wbmp") << none << QByteArray("wbmp");
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>");
+    QTest::newRow("SVG") << svg << none << QByteArray("svg");
+    QTest::newRow("SVGZ") << TestSupport::gzipped(svg) << none << QByteArray("svgz");
+    QTest::newRow("TGA 2.0") << TestSupport::tgaBytes(true) << none << QByteArray("tga");
+    QTest::newRow("TGA") << TestSupport::tgaBytes(false) << none << none;
+    QTest::newRow("text") << QByteArray("not an image") << none << none;
+    QTest::newRow("XML") << QByteArray("<?xml version=\"1.0\"?><html/>") << none << none;
+}
+
+void TestImgParser::formatToldByContent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, readable);
+    QFETCH(QByteArray, other);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(readableImgFormat(&buffer), readable);
+    QCOMPARE(otherImgFormat(&buffer), other);
+    QCOMPARE(buffer.pos(), qint64(0));
+}
+
+// A picture of a format read here is read by what it holds, whatever its
+// name says.
+void TestImgParser::readByWhatItHolds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    // Left half black, right half white, as loadsEveryFormat draws it.
+    QImage halves = filled(16, 8, Qt::white, QImage::Format_RGB32);
+    QPainter(&halves).fillRect(0, 0, 8, 8, Qt::black);
+    QFile gif(TestSupport::dataDir() + "/raster/halves.gif");
+    QVERIFY(gif.open(QIODevice::ReadOnly));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } formats[] = {{"PNG", encoded(halves, "png")}, {"JPEG", encoded(halves, "jpeg")}, {"GIF", gif.readAll()},
+                   {"BMP", encoded(halves, "bmp")}, {"TIFF", encoded(halves, "tiff")}};
+    for (const auto &format : formats) {
+        for (const char *suffix : {"png", "jpg", "gif", "bmp", "tif"}) {
+            const QByteArray name = QByteArray(format.name) + " named ." + suffix;
+            QTest::newRow(name.constData()) << format.bytes << QString::fromLatin1(suffix);
+        }
+    }
+}
+
+void TestImgParser::readByWhatItHolds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    ImgParser p(THRESHOLD);
+    QVERIFY(p.loadFile(TestSupport::writeFile(m_dir.filePath(QStringLiteral("picture.") + suffix), bytes)));
+    QCOMPARE(p.getSize(), QSizeF(16, 8));
+    const Bytes b = bytesOf(p);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            QCOMPARE(b[size_t(y * 16 + x)], x < 8 ? 0 : 255);
+}
+
 namespace {
 // A grey picture of some detail, its twin of the same pixels being what
 // each file below differs from only in what the decoder does not draw.
@@ -1436,6 +1512,32 @@ QImage detailedGrey(int w, int h)
     return image;
 }
 
+// The chunks of count texts of the type ("tEXt", "zTXt", "iTXt") of
+// characters letters each, as pngWithTexts makes them.
+QByteArray textChunks(const char *type, int count, int characters)
+{
+    // Of a 1 x 1 picture's chunks, those after its IHDR and before its picture.
+    const QByteArray png = TestSupport::pngWithTexts(type, count, characters);
+    const QByteArray plain = TestSupport::blankPng(1, 1, 8, 0);
+    return png.mid(33, png.size() - plain.size());
+}
+
+// The "ImageData" object of a raster item storing the bytes.
+QJsonObject storedData(const QByteArray &bytes)
+{
+    return {{QStringLiteral("ImageData"), QString::fromLatin1(bytes.toBase64())}};
+}
+
+// The bytes read as a browser project's picture is read, or a null picture.
+QImage browserPicture(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    QImage picture;
+    if (!buffer.open(QIODevice::ReadOnly) || !ImgParser::readImage(&buffer, "PNG", picture))
+        return QImage();
+    return picture;
+}
+
 QStringList jobOf(const QString &path)
 {
     ImgParser parser(DITHER);
@@ -1446,32 +1548,372 @@ QStringList jobOf(const QString &path)
 }
 } // namespace
 
-// Texts the decoder keeps, drops or never reads: the picture engraves as its
-// twin without them.
+// Texts, which the decoder is not shown: the picture engraves as its twin
+// without them, on every road a PNG comes by, whatever they hold and however
+// much of it.
 void TestImgParser::pngTextsEngraveAsTheirTwin_data()
 {
-    QTest::addColumn<QByteArray>("texts");
-    const auto chunks = [](const char *type, int count, int characters) {
-        // Of a 1 x 1 picture's chunks, those after its IHDR and before its picture.
-        const QByteArray png = TestSupport::pngWithTexts(type, count, characters);
-        const QByteArray plain = TestSupport::blankPng(1, 1, 8, 0);
-        return png.mid(33, png.size() - plain.size());
-    };
-    QTest::newRow("2000 tEXt of 5 KB, the first 998 kept") << chunks("tEXt", 2000, 5000);
-    QTest::newRow("2 zTXt of 9 MB, beyond libpng's cap") << chunks("zTXt", 2, 9000000);
-    QTest::newRow("2 zTXt of 5 MB, kept") << chunks("zTXt", 2, 5000000);
+    QTest::addColumn<QByteArray>("texts"); // right after the header
+    QTest::addColumn<QByteArray>("trailing"); // right before the end
+    const auto chunks = textChunks;
+    const QByteArray none;
+    QTest::newRow("2000 tEXt of 5 KB") << chunks("tEXt", 2000, 5000) << none;
+    QTest::newRow("2 zTXt of 9 MB, beyond libpng's cap") << chunks("zTXt", 2, 9000000) << none;
+    QTest::newRow("2 zTXt of 5 MB") << chunks("zTXt", 2, 5000000) << none;
+    // Inflated and kept by Qt's reader, each just under libpng's cap: seconds.
+    QTest::newRow("7 zTXt of 7.9 MB") << chunks("zTXt", 7, 7900000) << none;
+    QTest::newRow("7 iTXt of 7.9 MB") << chunks("iTXt", 7, 7900000) << none;
+    QTest::newRow("texts after the picture") << none << chunks("zTXt", 3, 1000000);
+    QTest::newRow("texts before the picture and after it") << chunks("tEXt", 5, 100) << chunks("iTXt", 5, 100);
+    QByteArray palettes;
+    for (int i = 0; i < 10; ++i)
+        palettes += TestSupport::pngChunk("sPLT", QByteArray("p\0\x08", 3) + QByteArray(6, '\1'));
+    QTest::newRow("suggested palettes among the texts") << chunks("tEXt", 20, 10) + palettes + chunks("zTXt", 20, 10)
+                                                        << none;
+    // Texts libpng would drop, which Qt's reader would never see either.
+    QTest::newRow("a tEXt without its keyword's end") << TestSupport::pngChunk("tEXt", QByteArray(5000, 'a')) << none;
+    QByteArray badCrc = TestSupport::pngChunk("tEXt", QByteArray("k\0abc", 5));
+    badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 1);
+    const QByteArray deflated = TestSupport::deflatedRun(100, 'a');
+    QTest::newRow("a text of a wrong CRC") << badCrc << none;
+    QTest::newRow("a zTXt of an 80-letter keyword")
+        << TestSupport::pngChunk("zTXt", QByteArray(80, 'k') + QByteArray("\0\0", 2) + deflated) << none;
+    QTest::newRow("a zTXt of another method") << TestSupport::pngChunk("zTXt", QByteArray("k\0\1", 3) + deflated)
+                                              << none;
+    QTest::newRow("a zTXt cut within its stream")
+        << TestSupport::pngChunk("zTXt", QByteArray("k\0\0", 3) + deflated.left(deflated.size() / 2)) << none;
+    QTest::newRow("an iTXt flagged 2") << TestSupport::pngChunk("iTXt", QByteArray("k\0\2\0\0\0", 6) + deflated)
+                                       << none;
+    QTest::newRow("an iTXt without its translated keyword's end")
+        << TestSupport::pngChunk("iTXt", QByteArray("k\0\0\0\0", 5) + "keyword") << none;
 }
 
 void TestImgParser::pngTextsEngraveAsTheirTwin()
 {
     QFETCH(QByteArray, texts);
+    QFETCH(QByteArray, trailing);
     const QByteArray twin = encoded(detailedGrey(300, 200), "png");
+    QByteArray withTexts = TestSupport::withChunksAfterHeader(twin, texts);
+    withTexts.insert(withTexts.size() - 12, trailing);
     const QString twinPath = TestSupport::writeFile(m_dir.filePath("twin.png"), twin);
-    const QString path =
-        TestSupport::writeFile(m_dir.filePath("with_texts.png"), TestSupport::withChunksAfterHeader(twin, texts));
+    const QString path = TestSupport::writeFile(m_dir.filePath("with_texts.png"), withTexts);
     const QStringList job = jobOf(path);
     QVERIFY(!job.isEmpty());
     QCOMPARE(job, jobOf(twinPath));
+    // A project's stored picture, a browser project's picture.
+    ColorParam param;
+    ImgParser stored(DITHER), storedTwin(DITHER);
+    QCOMPARE(stored.readData(storedData(withTexts)), 0);
+    QCOMPARE(storedTwin.readData(storedData(twin)), 0);
+    QCOMPARE(stored.createGCode(1, 0, 0, 1, 0, 0, {&param}), storedTwin.createGCode(1, 0, 0, 1, 0, 0, {&param}));
+    QCOMPARE(browserPicture(withTexts), browserPicture(twin));
+}
+
+namespace {
+// The file as its decoder is shown it: without the ranges its header leaves out.
+QByteArray shownOf(const QByteArray &bytes, const ST_IMG_HEADER &header)
+{
+    QByteArray shown;
+    qint64 at = 0;
+    for (const ST_IMG_HEADER::ST_RANGE &range : header.leftOut) {
+        shown += bytes.mid(int(at), int(range.start - at));
+        at = range.start + range.length;
+    }
+    return shown + bytes.mid(int(at));
+}
+
+QByteArray transparentColour(quint16 red, quint16 green, quint16 blue)
+{
+    QByteArray rgb(6, '\0');
+    qToBigEndian(red, rgb.data());
+    qToBigEndian(green, rgb.data() + 2);
+    qToBigEndian(blue, rgb.data() + 4);
+    return TestSupport::pngChunk("tRNS", rgb);
+}
+} // namespace
+
+// What a PNG's decoder is not shown: its texts, and a 16-bit colour
+// picture's transparent colour, which the program applies itself as libpng
+// would take it. The rest is shown as the file holds it: its chunks in their
+// order, their CRCs right.
+void TestImgParser::pngChunksLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QVector<int>>("key"); // red, green, blue; empty for none
+    const QVector<int> none;
+    const QByteArray plain = TestSupport::blankPng(3, 2, 8, 0);
+    const QByteArray text = TestSupport::pngChunk("tEXt", QByteArray("Comment\0hello", 13));
+    const QByteArray zText =
+        TestSupport::pngChunk("zTXt", QByteArray("k\0\0", 3) + TestSupport::deflatedRun(1000, 'a'));
+    const QByteArray iText = TestSupport::pngChunk("iTXt", QByteArray("k\0\0\0\0\0", 6) + "text");
+    const QByteArray palette = TestSupport::pngChunk("sPLT", QByteArray("p\0\x08", 3) + QByteArray(6, '\1'));
+    const QByteArray gamma = TestSupport::pngChunk("gAMA", QByteArray("\0\0\xb1\x8f", 4));
+    const auto beforeEnd = [](QByteArray png, const QByteArray &chunks) { return png.insert(png.size() - 12, chunks); };
+    QTest::newRow("a text") << TestSupport::withChunksAfterHeader(plain, text) << plain << none;
+    QTest::newRow("texts among other chunks, before the picture and after it")
+        << beforeEnd(TestSupport::withChunksAfterHeader(plain, text + palette + zText + gamma + iText), text)
+        << TestSupport::withChunksAfterHeader(plain, palette + gamma) << none;
+
+    const QVector<quint16> samples{0, 0, 0, 0x1234, 0x5678, 0x9abc, 0xffff, 0xffff, 0xffff,
+                                   0x1234, 0x5678, 0x9abc, 0, 0, 1, 7, 7, 7};
+    const auto colour16 = [&samples](const QByteArray &chunks) {
+        return TestSupport::pngOfSamples(3, 2, 16, 2, samples, chunks);
+    };
+    const QByteArray key = transparentColour(0x1234, 0x5678, 0x9abc);
+    const QByteArray other = transparentColour(7, 7, 7);
+    QByteArray badCrc = key;
+    badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 1);
+    const QByteArray fourBytes = TestSupport::pngChunk("tRNS", QByteArray("\0\1\0\2", 4));
+    const QVector<int> keyed{0x1234, 0x5678, 0x9abc};
+    QTest::newRow("16-bit colour: its transparent colour") << colour16(key) << colour16({}) << keyed;
+    QTest::newRow("16-bit colour: the first of two") << colour16(key + other) << colour16({}) << keyed;
+    // libpng takes none of these; a later one it takes.
+    QTest::newRow("16-bit colour: a transparent colour of a wrong CRC, then one right")
+        << colour16(badCrc + key) << colour16({}) << keyed;
+    QTest::newRow("16-bit colour: a transparent colour of 4 bytes, then one of 6")
+        << colour16(fourBytes + key) << colour16({}) << keyed;
+    QTest::newRow("16-bit colour: a transparent colour of 4 bytes") << colour16(fourBytes) << colour16({}) << none;
+    QTest::newRow("16-bit colour: a transparent colour after the picture")
+        << beforeEnd(colour16({}), key) << colour16({}) << none;
+    QTest::newRow("16-bit colour: a transparent colour and texts")
+        << TestSupport::withChunksAfterHeader(colour16(gamma + key), text) << colour16(gamma) << keyed;
+    // Read right by Qt's reader: shown.
+    const QVector<quint16> grey{0, 1, 2, 3, 4, 5};
+    const QByteArray greyKey = TestSupport::pngChunk("tRNS", QByteArray("\0\2", 2));
+    QTest::newRow("16-bit grey: its transparent grey") << TestSupport::pngOfSamples(3, 2, 16, 0, grey, greyKey)
+                                                       << TestSupport::pngOfSamples(3, 2, 16, 0, grey, greyKey)
+                                                       << none;
+    const QByteArray colour8 = TestSupport::pngOfSamples(3, 2, 8, 2, QVector<quint16>(18, 7), other);
+    QTest::newRow("8-bit colour: its transparent colour") << colour8 << colour8 << none;
+}
+
+void TestImgParser::pngChunksLeftOut()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(QByteArray, shown);
+    QFETCH(QVector<int>, key);
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "png", header));
+    QCOMPARE(shownOf(png, header), shown);
+    QCOMPARE(header.colourKey.present, !key.isEmpty());
+    if (!key.isEmpty())
+        QCOMPARE((QVector<int>{header.colourKey.red, header.colourKey.green, header.colourKey.blue}), key);
+}
+
+namespace {
+// A picture's 8-bit colour samples, row by row, times 257 for 16 bits: the
+// same colours, exactly, at either depth.
+QVector<quint16> samplesOf(const QImage &picture, int factor)
+{
+    QVector<quint16> samples;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            samples << quint16(qRed(c) * factor) << quint16(qGreen(c) * factor) << quint16(qBlue(c) * factor);
+        }
+    }
+    return samples;
+}
+} // namespace
+
+// A 16-bit colour PNG with a transparent colour comes in as its 8-bit twin:
+// the same pixels (the key's transparent), the same job, every time, on every
+// road. Qt's reader alone reads it as three channels into four, the rest of
+// each row what its memory held.
+void TestImgParser::colourKeyAsAn8BitPicture_data()
+{
+    QTest::addColumn<QByteArray>("sixteen");
+    QTest::addColumn<QByteArray>("eight");
+    // A dark bar on a black key: only the bar burns.
+    QImage bar = filled(64, 32, Qt::black, QImage::Format_RGB32);
+    QPainter(&bar).fillRect(8, 12, 48, 8, QColor(40, 40, 40));
+    const auto pair = [](const QImage &picture, QRgb key, int offBy) {
+        const QByteArray sixteen = TestSupport::pngOfSamples(
+            picture.width(), picture.height(), 16, 2, samplesOf(picture, 257),
+            transparentColour(quint16(qRed(key) * 257 + offBy), quint16(qGreen(key) * 257),
+                              quint16(qBlue(key) * 257)));
+        const QByteArray keyed8 = TestSupport::pngOfSamples(
+            picture.width(), picture.height(), 8, 2, samplesOf(picture, 1),
+            offBy ? QByteArray() : transparentColour(quint16(qRed(key)), quint16(qGreen(key)), quint16(qBlue(key))));
+        return QPair<QByteArray, QByteArray>(sixteen, keyed8);
+    };
+    QPair<QByteArray, QByteArray> files = pair(bar, qRgb(0, 0, 0), 0);
+    QTest::newRow("a dark bar on a black key") << files.first << files.second;
+    // A photo with a disc of the key's colour.
+    QImage photo = detailedGrey(120, 80).convertToFormat(QImage::Format_RGB32);
+    QPainter(&photo).fillRect(30, 20, 40, 30, QColor(200, 100, 50));
+    files = pair(photo, qRgb(200, 100, 50), 0);
+    QTest::newRow("a photo with a patch of the key's colour") << files.first << files.second;
+    // Compared at all 16 bits: a key one step off the patch leaves it opaque.
+    files = pair(photo, qRgb(200, 100, 50), 1);
+    QTest::newRow("a key one step off at 16 bits") << files.first << files.second;
+}
+
+void TestImgParser::colourKeyAsAn8BitPicture()
+{
+    QFETCH(QByteArray, sixteen);
+    QFETCH(QByteArray, eight);
+    const QString sixteenPath = TestSupport::writeFile(m_dir.filePath("key16.png"), sixteen);
+    const QString eightPath = TestSupport::writeFile(m_dir.filePath("key8.png"), eight);
+    QImage fromSixteen, fromEight;
+    QVERIFY(ImgParser::readImageFile(sixteenPath, fromSixteen));
+    QVERIFY(ImgParser::readImageFile(eightPath, fromEight));
+    QCOMPARE(fromSixteen.convertToFormat(QImage::Format_ARGB32), fromEight.convertToFormat(QImage::Format_ARGB32));
+    const QStringList job = jobOf(sixteenPath);
+    QCOMPARE(job, jobOf(eightPath));
+    QCOMPARE(jobOf(sixteenPath), job);
+    ColorParam param;
+    ImgParser stored(DITHER), storedTwin(DITHER);
+    QCOMPARE(stored.readData(storedData(sixteen)), 0);
+    QCOMPARE(storedTwin.readData(storedData(eight)), 0);
+    QCOMPARE(stored.createGCode(1, 0, 0, 1, 0, 0, {&param}), storedTwin.createGCode(1, 0, 0, 1, 0, 0, {&param}));
+    QCOMPARE(browserPicture(sixteen).convertToFormat(QImage::Format_ARGB32),
+             browserPicture(eight).convertToFormat(QImage::Format_ARGB32));
+}
+
+// Files whose decoding once took seconds or hundreds of megabytes, loaded
+// within a bound as their twins without what made it so: the same size and
+// job on the file road, the same pixels on a browser project's.
+void TestImgParser::loadsAsItsTwinWithinBounds_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("twin");
+    const QString file = QStringLiteral("raster-job");
+    const QString stored = QStringLiteral("raster-data");
+    const QString browser = QStringLiteral("raster-browser");
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        return TestSupport::writeFile(m_dir.filePath(name), bytes);
+    };
+    const QString pixel = write(QStringLiteral("pixel.png"), TestSupport::blankPng(1, 1, 8, 0));
+    // Texts Qt's reader would inflate and keep, each just under libpng's cap.
+    const QString texts = write(QStringLiteral("texts.png"), TestSupport::pngWithTexts("zTXt", 10, 7999000));
+    QTest::newRow("1 x 1 PNG of 10 zTXt of 8 MB") << file << texts << pixel;
+    QTest::newRow("stored: 1 x 1 PNG of 10 zTXt of 8 MB") << stored << texts << pixel;
+    QTest::newRow("browser: 1 x 1 PNG of 10 zTXt of 8 MB") << browser << texts << pixel;
+    QByteArray keywords;
+    const QByteArray keyword = TestSupport::pngChunk("tEXt", QByteArray(7900000, 'k'));
+    for (int i = 0; i < 8; ++i)
+        keywords += keyword;
+    QTest::newRow("1 x 1 PNG of 8 texts of 7.9 MB without their keywords' end")
+        << file
+        << write(QStringLiteral("keywords.png"),
+                 TestSupport::withChunksAfterHeader(TestSupport::blankPng(1, 1, 8, 0), keywords))
+        << pixel;
+    QTest::newRow("1 x 1 PNG of 40 zTXt beyond libpng's cap")
+        << file << write(QStringLiteral("dropped.png"), TestSupport::pngWithTexts("zTXt", 40, 9000000)) << pixel;
+    const QByteArray small = encoded(detailedGrey(8, 8), "png");
+    const QString smallTwin = write(QStringLiteral("small.png"), small);
+    for (const char *type : {"zTXt", "iTXt"}) {
+        const QString path = write(QStringLiteral("small_%1.png").arg(QLatin1String(type)),
+                                   TestSupport::withChunksAfterHeader(small, textChunks(type, 7, 7900000)));
+        const QByteArray name = QByteArray("8 x 8 PNG of 7 ") + type + " of 7.9 MB";
+        QTest::newRow(name.constData()) << file << path << smallTwin;
+        QTest::newRow(("stored: " + name).constData()) << stored << path << smallTwin;
+        QTest::newRow(("browser: " + name).constData()) << browser << path << smallTwin;
+    }
+    const QByteArray photo = encoded(detailedGrey(1200, 675), "png");
+    const QByteArray longText = TestSupport::pngChunk("tEXt", QByteArray("k\0", 2) + QByteArray(64 << 20, 'a'));
+    QTest::newRow("1200 x 675 PNG of a tEXt of 64 MB")
+        << file << write(QStringLiteral("long_text.png"), TestSupport::withChunksAfterHeader(photo, longText))
+        << write(QStringLiteral("photo.png"), photo);
+    // Of a transparent colour at 16 bits: its 8-bit twin.
+    QImage bar = filled(64, 32, Qt::black, QImage::Format_RGB32);
+    QPainter(&bar).fillRect(8, 12, 48, 8, QColor(40, 40, 40));
+    const QString sixteen = write(QStringLiteral("key16.png"),
+                                  TestSupport::pngOfSamples(64, 32, 16, 2, samplesOf(bar, 257),
+                                                            transparentColour(0, 0, 0)));
+    const QString eight = write(QStringLiteral("key8.png"), TestSupport::pngOfSamples(64, 32, 8, 2, samplesOf(bar, 1),
+                                                                                       transparentColour(0, 0, 0)));
+    QTest::newRow("64 x 32 16-bit colour PNG of a black key") << file << sixteen << eight;
+    QTest::newRow("stored: 64 x 32 16-bit colour PNG of a black key") << stored << sixteen << eight;
+    QTest::newRow("browser: 64 x 32 16-bit colour PNG of a black key") << browser << sixteen << eight;
+}
+
+void TestImgParser::loadsAsItsTwinWithinBounds()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, path);
+    QFETCH(QString, twin);
+    QVERIFY(!path.isEmpty() && !twin.isEmpty());
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({road, path}, 60, 4096);
+    const TestSupport::ST_BOUNDED_RUN twinRun = TestSupport::runBounded({road, twin}, 60, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    QVERIFY2(twinRun.finished, twinRun.output.constData());
+    QVERIFY(!run.output.startsWith("refused"));
+    QCOMPARE(run.output, twinRun.output);
+    QVERIFY2(run.wallMs < 10000, qPrintable(QString::number(run.wallMs))); // hang guard
+    QVERIFY2(run.maxRssMb < 150, qPrintable(QString::number(run.maxRssMb)));
+}
+
+// The pixels the header counts of a GIF's codes are those Qt's reader makes,
+// for every kind of stream it decodes: each frame holds them all, so that
+// they are the pixels it paints.
+void TestImgParser::gifCodesCountedAsQtDecodes_data()
+{
+    QTest::addColumn<int>("codeSize");
+    QTest::addColumn<QVector<int>>("codes");
+    // Past the first sub-block: there Qt's reader takes a code it fails on
+    // for no picture at all, beyond it for the end of the picture.
+    QVector<int> padding;
+    for (int i = 0; i < 400; ++i)
+        padding << 4 << 1;
+    QTest::newRow("colours, then ever longer entries") << 2 << QVector<int>{4, 0, 6, 7, 8, 9, 1, 2, 5};
+    // Code size 2: clear 4, end 5, the first entry 6.
+    QTest::newRow("a first code of no colour: one pixel, and an entry of it")
+        << 2 << QVector<int>{4, 6, 0, 7, 8, 9, 5};
+    QTest::newRow("a first code of no colour, entered later")
+        << 2 << QVector<int>{4, 7, 0, 1, 6, 6, 2, 5};
+    QTest::newRow("an entry of a first code of no colour, used") << 2 << padding + QVector<int>{4, 6, 0, 6, 1, 5};
+    // Codes of 4 bits from the entry 8 on: 12 above the next entry, entered
+    // as the fifth code after it.
+    QTest::newRow("a code above the next entry, entered later")
+        << 2 << QVector<int>{4, 0, 1, 2, 12, 3, 0, 1, 2, 9, 5};
+    QTest::newRow("a code above the next entry, used again at once")
+        << 2 << padding + QVector<int>{4, 0, 1, 2, 12, 12, 5};
+    QTest::newRow("an entry of itself, used") << 2 << padding + QVector<int>{4, 0, 7, 1, 7, 5};
+    // Code size 0: clear 1, end 2, the first entry 3, codes of 1 bit at first.
+    QTest::newRow("code size 0") << 0 << QVector<int>{1, 0, 0, 3, 4, 5, 6, 0, 2};
+    QTest::newRow("code size 0, the last byte's bits read as codes") << 0 << QVector<int>{1, 0, 1, 0};
+    QTest::newRow("code size 1") << 1 << QVector<int>{2, 0, 1, 4, 5, 6, 3};
+    // Code size 12: codes of 13 bits, no entry ever made.
+    QTest::newRow("code size 12") << 12 << QVector<int>{4096, 5, 4100, 7, 8191, 4097};
+    QTest::newRow("no clear code at the start, two in a row later")
+        << 2 << QVector<int>{0, 1, 6, 4, 4, 2, 3, 6, 5};
+    QTest::newRow("the end code within a sub-block") << 2 << QVector<int>{4, 0, 1, 5, 6, 7, 8, 9};
+    QTest::newRow("no end code") << 2 << QVector<int>{4, 0, 1, 6, 7, 8};
+    QVector<int> full{4, 0};
+    for (int i = 0; i < 4090; ++i)
+        full << i % 4;
+    for (int i = 0; i < 20; ++i)
+        full << 4095;
+    full << 4 << 3 << 1 << 6 << 5;
+    QTest::newRow("a full table, its last entry, a clear code") << 2 << full;
+}
+
+void TestImgParser::gifCodesCountedAsQtDecodes()
+{
+    QFETCH(int, codeSize);
+    QFETCH(QVector<int>, codes);
+    QByteArray gif = TestSupport::gifOfPictureData(256, 256, TestSupport::gifPictureData(codeSize, codes));
+    QBuffer buffer(&gif);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "gif", header));
+    QImageReader reader(&buffer, "gif");
+    const QImage decoded = reader.read().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!decoded.isNull());
+    qint64 painted = 0;
+    for (int y = 0; y < decoded.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+        painted += std::count_if(line, line + decoded.width(), [](QRgb p) { return (p & 0xFFFFFF) != 0; });
+    }
+    QVERIFY(painted > 0);
+    QVERIFY(painted < 256 * 256);
+    QCOMPARE(header.codePixels, painted);
 }
 
 // Comments and metadata past the first 256 of their kind are left out
@@ -1593,6 +2035,21 @@ void TestImgParser::decoderWork_data()
                                                       << QByteArray("gif") << QSize(65535, 65535) << 0 << none;
     QTest::newRow("GIF: one pixel") << TestSupport::gifWithScreen(10, 10) << QByteArray("gif") << QSize() << 0
                                     << none;
+    // However the codes start: a few pixels more or fewer than the rows above.
+    const struct {
+        const char *name;
+        TestSupport::EN_GIF_START start;
+    } starts[] = {{"a first code of no colour", TestSupport::GIF_START_NO_COLOUR},
+                  {"a code above the next entry", TestSupport::GIF_START_ABOVE_NEXT},
+                  {"codes of size 0", TestSupport::GIF_START_CODE_SIZE_0}};
+    for (const auto &row : starts) {
+        QTest::newRow((QByteArray("GIF: codes of 388 million pixels, ") + row.name).constData())
+            << TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 97000, row.start) << QByteArray("gif") << QSize() << 0
+            << none;
+        QTest::newRow((QByteArray("GIF: codes of 401 million pixels, ") + row.name).constData())
+            << TestSupport::gifOfLongCodes(1, 1, 65535, 65535, 100000, row.start) << QByteArray("gif")
+            << QSize(65535, 65535) << 0 << none;
+    }
     const QImage grey = filled(64, 48, Qt::gray, QImage::Format_RGB32);
     const QByteArray jpeg = encoded(grey, "jpeg");
     QTest::newRow("JPEG: 256 comments, all shown") << TestSupport::jpegWithMarkers(jpeg, 0xFE, 256, "\xff\xc0")

@@ -84,8 +84,14 @@ private slots:
                                 << QString();
         QTest::newRow("missing png") << "missing.png" << QByteArray() << int(LOAD_STATE_LOAD_FAILED)
                                      << "load failed" << QString();
-        QTest::newRow("garbage png") << "garbage.png" << garbage << int(LOAD_STATE_LOAD_FAILED) << "load failed"
-                                     << QStringLiteral("読み込みに失敗しました");
+        // Content no reader of the program's takes, whatever its name says.
+        QTest::newRow("garbage png") << "garbage.png" << garbage << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+                                     << "not an image this program reads"
+                                     << QStringLiteral("このプログラムで読める画像ではありません");
+        QTest::newRow("a GIF of a wrong signature") << "screen.gif"
+                                                    << "XIF89a" + TestSupport::gifWithScreen(16383, 16383).mid(6)
+                                                    << int(LOAD_STATE_UNSUPPORTED_FORMAT)
+                                                    << "not an image this program reads" << QString();
         // A file that may be sound says why it is refused.
         QFile huge(TestSupport::dataDir() + QStringLiteral("/raster/huge_declared.png"));
         QVERIFY(huge.open(QIODevice::ReadOnly));
@@ -95,7 +101,7 @@ private slots:
                                    << QStringLiteral("大きすぎて読み込めません：20000 x 20000 ピクセル");
         QTest::newRow("cut short: broken, not too large")
             << "cut.png" << hugePng.left(hugePng.size() / 2) << int(LOAD_STATE_LOAD_FAILED) << "load failed"
-            << QString();
+            << QStringLiteral("読み込みに失敗しました");
         // Content of another format named .png, refused by that format's name.
         QImage picture(16, 16, QImage::Format_ARGB32);
         picture.fill(Qt::black);
@@ -158,9 +164,6 @@ private slots:
         QTest::newRow("a progressive JPEG of 501 scans")
             << "scans.jpg" << TestSupport::progressiveJpeg(64, 48, 501) << int(LOAD_STATE_TOO_LARGE)
             << "too large to load: 64 x 48 pixels" << QString();
-        QTest::newRow("a PNG of 10 texts of 8 MB") << "texts.png" << TestSupport::pngWithTexts("zTXt", 10, 7999000)
-                                                   << int(LOAD_STATE_TOO_MUCH_TEXT) << "too much text to load"
-                                                   << QStringLiteral("テキストが多すぎて読み込めません");
         // Qt's icon reader takes its first bytes for a cursor's: not surely an icon.
         QTest::newRow("a TGA named bmp") << "picture.bmp" << TestSupport::tgaBytes(false)
                                          << int(LOAD_STATE_UNSUPPORTED_FORMAT) << "not an image this program reads"

@@ -1124,10 +1124,6 @@ Continue?</translation>
         <source>not an image this program reads</source>
         <translation>not an image this program reads</translation>
     </message>
-    <message>
-        <source>too much text to load</source>
-        <translation>too much text to load</translation>
-    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

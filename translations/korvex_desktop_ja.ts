@@ -1124,10 +1124,6 @@ Continue?</source>
         <source>not an image this program reads</source>
         <translation>このプログラムで読める画像ではありません</translation>
     </message>
-    <message>
-        <source>too much text to load</source>
-        <translation>テキストが多すぎて読み込めません</translation>
-    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

@@ -5,22 +5,34 @@
 //   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
 //                                   or when the file is not loaded "refused" and why: "too
-//                                   large W x H", "format NAME" (or "format" unnamed), "texts"
+//                                   large W x H", "format NAME" (or "format" unnamed)
+//   boundedWork raster-job FILE     loads a raster file: width height and a checksum of its
+//                                   G-code, or "refused"
 //   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
-//                                   image data: width height, or "refused"
+//                                   image data: width height and a checksum of its
+//                                   G-code, or "refused"
 //   boundedWork raster-browser FILE reads the file's bytes as a browser project's
-//                                   picture is read: width height, or "refused"
+//                                   picture is read: width height and a checksum of its
+//                                   pixels in 32-bit colour, or "refused"
 #include "common/colorParam.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonObject>
 #include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+QByteArray checksum(const QStringList &job)
+{
+    return QCryptographicHash::hash(job.join(QString()).toLatin1(), QCryptographicHash::Sha1).toHex();
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -55,13 +67,21 @@ int main(int argc, char **argv)
                 out << " too large " << refusal.size.width() << " x " << refusal.size.height();
             else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT)
                 out << " format" << (refusal.format.isEmpty() ? "" : " ") << refusal.format;
-            else if (refusal.reason == ImgParser::LOAD_REFUSAL_TEXTS)
-                out << " texts";
             out << '\n';
             return 0;
         }
         const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);
         out << parser.getWidth() << ' ' << parser.getHeight() << ' ' << job.size() << '\n';
+        return 0;
+    }
+    if (what == QLatin1String("raster-job")) {
+        ImgParser parser(0);
+        if (!parser.loadFile(path)) {
+            out << "refused\n";
+            return 0;
+        }
+        out << parser.getWidth() << ' ' << parser.getHeight() << ' '
+            << checksum(parser.createGCode(1, 0, 0, 1, 0, 0, params)) << '\n';
         return 0;
     }
     if (what == QLatin1String("raster-data")) {
@@ -73,7 +93,8 @@ int main(int argc, char **argv)
         if (parser.readData(obj) != 0)
             out << "refused\n";
         else
-            out << parser.getWidth() << ' ' << parser.getHeight() << '\n';
+            out << parser.getWidth() << ' ' << parser.getHeight() << ' '
+                << checksum(parser.createGCode(1, 0, 0, 1, 0, 0, params)) << '\n';
         return 0;
     }
     if (what == QLatin1String("raster-browser")) {
@@ -84,10 +105,17 @@ int main(int argc, char **argv)
         buffer.setData(file.readAll());
         buffer.open(QIODevice::ReadOnly);
         QImage image;
-        if (!ImgParser::readImage(&buffer, "PNG", image))
+        if (!ImgParser::readImage(&buffer, "PNG", image)) {
             out << "refused\n";
-        else
-            out << image.width() << ' ' << image.height() << '\n';
+        } else {
+            const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+            out << image.width() << ' ' << image.height() << ' '
+                << QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(argb.constBits()),
+                                                       int(argb.sizeInBytes())),
+                                            QCryptographicHash::Sha1)
+                       .toHex()
+                << '\n';
+        }
         return 0;
     }
     return 2;

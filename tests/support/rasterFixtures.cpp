@@ -105,6 +105,34 @@ QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colour
         + pngChunk("IDAT", deflatedZeros(rowBytes * height)) + pngChunk("IEND", QByteArray());
 }
 
+QByteArray TestSupport::pngOfSamples(int width, int height, int bitDepth, int colourType,
+                                     const QVector<quint16> &samples, const QByteArray &chunksBeforeData)
+{
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        rows += '\0'; // no filter
+        for (int i = 0; i < width * channels; ++i) {
+            const quint16 v = samples.value(y * width * channels + i);
+            if (bitDepth == 16)
+                rows += char(v >> 8);
+            rows += char(v & 0xFF);
+        }
+    }
+    uLongf deflatedLength = compressBound(uLong(rows.size()));
+    QByteArray deflated(int(deflatedLength), '\0');
+    compress(reinterpret_cast<Bytef *>(deflated.data()), &deflatedLength,
+             reinterpret_cast<const Bytef *>(rows.constData()), uLong(rows.size()));
+    deflated.truncate(int(deflatedLength));
+    QByteArray ihdr(13, '\0');
+    qToBigEndian(quint32(width), ihdr.data());
+    qToBigEndian(quint32(height), ihdr.data() + 4);
+    ihdr[8] = char(bitDepth);
+    ihdr[9] = char(colourType);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + chunksBeforeData
+        + pngChunk("IDAT", deflated) + pngChunk("IEND", QByteArray());
+}
+
 namespace {
 void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
 {
@@ -581,8 +609,86 @@ QByteArray TestSupport::withChunksAfterHeader(const QByteArray &png, const QByte
     return png.left(33) + chunks + png.mid(33);
 }
 
+namespace {
+// The width of each code of a frame's picture data as Qt's reader reads it:
+// one bit more than the minimum code size, widened as entries are made up to
+// 12 bits. The first code after a clear code makes no entry; each later one
+// makes one.
+class GifWidths
+{
+public:
+    explicit GifWidths(int codeSize)
+        : m_codeSize(codeSize)
+        , m_clear(1 << codeSize)
+    {
+        reset();
+    }
+    int width() const { return m_width; }
+    int next() const { return m_next; }
+    void after(int code)
+    {
+        if (code == m_clear) {
+            if (!m_first)
+                reset();
+            m_first = true;
+        } else if (m_first) {
+            m_first = false;
+        } else if (m_next < 4096 && ++m_next >= m_limit && m_limit < 4096) {
+            m_limit *= 2;
+            ++m_width;
+        }
+    }
+
+private:
+    void reset()
+    {
+        m_width = m_codeSize + 1;
+        m_limit = 2 * m_clear;
+        m_next = m_clear + 2;
+    }
+    int m_codeSize;
+    int m_clear;
+    int m_width = 0;
+    int m_limit = 0;
+    int m_next = 0;
+    bool m_first = true;
+};
+} // namespace
+
+QByteArray TestSupport::gifPictureData(int codeSize, const QVector<int> &codes)
+{
+    GifWidths widths(codeSize);
+    GifCodes data;
+    for (const int code : codes) {
+        if (code >= 1 << widths.width())
+            qFatal("GIF code %d written in %d bits", code, widths.width());
+        data.put(code, widths.width());
+        widths.after(code);
+    }
+    return char(codeSize) + data.blocks();
+}
+
+QByteArray TestSupport::gifOfPictureData(int width, int height, const QByteArray &pictureData)
+{
+    QByteArray gif("GIF89a", 6);
+    appendLittleEndian(gif, quint32(width), 2);
+    appendLittleEndian(gif, quint32(height), 2);
+    gif += QByteArray("\xf7\0\0", 3);
+    for (int i = 0; i < 256; ++i) {
+        gif += char(i);
+        gif += char(255 - i);
+        gif += char(128);
+    }
+    gif += ',';
+    appendLittleEndian(gif, 0, 4);
+    appendLittleEndian(gif, quint32(width), 2);
+    appendLittleEndian(gif, quint32(height), 2);
+    gif += '\0';
+    return gif + pictureData + ';';
+}
+
 QByteArray TestSupport::gifOfLongCodes(int screenWidth, int screenHeight, int frameWidth, int frameHeight,
-                                       int codes)
+                                       int codes, EN_GIF_START start)
 {
     QByteArray gif("GIF89a", 6);
     appendLittleEndian(gif, quint32(screenWidth), 2);
@@ -594,25 +700,31 @@ QByteArray TestSupport::gifOfLongCodes(int screenWidth, int screenHeight, int fr
     appendLittleEndian(gif, quint32(frameWidth), 2);
     appendLittleEndian(gif, quint32(frameHeight), 2);
     gif += '\0';
-    gif += char(2); // LZW code size: clear 4, end 5, the first entry 6
-    GifCodes data;
-    int width = 3;
-    int next = 6;
-    data.put(4, width);
-    data.put(0, width);
+    // Code size 2: clear 4, end 5, the first entry 6; code size 0: clear 1,
+    // end 2, the first entry 3.
+    const int codeSize = start == GIF_START_CODE_SIZE_0 ? 0 : 2;
+    const int clear = 1 << codeSize;
+    QVector<int> stream{clear};
+    if (start == GIF_START_NO_COLOUR)
+        stream << clear + 2 << 0;
+    else if (start == GIF_START_ABOVE_NEXT)
+        stream << 0 << clear + 3 << 0;
+    else
+        stream << 0;
+    GifWidths widths(codeSize);
+    for (const int code : stream)
+        widths.after(code);
+    // Then the entry about to be made (the last one and one pixel more), a
+    // colour where the code's width cannot hold it yet, or once the table is
+    // full its last entry.
     for (int i = 1; i < codes; ++i) {
-        // The entry about to be made (the last one and one pixel more), or
-        // once the table is full its last entry.
-        if (next < 4096) {
-            data.put(next, width);
-            if (++next == 1 << width && width < 12)
-                ++width;
-        } else {
-            data.put(4095, width);
-        }
+        const int next = widths.next();
+        const int code = next >= 4096 ? 4095 : next < 1 << widths.width() ? next : 0;
+        stream << code;
+        widths.after(code);
     }
-    data.put(5, width);
-    return gif + data.blocks() + ';';
+    stream << clear + 1;
+    return gif + gifPictureData(codeSize, stream) + ';';
 }
 
 QByteArray TestSupport::jpegWithMarkers(const QByteArray &jpeg, int marker, int count, const QByteArray &before)

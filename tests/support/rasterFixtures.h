@@ -34,6 +34,12 @@ QByteArray deflatedRun(qint64 count, char byte);
 QByteArray blankPng(int width, int height, int bitDepth, int colourType,
                     const QByteArray &chunksBeforeData = QByteArray());
 
+// A PNG of the samples given row by row, each pixel's together (width x
+// height x its colour type's channels of them), of 8 or 16 bits each.
+// chunksBeforeData go between IHDR and IDAT (a transparent colour).
+QByteArray pngOfSamples(int width, int height, int bitDepth, int colourType, const QVector<quint16> &samples,
+                        const QByteArray &chunksBeforeData = QByteArray());
+
 // A GIF whose logical screen is width x height, holding one frame of 1 x 1
 // pixel at frameLeft, frameTop: 35 bytes.
 QByteArray gifWithScreen(int width, int height, int frameLeft = 0, int frameTop = 0);
@@ -103,12 +109,32 @@ QByteArray gzipped(const QByteArray &bytes);
 // A PNG with the chunks put right after its IHDR, before everything else.
 QByteArray withChunksAfterHeader(const QByteArray &png, const QByteArray &chunks);
 
+// How the long codes of gifOfLongCodes start after their clear code: with a
+// colour, as encoders write them, or as files made to pass a count of their
+// pixels that stops where Qt's reader goes on: with a first code of no
+// colour (the clear code + 2), with a code above the next entry, or at a
+// minimum code size of 0 (clear code 1, end code 2, one colour).
+enum EN_GIF_START { GIF_START_COLOUR, GIF_START_NO_COLOUR, GIF_START_ABOVE_NEXT, GIF_START_CODE_SIZE_0 };
+
 // A GIF whose logical screen is screenWidth x screenHeight and whose one
 // frame declares frameWidth x frameHeight, its picture data codes ever
 // longer runs of one colour, each code one pixel longer than the one before
 // (up to 4093) and then the longest again: codes of about 12 bits standing
 // for some 4000 pixels each.
-QByteArray gifOfLongCodes(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int codes);
+QByteArray gifOfLongCodes(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int codes,
+                          EN_GIF_START start = GIF_START_COLOUR);
+
+// A frame's picture data: the minimum code size, then the codes, each as
+// wide as Qt's reader then reads it (one bit more than the size, widened as
+// entries are made up to 12 bits), in sub-blocks. A code too wide for its
+// place is a fault of the test.
+QByteArray gifPictureData(int codeSize, const QVector<int> &codes);
+
+// A GIF of one frame of width x height at the screen's corner holding the
+// picture data, with a global table of 256 colours of which none is black:
+// every pixel its codes make shows against the black Qt's reader fills the
+// rest of the picture with.
+QByteArray gifOfPictureData(int width, int height, const QByteArray &pictureData);
 
 // A JPEG with count empty segments of the marker (0xFE a comment, 0xE1 to
 // 0xEF application data) put right before the first place of the bytes

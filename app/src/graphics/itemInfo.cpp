@@ -201,8 +201,6 @@ int ItemInfo::createFrame(const QString &path)
             } else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT) {
                 state = LOAD_STATE_UNSUPPORTED_FORMAT;
                 m_refusedFormat = refusal.format;
-            } else if (refusal.reason == ImgParser::LOAD_REFUSAL_TEXTS) {
-                state = LOAD_STATE_TOO_MUCH_TEXT;
             }
         }
         delete parser;
@@ -477,8 +475,6 @@ QString ItemInfo::loadFailureText(int state) const
         if (m_refusedFormat.isEmpty())
             return QObject::tr("not an image this program reads");
         return QObject::tr("unsupported image format: %1").arg(QString::fromLatin1(m_refusedFormat));
-    case LOAD_STATE_TOO_MUCH_TEXT:
-        return QObject::tr("too much text to load");
     default:
         return loadStateText(state);
     }

@@ -24,13 +24,11 @@ enum EN_LOAD_STATE {
     LOAD_STATE_NOT_LOADED = 4,
     LOAD_STATE_TOO_SMALL = 5,
     // A raster file that may be sound but is refused before decoding: its
-    // decode would take too much memory or time, its content is of a format
-    // the program does not read, or its texts would take too much memory.
-    // Its reason names the size, or the format where the content is surely
-    // of it.
+    // decode would take too much memory or time, or its content is of a
+    // format the program does not read. Its reason names the size, or the
+    // format where the content is surely of it.
     LOAD_STATE_TOO_LARGE = 6,
-    LOAD_STATE_UNSUPPORTED_FORMAT = 7,
-    LOAD_STATE_TOO_MUCH_TEXT = 8
+    LOAD_STATE_UNSUPPORTED_FORMAT = 7
 };
 
 // One piece of artwork placed on the work area: its parser, its frame on the

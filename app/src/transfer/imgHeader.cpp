@@ -124,78 +124,6 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return (a + b - 1) / b;
 }
 
-// What counts as more than any budget: the most cappedProduct gives.
-constexpr qint64 BEYOND_ANY_BUDGET = qint64(1) << 60;
-
-// libpng, as Qt's reader sets it up, handles this many text and suggested
-// palette chunks, wherever they lie, and drops every later one unread: the
-// first of them take its slots even when it then drops them.
-constexpr int PNG_TEXT_SLOTS = 998;
-// A compressed text it keeps takes at most this much inflated, with its
-// keyword, the fields before the text and a terminator; a longer one it drops.
-constexpr qint64 PNG_TEXT_CAP = 8000000;
-// Held for each character of text while the picture decodes: libpng's copy,
-// the reader's text, its line of the description and its copies, all but
-// the first of 16 bits (measured up to 8.4).
-constexpr qint64 PNG_TEXT_BYTES = 9;
-// Inflating texts, kept or dropped, beyond this much takes a noticeable
-// time; the texts the budget holds take less.
-constexpr qint64 PNG_INFLATE_LIMIT = qint64(64) * 1024 * 1024;
-
-// Inflates the texts of a PNG, one after the other, in one stream and buffer.
-class TextInflater
-{
-public:
-    TextInflater()
-        : m_out(BLOCK)
-    {
-        m_ready = inflateInit(&m_z) == Z_OK;
-    }
-    ~TextInflater()
-    {
-        if (m_ready)
-            inflateEnd(&m_z);
-    }
-    TextInflater(const TextInflater &) = delete;
-    TextInflater &operator=(const TextInflater &) = delete;
-
-    // What the zlib stream of length bytes from at inflates to, counted up to
-    // cap + 1; -1 when the stream is broken or ends before it is whole.
-    // work grows by what was inflated.
-    qint64 inflatedLength(HeaderBytes &in, qint64 at, qint64 length, qint64 cap, qint64 &work)
-    {
-        if (!m_ready || inflateReset(&m_z) != Z_OK)
-            return -1;
-        qint64 total = 0;
-        int result = Z_OK;
-        while (result == Z_OK && total <= cap && length > 0) {
-            const QByteArray bytes = in.read(at, std::min<qint64>(length, BLOCK));
-            if (bytes.isEmpty())
-                break;
-            at += bytes.size();
-            length -= bytes.size();
-            m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-            m_z.avail_in = uInt(bytes.size());
-            do {
-                m_z.next_out = m_out.data();
-                m_z.avail_out = uInt(BLOCK);
-                result = inflate(&m_z, Z_NO_FLUSH);
-                total += qint64(BLOCK - m_z.avail_out);
-            } while (result == Z_OK && total <= cap && (m_z.avail_in > 0 || m_z.avail_out == 0));
-        }
-        work += total;
-        if (total > cap)
-            return cap + 1;
-        return result == Z_STREAM_END ? total : -1;
-    }
-
-private:
-    static constexpr qint64 BLOCK = 1 << 16;
-    z_stream m_z {};
-    bool m_ready = false;
-    std::vector<Bytef> m_out;
-};
-
 // Whether a chunk's CRC fits its type and data: libpng drops an ancillary
 // chunk whose CRC does not.
 bool chunkCrcFits(HeaderBytes &in, qint64 at, qint64 length)
@@ -213,50 +141,41 @@ bool chunkCrcFits(HeaderBytes &in, qint64 at, qint64 length)
     return in.u32(at + 8 + length, true, stored) && stored == quint32(crc);
 }
 
-// The characters libpng keeps of a tEXt, zTXt or iTXt chunk of length bytes
-// at data, as it reads them: a tEXt whole, its keyword up to its first zero
-// byte or all of it; of the others a keyword of 1 to 79 characters, then
-// what their fields and text (inflated, within its cap) take, or nothing
-// where one of them is wrong.
-qint64 pngTextLength(HeaderBytes &in, TextInflater &inflater, bool compressed, bool international, qint64 data,
-                     qint64 length, qint64 &work)
+// Held for each range a decoder is not shown: the range here and the span
+// of what it is shown.
+constexpr qint64 SHOWN_RANGE_BYTES = 48;
+
+// Leaves the chunk of length bytes of data at at out of what a PNG's decoder
+// is shown, whole: the chunks it is shown keep their CRCs and their order.
+void leaveOutPngChunk(ST_IMG_HEADER &header, qint64 at, qint64 length)
 {
-    if (!compressed && !international)
-        return length;
-    const qint64 end = data + length;
-    const qint64 keyword = in.find(data, '\0', end) - data;
-    if (keyword < 1 || keyword > 79)
-        return 0;
-    qint64 text = data + keyword + 1;
-    quint32 method = 0;
-    if (international) {
-        // A flag, the method, a language and a translated keyword.
-        quint32 flag = 0;
-        if (!in.u8(text, flag) || !in.u8(text + 1, method) || flag > 1)
-            return 0;
-        compressed = flag == 1;
-        for (int i = 0; i < 2 && text > 0; ++i)
-            text = in.find(i == 0 ? text + 2 : text, '\0', end) + 1;
-        if (text <= 0)
-            return 0;
-    } else {
-        if (!in.u8(text, method))
-            return 0;
-        ++text;
-    }
-    if (!compressed)
-        return length;
-    if (method != 0 || text > end)
-        return 0;
-    const qint64 inflated = inflater.inflatedLength(in, text, end - text, PNG_TEXT_CAP - (text - data) - 1, work);
-    return inflated < 0 || inflated > PNG_TEXT_CAP - (text - data) - 1 ? 0 : (text - data) + inflated;
+    std::vector<ST_IMG_HEADER::ST_RANGE> &ranges = header.leftOut;
+    if (!ranges.empty() && ranges.back().start + ranges.back().length == at)
+        ranges.back().length += 12 + length;
+    else
+        ranges.push_back({at, 12 + length});
+}
+
+// The transparent colour of a 16-bit colour PNG from a tRNS chunk before its
+// picture data, as libpng takes it: the first of 6 bytes whose CRC is right.
+void readColourKey(HeaderBytes &in, qint64 at, qint64 length, ST_IMG_HEADER &header)
+{
+    quint32 red = 0, green = 0, blue = 0;
+    if (header.colourKey.present || length != 6 || !in.u16(at + 8, true, red) || !in.u16(at + 10, true, green)
+        || !in.u16(at + 12, true, blue) || !chunkCrcFits(in, at, length))
+        return;
+    header.colourKey.present = true;
+    header.colourKey.red = quint16(red);
+    header.colourKey.green = quint16(green);
+    header.colourKey.blue = quint16(blue);
 }
 
 // The signature, IHDR as the first chunk, then every chunk up to IEND: Qt's
 // reader allocates and clears what a chunk declares before reading it, so a
 // chunk longer than the rest of the file is refused here. A tRNS chunk
 // before the picture data turns grey and colour into pictures with alpha.
-// Texts are counted as libpng keeps them, before the picture and after it.
+// The texts, before the picture and after it, are left out: the program
+// reads none of them, and Qt's reader would inflate and keep them all.
 bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 {
     quint32 length = 0, w = 0, h = 0, depth = 0, colourType = 0;
@@ -279,10 +198,7 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
 
     bool transparent = false;
     bool pictureData = false;
-    int textSlots = PNG_TEXT_SLOTS;
-    qint64 text = 0;
-    qint64 inflated = 0;
-    TextInflater inflater;
+    const bool sixteenBitColour = colourType == 2 && depth == 16;
     const qint64 end = in.length();
     for (qint64 at = 8; at < end;) {
         // A chunk: its length, type, data and CRC. Of IEND, the last, Qt's
@@ -293,23 +209,21 @@ bool readPng(HeaderBytes &in, ST_IMG_HEADER &header)
             break;
         if (qint64(length) > end - at - 12)
             return false;
-        const bool textChunk = type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt");
         if (type == fourCc("IDAT")) {
             pictureData = true;
         } else if (type == fourCc("tRNS") && !pictureData) {
             transparent = true;
-        } else if ((textChunk || type == fourCc("sPLT")) && textSlots > 0) {
-            --textSlots;
-            // Once the texts are past what inflating may take, the rest
-            // cannot change the outcome.
-            if (textChunk && inflated <= PNG_INFLATE_LIMIT && chunkCrcFits(in, at, length))
-                text += pngTextLength(in, inflater, type == fourCc("zTXt"), type == fourCc("iTXt"), at + 8,
-                                      length, inflated);
+        }
+        if (type == fourCc("tEXt") || type == fourCc("zTXt") || type == fourCc("iTXt")) {
+            leaveOutPngChunk(header, at, length);
+        } else if (type == fourCc("tRNS") && sixteenBitColour) {
+            if (!pictureData)
+                readColourKey(in, at, length, header);
+            leaveOutPngChunk(header, at, length);
         }
         at += 12 + qint64(length);
     }
-    header.textBytes = inflated > PNG_INFLATE_LIMIT ? BEYOND_ANY_BUDGET : cappedProduct(text, PNG_TEXT_BYTES);
-    header.decoderBytes = header.textBytes;
+    header.decoderBytes = cappedProduct(qint64(header.leftOut.size()), SHOWN_RANGE_BYTES);
 
     // As Qt's reader decodes them, measured for every colour type and depth.
     const bool sixteen = depth == 16;
@@ -515,20 +429,53 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
 // budget holds) they take seconds.
 constexpr qint64 GIF_CODE_PIXELS = 400000000;
 
-// The pixels the codes of a frame's picture data from at stand for, as an
-// LZW decoder builds its table (each new entry one pixel longer than the
-// entry before it), up to the end code, an impossible code (on which Qt's
-// reader fails) or the end of the data; counted up to cap.
+// The pixels the codes of a frame's picture data from at stand for, as Qt's
+// reader decodes them, up to the end code, a code it fails on or the end of
+// the data; counted up to cap. Its rules, which take any stream an encoder
+// may write and more: a minimum code size of 0 to 12 (a clear code of 1 to
+// 4096), codes one bit wider, widened as entries are made up to 12 bits;
+// after a clear code (or at the start) any first code but the end stands
+// for one pixel, a code of no colour too, and makes no entry; each later
+// code makes the entry of the code before it and one pixel more; a code at
+// or above the next entry stands for the code before it and that code's
+// first pixel once more. It fails on a code whose chain of entries meets a
+// code not yet entered, or comes back on itself.
 qint64 gifCodePixels(HeaderBytes &in, qint64 at, qint64 cap)
 {
     quint32 codeSize = 0;
-    if (!in.u8(at++, codeSize) || codeSize < 1 || codeSize > 11)
+    if (!in.u8(at++, codeSize) || codeSize > 12)
         return 0;
     const int clear = 1 << codeSize;
-    std::vector<quint16> lengths(4096, 1);
+    const int firstEntry = clear + 2;
+    const int tableSize = 4096;
     int width = int(codeSize) + 1;
-    int next = clear + 2;
-    int previous = -1;
+    int widthLimit = 2 * clear;
+    int next = firstEntry;
+    bool first = true;
+    int previous = 0;
+    // Of each entry the code before it and, once known, the pixels it stands
+    // for: an entry may be made of a code not yet entered, which a later
+    // entry makes good.
+    std::vector<quint16> prefix(tableSize), length(tableSize);
+    std::vector<int> chain;
+    // The pixels a code below the next entry stands for, or -1.
+    const auto pixelsOf = [&](int code) -> qint64 {
+        chain.clear();
+        qint64 pixels = 1;
+        while (code >= firstEntry) {
+            if (code >= next || int(chain.size()) >= tableSize)
+                return -1; // not entered, or a loop
+            if (length[size_t(code)] > 0) {
+                pixels = length[size_t(code)];
+                break;
+            }
+            chain.push_back(code);
+            code = prefix[size_t(code)];
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            length[size_t(*it)] = quint16(++pixels);
+        return pixels;
+    };
     quint32 bits = 0;
     int held = 0;
     qint64 pixels = 0;
@@ -544,23 +491,37 @@ qint64 gifCodePixels(HeaderBytes &in, qint64 at, qint64 cap)
                 bits >>= width;
                 held -= width;
                 if (code == clear) {
-                    width = int(codeSize) + 1;
-                    next = clear + 2;
-                    previous = -1;
+                    // One right after another changes nothing.
+                    if (!first) {
+                        width = int(codeSize) + 1;
+                        widthLimit = 2 * clear;
+                        next = firstEntry;
+                    }
+                    first = true;
                     continue;
                 }
-                if (code == clear + 1 || code > next || (previous < 0 && code >= clear))
+                if (code == clear + 1)
                     return pixels;
-                if (previous < 0) {
+                if (first) {
                     ++pixels;
                     previous = code;
+                    first = false;
                     continue;
                 }
-                pixels += code < next ? lengths[size_t(code)] : lengths[size_t(previous)] + 1;
-                if (next < 4096) {
-                    lengths[size_t(next)] = quint16(lengths[size_t(previous)] + 1);
-                    if (++next == 1 << width && width < 12)
+                const qint64 made = code < next ? pixelsOf(code) : pixelsOf(previous);
+                if (made < 0)
+                    return pixels;
+                pixels += code < next ? made : made + 1;
+                if (next < tableSize) {
+                    // Known at once where the code before it is: a colour or an entry.
+                    prefix[size_t(next)] = quint16(previous);
+                    length[size_t(next)] = previous < firstEntry ? 2
+                        : previous < next && length[size_t(previous)] > 0 ? quint16(length[size_t(previous)] + 1)
+                                                                          : 0;
+                    if (++next >= widthLimit && widthLimit < tableSize) {
+                        widthLimit *= 2;
                         ++width;
+                    }
                 }
                 previous = code;
                 if (pixels > cap)
@@ -602,7 +563,8 @@ bool readGif(HeaderBytes &in, ST_IMG_HEADER &header)
             header.decoderBytes =
                 restore ? std::min<qint64>(frameW, w) * std::min<qint64>(frameH, h) * 4 : 0;
             const qint64 data = at + 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
-            if (gifCodePixels(in, data, GIF_CODE_PIXELS) > GIF_CODE_PIXELS)
+            header.codePixels = gifCodePixels(in, data, GIF_CODE_PIXELS);
+            if (header.codePixels > GIF_CODE_PIXELS)
                 header.costlySize = QSize(int(std::max(frameW, 1u)), int(std::max(frameH, 1u)));
             return true;
         }
@@ -1150,11 +1112,6 @@ qint64 cappedProduct(qint64 a, qint64 b)
     return (a > 0 && b > cap / a) ? cap : std::min(a * b, cap);
 }
 
-bool knowsImgHeader(const QByteArray &format)
-{
-    return headerReaderFor(format) != nullptr;
-}
-
 qint64 bmpRowsHeld(const ST_BMP_ROWS &rows, qint64 fileLength)
 {
     if (rows.rowBytes <= 0)
@@ -1244,6 +1201,41 @@ bool isSurelyImgFormat(QIODevice *device, const QByteArray &format)
         return start == PNG_START || start == 40 || start == 108 || start == 124;
     }
     return false;
+}
+
+QByteArray readableImgFormat(QIODevice *device)
+{
+    if (!device || !device->isOpen() || device->isSequential())
+        return QByteArray();
+    HeaderBytes in(device);
+    // The signatures Qt's readers take as theirs.
+    if (in.startsWith("\x89PNG\r\n\x1a\n", 8))
+        return "png";
+    if (in.startsWith("\xff\xd8", 2))
+        return "jpeg";
+    if (in.startsWith("GIF87a", 6) || in.startsWith("GIF89a", 6))
+        return "gif";
+    if (in.startsWith("BM", 2))
+        return "bmp";
+    if (in.startsWith("II*\0", 4) || in.startsWith("MM\0*", 4) || in.startsWith("II+\0", 4)
+        || in.startsWith("MM\0+", 4))
+        return "tiff";
+    return QByteArray();
+}
+
+QByteArray otherImgFormat(QIODevice *device)
+{
+    // A portable bitmap's kind by its number: P1 and P4 bitmaps, P2 and P5
+    // grey maps, P3 and P6 pixel maps.
+    if (isSurelyImgFormat(device, "ppm")) {
+        const QByteArray kind = device->peek(2);
+        return kind == "P1" || kind == "P4" ? "pbm" : kind == "P2" || kind == "P5" ? "pgm" : "ppm";
+    }
+    for (const char *format : {"mng", "icns", "webp", "xpm", "svg", "svgz", "xbm", "wbmp", "tga", "ico"}) {
+        if (isSurelyImgFormat(device, format))
+            return format;
+    }
+    return QByteArray();
 }
 
 bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &header)

@@ -23,12 +23,9 @@ struct ST_IMG_HEADER {
     // What the decoder holds besides the picture: the coefficients of a
     // progressive JPEG, a TIFF strip, the frame a GIF keeps to restore, the
     // two decodes that tell what a run-length BMP's runs skip, the palette
-    // picture a BMP cut short is blanked from, a PNG's texts, the markers a
-    // JPEG's decoder keeps.
+    // picture a BMP cut short is blanked from, the markers a JPEG's decoder
+    // keeps, the ranges the decoder is not shown.
     qint64 decoderBytes = 0;
-    // Of decoderBytes, what a PNG's texts take as its decoder holds them;
-    // beyond any budget when inflating them would take seconds.
-    qint64 textBytes = 0;
     // Qt's reader can decode it at 1/2, 1/4 or 1/8 of its size (JPEG).
     bool reducible = false;
     // Decoding it would take seconds however little memory it takes: the
@@ -36,25 +33,50 @@ struct ST_IMG_HEADER {
     // than decoders' tools take; a GIF whose codes make far more pixels
     // than its frame holds (its frame's size).
     QSize costlySize;
+    // Of a GIF, the pixels its first frame's codes stand for as Qt's reader
+    // makes them, past the frame's last row too; counted up to a little more
+    // than what takes seconds.
+    qint64 codePixels = 0;
     // A kind of picture Qt's reader decodes wrong or not at all, by the name
     // its refusal gives ("16-bit planar TIFF"); empty for the others.
     QByteArray unreadKind;
     // Bytes of the file its decoder is better not shown, from where the
     // device stood, in order: a JPEG's comments and metadata past the first
-    // few hundred, each of which its decoder keeps by walking all the others.
+    // few hundred, each of which its decoder keeps by walking all the others;
+    // a PNG's texts, which its decoder inflates and keeps, and the
+    // transparent colour of a 16-bit colour PNG, which it misreads.
     struct ST_RANGE {
         qint64 start;
         qint64 length;
     };
     std::vector<ST_RANGE> leftOut;
+    // The transparent colour of a 16-bit colour PNG, as its samples hold it:
+    // the picture is decoded without it, and its pixels of that colour made
+    // transparent by the program, as Qt's reader makes those of an 8-bit one.
+    struct ST_COLOUR_KEY {
+        bool present = false;
+        quint16 red = 0;
+        quint16 green = 0;
+        quint16 blue = 0;
+    };
+    ST_COLOUR_KEY colourKey;
 };
 
 // a x b for byte counts from declared sizes (a, b not negative), held at 2^60
 // so that a sum of a few of them cannot overflow.
 qint64 cappedProduct(qint64 a, qint64 b);
 
-// Whether readImgHeader reads the header of this format, as Qt's reader names it.
-bool knowsImgHeader(const QByteArray &format);
+// The format of the content on the device by its signature, as Qt's reader
+// names it, of those readImgHeader reads ("png", "jpeg", "gif", "bmp",
+// "tiff"); empty for any other content. Told here, not by Qt's plugins: some
+// of them decode a file to tell whether it is theirs (a GIF's whose
+// signature is wrong). The position is kept.
+QByteArray readableImgFormat(QIODevice *device);
+
+// The other format the content on the device surely is of, as Qt's reader
+// names it ("ico", "mng", "svg"), by isSurelyImgFormat; empty where it is of
+// none surely. The position is kept.
+QByteArray otherImgFormat(QIODevice *device);
 
 // Reads the header of a "png", "jpeg", "gif", "bmp" or "tiff" picture (the
 // format as Qt's reader names it) from the device, whose position is kept.

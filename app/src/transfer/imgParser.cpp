@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDomDocument>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -283,6 +284,52 @@ private:
     qint64 m_length = 0;
 };
 
+// Qt's reader of the format told here: none of its plugins is asked what
+// the content is, and none decodes it to tell.
+std::unique_ptr<QImageReader> readerOf(QIODevice *device, const QByteArray &format)
+{
+    std::unique_ptr<QImageReader> reader(new QImageReader(device, format));
+    reader->setAutoDetectImageFormat(false);
+    return reader;
+}
+
+// Qt's reader of the device from where it stands, shown it without what the
+// header leaves out, through spans.
+std::unique_ptr<QImageReader> shownReader(QIODevice *device, const QByteArray &format, const ST_IMG_HEADER &header,
+                                          std::unique_ptr<DeviceSpans> &spans)
+{
+    if (header.leftOut.empty())
+        return readerOf(device, format);
+    const qint64 start = device->pos();
+    spans.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
+    return readerOf(spans.get(), format);
+}
+
+// A 16-bit colour picture decoded without its transparent colour, given it
+// as Qt's reader gives an 8-bit picture its own: each pixel of the key's
+// samples, all 16 bits of each, keeps its colour and loses its alpha.
+void applyColourKey(QImage &picture, const ST_IMG_HEADER::ST_COLOUR_KEY &key)
+{
+    // Decoded 16-bit colour has an alpha of 0xFFFF: the same bytes with alpha.
+    if (picture.format() != QImage::Format_RGBX64 || !picture.reinterpretAsFormat(QImage::Format_RGBA64))
+        picture = std::move(picture).convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgba64 *line = reinterpret_cast<QRgba64 *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x].red() == key.red && line[x].green() == key.green && line[x].blue() == key.blue)
+                line[x].setAlpha(0);
+        }
+    }
+}
+
+// The picture as the header says its decoder is to be shown it.
+bool readShown(QIODevice *device, const QByteArray &format, const ST_IMG_HEADER &header, QImage &picture)
+{
+    std::unique_ptr<DeviceSpans> spans;
+    const std::unique_ptr<QImageReader> reader = shownReader(device, format, header, spans);
+    return reader->read(&picture) && !picture.isNull();
+}
+
 // A run-length BMP, its pixels that no run sets blank, decoded from the file
 // into the one picture. Read up to its last whole run: of a run cut short
 // Qt's reader paints pixels in whatever colour it last read, or in none.
@@ -296,7 +343,7 @@ bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
     QImageReader *decoder = &reader;
     if (whole < device->size() - start) {
         part.reset(new DeviceSpans(device, {{start, whole}}));
-        partReader.reset(new QImageReader(part.get(), "bmp"));
+        partReader = readerOf(part.get(), "bmp");
         decoder = partReader.get();
     }
     const int blank = runs.blankIndex;
@@ -322,9 +369,10 @@ bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
         return false;
     {
         std::unique_ptr<DeviceSpans> again(part ? new DeviceSpans(device, {{start, whole}}) : nullptr);
-        QImageReader second(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
-        other = bmpPicture(second, 0x00);
-        if (!second.read(&other) || other.size() != picture.size() || other.format() != picture.format())
+        const std::unique_ptr<QImageReader> second =
+            readerOf(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
+        other = bmpPicture(*second, 0x00);
+        if (!second->read(&other) || other.size() != picture.size() || other.format() != picture.format())
             return true;
     }
     QImage colour = picture.convertToFormat(QImage::Format_RGB32);
@@ -439,38 +487,37 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
 
 bool ImgParser::readImage(QIODevice *device, const QByteArray &format, QImage &image)
 {
-    QImageReader reader(device, format);
-    return readGuarded(reader, image, nullptr);
+    return readGuarded(device, format.isEmpty() ? readableImgFormat(device) : format.toLower(), image, nullptr);
 }
 
 bool ImgParser::readImageFile(const QString &path, QImage &image, ST_LOAD_REFUSAL *refusal)
 {
-    QImageReader reader(path);
-    return readGuarded(reader, image, refusal);
-}
-
-bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL *refusal)
-{
-    // The format Qt's reader decodes with, from the content when none is
-    // given. Its plugins read more than the program does, some of them from
-    // sizes no header here checks (an icon's entries, an animation's frames):
-    // those are refused by their name.
-    const QByteArray format = reader.format().toLower();
-    if (!knowsImgHeader(format)) {
-        if (refusal && !format.isEmpty()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The format told from the content by the program's own check, as Qt's
+    // plugins would tell it only by reading more than the program does (an
+    // icon's entries, a GIF of a wrong signature decoded whole). Content of
+    // any other format is refused, by its name where it surely is of one.
+    const QByteArray format = readableImgFormat(&file);
+    if (format.isEmpty()) {
+        if (refusal) {
             refusal->reason = LOAD_REFUSAL_FORMAT;
-            if (isSurelyImgFormat(reader.device(), format))
-                refusal->format = format.toUpper();
+            refusal->format = otherImgFormat(&file).toUpper();
         }
         return false;
     }
+    return readGuarded(&file, format, image, refusal);
+}
+
+bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage &image, ST_LOAD_REFUSAL *refusal)
+{
     // A header that fails to read is one its own reader cannot decode either.
     // Nothing of Qt's reader reads the file before it is read here: a JPEG's
     // reader walks its markers as soon as it is asked about the picture.
     ST_IMG_HEADER header;
     ST_BMP_ROWS rows;
     ST_BMP_RUNS runs;
-    QIODevice *device = reader.device();
     const bool bmp = format == "bmp";
     const bool headerRead = bmp ? readBmpHeader(device, header, rows, runs) : readImgHeader(device, format, header);
     if (!headerRead)
@@ -484,14 +531,8 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     }
     // Shown the file without what its decoder is better not shown.
     std::unique_ptr<DeviceSpans> shown;
-    std::unique_ptr<QImageReader> shownReader;
-    QImageReader *decoder = &reader;
-    if (!header.leftOut.empty()) {
-        const qint64 start = device->pos();
-        shown.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
-        shownReader.reset(new QImageReader(shown.get(), format));
-        decoder = shownReader.get();
-    }
+    const std::unique_ptr<QImageReader> reader = shownReader(device, format, header, shown);
+    QImageReader *decoder = reader.get();
     // As viewers show it: a phone stores its photos unturned and says in the
     // file which way up they go.
     decoder->setAutoTransform(true);
@@ -507,18 +548,8 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     const ST_DECODE_PLAN plan = planDecode(header, turned);
     if (!header.costlySize.isEmpty())
         return tooLarge(transposedIf(turned, header.costlySize));
-    if (plan.refused) {
-        // Refused for its texts where the picture alone would be taken.
-        ST_IMG_HEADER withoutTexts = header;
-        withoutTexts.decoderBytes -= header.textBytes;
-        withoutTexts.textBytes = 0;
-        if (header.textBytes > 0 && !planDecode(withoutTexts, turned).refused) {
-            if (refusal)
-                refusal->reason = LOAD_REFUSAL_TEXTS;
-            return false;
-        }
+    if (plan.refused)
         return tooLarge(transposedIf(turned, header.size));
-    }
     if (!plan.reducedSize.isEmpty())
         decoder->setScaledSize(plan.reducedSize);
     // Qt's reader turns a picture of 1 bit a pixel a pixel at a time, some
@@ -530,6 +561,8 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     const bool read = bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded);
     if (!read || loaded.isNull())
         return false;
+    if (header.colourKey.present)
+        applyColourKey(loaded, header.colourKey);
     if (turnsOneBit) {
         loaded = transformedOneBit(loaded, transformation);
         if (loaded.isNull())
@@ -802,13 +835,13 @@ int ImgParser::readData(const QJsonObject &obj)
         qCritical() << QStringLiteral("Cannot open Img Buffer");
         return RESULT_LOAD_INVALID_DATA;
     }
-    QImageReader reader(&buffer, "PNG");
-    reader.setAutoDetectImageFormat(false); // PNG only
     QImage image;
     ST_IMG_HEADER header;
     const bool tooLarge =
         !readImgHeader(&buffer, "png", header) || storedDataBytes(header) > MAX_DECODE_BYTES;
-    if (tooLarge || !reader.read(&image) || image.isNull()) {
+    // PNG only, shown as a file's picture is; read without alpha, so that a
+    // colour key plays no part.
+    if (tooLarge || !readShown(&buffer, "png", header, image)) {
         qCritical() << QStringLiteral("Failed to load Img");
         return RESULT_LOAD_INVALID_DATA;
     }

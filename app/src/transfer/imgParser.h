@@ -10,7 +10,6 @@
 #include <memory>
 
 class QIODevice;
-class QImageReader;
 
 // Raster artwork (png, jpeg, bmp, gif, tiff). Holds one byte per pixel, row-major,
 // top row first: 0 burns, any other value is left alone. After loadFile every
@@ -88,10 +87,7 @@ public:
         LOAD_REFUSAL_TOO_LARGE,
         // Its content is none of PNG, JPEG, GIF, BMP and TIFF, or a kind of
         // one that Qt's reader decodes wrong.
-        LOAD_REFUSAL_FORMAT,
-        // Its texts would take more than MAX_DECODE_BYTES, or seconds to
-        // inflate; the picture alone would not.
-        LOAD_REFUSAL_TEXTS
+        LOAD_REFUSAL_FORMAT
     };
     struct ST_LOAD_REFUSAL {
         EN_LOAD_REFUSAL reason = LOAD_REFUSAL_NONE;
@@ -105,10 +101,10 @@ public:
     const ST_LOAD_REFUSAL &getLoadRefusal() const { return m_loadRefusal; }
 
     // The stages of loadFile, each usable on its own.
-    // Reads an image (format from its content when format is empty) and
-    // shrinks it into the size limits; false when it cannot be read, when its
-    // content is of a format without a header reader, or when decoding it
-    // would take more than MAX_DECODE_BYTES.
+    // Reads an image (format from its content, by the program's own check,
+    // when format is empty) and shrinks it into the size limits; false when
+    // it cannot be read, when its content is of a format without a header
+    // reader, or when decoding it would take more than MAX_DECODE_BYTES.
     static bool readImage(QIODevice *device, const QByteArray &format, QImage &image);
     static bool readImageFile(const QString &path, QImage &image, ST_LOAD_REFUSAL *refusal = nullptr);
     // The size limitSize gives an image of this size.
@@ -132,7 +128,7 @@ public:
     static void binarizeSimpleAverage(uchar *data, int width, int height);
 
 private:
-    static bool readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL *refusal);
+    static bool readGuarded(QIODevice *device, const QByteArray &format, QImage &image, ST_LOAD_REFUSAL *refusal);
     void copyImage(const ImgParser &src);
     void setImage(const QImage &image, bool honourAlpha);
     QByteArray encodePng() const;
