@@ -1642,7 +1642,11 @@ void TestImgParser::decoderWork()
     QVERIFY(readImgHeader(&buffer, format, header));
     QCOMPARE(header.costlySize, costly);
     QCOMPARE(int(header.leftOut.size()), leftOut);
-    QCOMPARE(header.unreadKind, unread);
+    // The kind's English text, its number in place.
+    QString kind = QString::fromLatin1(header.unreadKind);
+    if (kind.contains(QLatin1String("%1")))
+        kind = kind.arg(header.unreadNumber);
+    QCOMPARE(kind.toLatin1(), unread);
     // What is left out are whole segments of the kinds kept: the file
     // without them still holds its picture, and every segment of those kinds
     // past the 256th.

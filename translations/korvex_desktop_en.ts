@@ -1128,6 +1128,14 @@ Continue?</translation>
         <source>too much text to load</source>
         <translation>too much text to load</translation>
     </message>
+    <message>
+        <source>16-bit planar TIFF</source>
+        <translation>16-bit planar TIFF</translation>
+    </message>
+    <message>
+        <source>16-bit TIFF of %1 samples</source>
+        <translation>16-bit TIFF of %1 samples</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

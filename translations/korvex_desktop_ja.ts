@@ -1128,6 +1128,14 @@ Continue?</source>
         <source>too much text to load</source>
         <translation>テキストが多すぎて読み込めません</translation>
     </message>
+    <message>
+        <source>16-bit planar TIFF</source>
+        <translation>16ビットのプレーナーTIFF</translation>
+    </message>
+    <message>
+        <source>16-bit TIFF of %1 samples</source>
+        <translation>%1サンプルの16ビットTIFF</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

@@ -5,7 +5,8 @@
 //   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
 //                                   or when the file is not loaded "refused" and why: "too
-//                                   large W x H", "format NAME" (or "format" unnamed), "texts"
+//                                   large W x H", "format NAME" (or "format" unnamed; of a
+//                                   kind its English text), "texts"
 //   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
 //                                   image data: width height, or "refused"
 //   boundedWork raster-browser FILE reads the file's bytes as a browser project's
@@ -50,11 +51,17 @@ int main(int argc, char **argv)
         ImgParser parser(0);
         if (!parser.loadFile(path)) {
             const ImgParser::ST_LOAD_REFUSAL &refusal = parser.getLoadRefusal();
+            QString format = QString::fromLatin1(refusal.format);
+            if (!refusal.kind.isEmpty()) {
+                format = QString::fromLatin1(refusal.kind);
+                if (format.contains(QLatin1String("%1")))
+                    format = format.arg(refusal.kindNumber);
+            }
             out << "refused";
             if (refusal.reason == ImgParser::LOAD_REFUSAL_TOO_LARGE)
                 out << " too large " << refusal.size.width() << " x " << refusal.size.height();
             else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT)
-                out << " format" << (refusal.format.isEmpty() ? "" : " ") << refusal.format;
+                out << " format" << (format.isEmpty() ? "" : " ") << format;
             else if (refusal.reason == ImgParser::LOAD_REFUSAL_TEXTS)
                 out << " texts";
             out << '\n';

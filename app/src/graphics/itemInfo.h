@@ -127,9 +127,12 @@ private:
     int m_copyIndex;
     ParserCore *m_parser;
     QStringList m_gcodeList;
-    // What refused the last file: the picture's size as shown, or its format.
+    // What refused the last file: the picture's size as shown, its format,
+    // or its kind (a source text to translate, and the number it names).
     QSize m_refusedSize;
     QByteArray m_refusedFormat;
+    QByteArray m_refusedKind;
+    int m_refusedKindNumber = 0;
 };
 
 #endif // ITEMINFO_H

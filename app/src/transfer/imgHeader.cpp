@@ -983,10 +983,12 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         // planes of their own it reads what the memory held, of more
         // samples it fails or reads them wrong.
         header.format = QImage::Format_RGBA64;
-        if (planar != 1)
-            header.unreadKind = "16-bit planar TIFF";
-        else if (samples > 4)
-            header.unreadKind = "16-bit TIFF of " + QByteArray::number(samples) + " samples";
+        if (planar != 1) {
+            header.unreadKind = QT_TRANSLATE_NOOP("QObject", "16-bit planar TIFF");
+        } else if (samples > 4) {
+            header.unreadKind = QT_TRANSLATE_NOOP("QObject", "16-bit TIFF of %1 samples");
+            header.unreadNumber = int(samples);
+        }
     } else {
         header.format = QImage::Format_ARGB32_Premultiplied;
         rgbaRoad = true;

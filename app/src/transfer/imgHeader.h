@@ -36,9 +36,12 @@ struct ST_IMG_HEADER {
     // than decoders' tools take; a GIF whose codes make far more pixels
     // than its frame holds (its frame's size).
     QSize costlySize;
-    // A kind of picture Qt's reader decodes wrong or not at all, by the name
-    // its refusal gives ("16-bit planar TIFF"); empty for the others.
+    // A kind of picture Qt's reader decodes wrong or not at all, by the
+    // source text its refusal names it with, translated where it is shown
+    // (each marked QT_TRANSLATE_NOOP in the context "QObject"), its %1 being
+    // unreadNumber ("16-bit TIFF of %1 samples"); empty for the others.
     QByteArray unreadKind;
+    int unreadNumber = 0;
     // Bytes of the file its decoder is better not shown, from where the
     // device stood, in order: a JPEG's comments and metadata past the first
     // few hundred, each of which its decoder keeps by walking all the others.

@@ -478,7 +478,8 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     if (!header.unreadKind.isEmpty()) {
         if (refusal) {
             refusal->reason = LOAD_REFUSAL_FORMAT;
-            refusal->format = header.unreadKind;
+            refusal->kind = header.unreadKind;
+            refusal->kindNumber = header.unreadNumber;
         }
         return false;
     }

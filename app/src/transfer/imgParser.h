@@ -97,9 +97,13 @@ public:
         EN_LOAD_REFUSAL reason = LOAD_REFUSAL_NONE;
         // Of a picture too large: its size as shown.
         QSize size;
-        // Of another format: its name as shown ("ICO", "MNG", "16-bit
-        // planar TIFF"), or empty where the content is not surely of a format.
+        // Of another format: its name as shown ("ICO", "MNG"), or empty
+        // where the content is not surely of a format.
         QByteArray format;
+        // Of a kind Qt's reader decodes wrong: its source text and number,
+        // as ST_IMG_HEADER::unreadKind gives them.
+        QByteArray kind;
+        int kindNumber = 0;
     };
     // Of the last loadFile.
     const ST_LOAD_REFUSAL &getLoadRefusal() const { return m_loadRefusal; }
