@@ -452,6 +452,28 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
                                       TestSupport::tiffPicture(planar, samples))
             << QByteArray("refused format 16-bit planar TIFF");
     }
+    // A row turned into a column: 4 bytes a pixel, rows padded to 32 bits;
+    // counted so before decoding, as unturned.
+    TestSupport::ST_TIFF_PICTURE row;
+    row.width = 600000000;
+    row.bitsPerSample = 1;
+    for (int orientation = 1; orientation <= 8; orientation += orientation == 1 ? 4 : 1) {
+        row.orientation = orientation;
+        const QByteArray name = "1-bit TIFF of 600,000,000 x 1, orientation " + QByteArray::number(orientation);
+        QTest::newRow(name.constData())
+            << file
+            << TestSupport::writeFile(m_dir.filePath(QStringLiteral("row%1.tif").arg(orientation)),
+                                      TestSupport::blankTiff(row, 1))
+            << (orientation >= 5 ? QByteArray("refused too large 1 x 600000000")
+                                 : QByteArray("refused too large 600000000 x 1"));
+    }
+    row.width = 200000000;
+    row.bitsPerSample = 8;
+    row.orientation = 6;
+    QTest::newRow("8-bit TIFF of 200,000,000 x 1 turned a quarter")
+        << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("grey_row.tif")), TestSupport::blankTiff(row, 1))
+        << QByteArray("refused too large 1 x 200000000");
+
     planar.planar = false;
     planar.samples = 5;
     QTest::newRow("16-bit RGB TIFF of 5 samples in tiles")
@@ -876,6 +898,14 @@ void TestImgParser::decodePlan_data()
                                                          << QSize() << false;
     QTest::newRow("1 x 100,000,000 BMP") << QSize(1, 100000000) << argb << qint64(0) << false << false
                                          << false << QSize() << false;
+    // A row turned into a column: its rows padded to 32 bits, 32 times the
+    // row of 1 bit a pixel, 4 times of 8 bits.
+    QTest::newRow("1-bit row of 600,000,000, turned") << QSize(600000000, 1) << mono << qint64(0) << false << true
+                                                      << true << QSize() << false;
+    QTest::newRow("8-bit row of 200,000,000, turned") << QSize(200000000, 1) << indexed << qint64(0) << false
+                                                      << true << true << QSize() << false;
+    QTest::newRow("1-bit row of 20,000,000, turned: whole") << QSize(20000000, 1) << mono << qint64(0) << false
+                                                            << true << false << QSize() << false;
     QTest::newRow("widest sides") << QSize(INT_MAX, INT_MAX) << rgba64 << qint64(0) << true << false
                                   << true << QSize() << false;
     QTest::newRow("no header") << QSize() << int(QImage::Format_Invalid) << qint64(0) << false << false

@@ -401,8 +401,11 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
     }
     const QSize shown = transposedIf(turned, stored);
     const qint64 picture = pictureBytes(stored, header.format);
-    // A quarter turn is made into a copy; flips are made in place.
-    plan.bytes = picture + (turned ? picture : 0) + header.decoderBytes;
+    // A quarter turn is made into a copy of its own layout, its rows padded
+    // to 32 bits as every picture's: a row of 1 bit a pixel turned into a
+    // column takes 32 times its bytes. Flips are made in place.
+    const qint64 turnedCopy = turned ? pictureBytes(shown, header.format) : 0;
+    plan.bytes = picture + turnedCopy + header.decoderBytes;
     if (limitedSize(shown) != shown)
         plan.bytes += scalingCopyBytes(stored, header.format);
     if (plan.bytes <= FULL_DECODE_BYTES)
@@ -426,8 +429,7 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
     // Shrunk in bands, it needs no 32-bit copy of the whole picture.
     if (plan.refused && plan.reducedSize.isEmpty() && limitedSize(shown) != shown
         && scalingCopyBytes(stored, header.format) > 0) {
-        const qint64 banded = picture + (turned ? picture : 0) + header.decoderBytes
-            + bandShrinkBytes(shown, header.format);
+        const qint64 banded = picture + turnedCopy + header.decoderBytes + bandShrinkBytes(shown, header.format);
         if (banded <= MAX_DECODE_BYTES) {
             plan.refused = false;
             plan.banded = true;
