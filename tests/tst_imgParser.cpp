@@ -94,6 +94,10 @@ private slots:
     void pngTextsEngraveAsTheirTwin();
     void jpegMarkersLeftOut_data();
     void jpegMarkersLeftOut();
+    void exifOrientationOfTheWholeFile_data();
+    void exifOrientationOfTheWholeFile();
+    void keptSegmentsCountWhatQtHolds_data();
+    void keptSegmentsCountWhatQtHolds();
     void oneBitTurnIsQtsTurn_data();
     void oneBitTurnIsQtsTurn();
     void decoderWork_data();
@@ -1137,10 +1141,14 @@ void TestImgParser::header_data()
     QTest::newRow("JPEG: progressive 8000 x 8000, 132 scans")
         << TestSupport::progressiveJpeg(8000, 8000, 132) << QByteArray("jpeg") << true << QSize(8000, 8000)
         << int(QImage::Format_RGB32) << qint64(1500000) * 128;
-    // Its kept segments, 3 bytes each: libjpeg's copy and Qt's.
+    // Its kept segments, 3 bytes each: libjpeg's copy and Qt's; of a comment
+    // 5, Qt's texts of it two bytes a character.
     QTest::newRow("JPEG: its comments kept") << TestSupport::jpegWithMarkers(jpeg, 0xFE, 10, "\xff\xc0")
                                              << QByteArray("jpeg") << true << QSize(64, 48)
-                                             << int(QImage::Format_RGB32) << qint64(3 * 10 * 2);
+                                             << int(QImage::Format_RGB32) << qint64(5 * 10 * 2);
+    QTest::newRow("JPEG: its APP1 segments kept") << TestSupport::jpegWithMarkers(jpeg, 0xE1, 10, "\xff\xc0")
+                                                  << QByteArray("jpeg") << true << QSize(64, 48)
+                                                  << int(QImage::Format_RGB32) << qint64(3 * 10 * 2);
     QTest::newRow("JPEG: progressive, cut after its first scan")
         << TestSupport::progressiveJpeg(64, 48, 10).chopped(2) << QByteArray("jpeg") << true << QSize(64, 48)
         << int(QImage::Format_RGB32) << qint64(72 * 128);
@@ -1504,34 +1512,125 @@ void TestImgParser::pngTextsEngraveAsTheirTwin()
     QCOMPARE(job, jobOf(twinPath));
 }
 
+namespace {
+QByteArray jpegSegment(int marker, const QByteArray &data)
+{
+    QByteArray segment("\xff", 1);
+    segment += char(marker);
+    segment += char((data.size() + 2) >> 8);
+    segment += char((data.size() + 2) & 0xFF);
+    return segment + data;
+}
+
+// A JPEG with the pieces of data in APP1 segments after its JFIF segment,
+// one after the other, count empty APP1 segments between each two: Qt's
+// reader joins them all into its EXIF data, past the 256th too.
+QByteArray jpegWithApp1Pieces(const QByteArray &jpeg, const QList<QByteArray> &pieces, int emptyBetween)
+{
+    QByteArray segments;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            segments += jpegSegment(0xE1, QByteArray()).repeated(emptyBetween);
+        segments += jpegSegment(0xE1, pieces.at(i));
+    }
+    QByteArray out = jpeg;
+    return out.insert(4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5))), segments);
+}
+
+void putExif(QByteArray &bytes, quint32 value, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+}
+
+// An EXIF header and a TIFF header whose first directory lies firstDirectory
+// bytes from the TIFF header.
+QByteArray exifHeader(bool bigEndian, quint32 firstDirectory)
+{
+    QByteArray data("Exif\0\0", 6);
+    data += bigEndian ? "MM" : "II";
+    putExif(data, 42, 2, bigEndian);
+    putExif(data, firstDirectory, 4, bigEndian);
+    return data;
+}
+
+struct ST_EXIF_ENTRY {
+    quint32 tag;
+    quint32 type;
+    quint32 count;
+    quint32 value; // of 16 bits, first in its field
+};
+
+// A directory of count entries (those given first, as many as given) and
+// the offset of the next one.
+QByteArray exifDirectory(bool bigEndian, const QVector<ST_EXIF_ENTRY> &entries, quint32 next, int count = -1)
+{
+    QByteArray data;
+    putExif(data, quint32(count < 0 ? entries.size() : count), 2, bigEndian);
+    for (const ST_EXIF_ENTRY &e : entries) {
+        putExif(data, e.tag, 2, bigEndian);
+        putExif(data, e.type, 2, bigEndian);
+        putExif(data, e.count, 4, bigEndian);
+        putExif(data, e.value, 2, bigEndian);
+        putExif(data, 0, 2, bigEndian);
+    }
+    putExif(data, next, 4, bigEndian);
+    return data;
+}
+
+const quint32 EXIF_ORIENTATION = 0x0112;
+const quint32 EXIF_SHORT = 3;
+} // namespace
+
 // Comments and metadata past the first 256 of their kind are left out
 // before the decoder sees them: the picture comes in as its twin without
-// them, turned as its EXIF data say.
+// them (or as given), turned as its EXIF data say, and engraves as it.
 void TestImgParser::jpegMarkersLeftOut_data()
 {
     QTest::addColumn<QByteArray>("jpeg");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("twin"); // empty: the file without its empty segments of those kinds
     const QImage stored = detailedGrey(60, 30).convertToFormat(QImage::Format_RGB32);
     const QByteArray turned = TestSupport::jpegWithOrientation(stored, 6);
     const QByteArray progressive = encoded(stored, "jpeg", true);
     const int secondScan = progressive.indexOf("\xff\xda", progressive.indexOf("\xff\xda") + 2);
     QByteArray many = TestSupport::jpegWithMarkers(turned, 0xFE, 1000, "\xff\xe1");
     many = TestSupport::jpegWithMarkers(many, 0xE2, 1000, "\xff\xc0");
-    QTest::newRow("1000 comments before its EXIF data, 1000 APP2 after") << many << QSize(30, 60);
+    QTest::newRow("1000 comments before its EXIF data, 1000 APP2 after") << many << QSize(30, 60) << QByteArray();
     QTest::newRow("1000 APP1 after its scan") << TestSupport::jpegWithMarkers(turned, 0xE1, 1000, "\xff\xd9")
-                                             << QSize(30, 60);
+                                             << QSize(30, 60) << QByteArray();
     QTest::newRow("1000 comments between its scans")
-        << TestSupport::jpegWithMarkers(progressive, 0xFE, 1000, progressive.mid(secondScan, 12)) << QSize(60, 30);
+        << TestSupport::jpegWithMarkers(progressive, 0xFE, 1000, progressive.mid(secondScan, 12)) << QSize(60, 30)
+        << QByteArray();
+    // Left out from the first of the fill bytes before the marker: the stray
+    // bytes after it stay bytes the decoder skips.
+    const QByteArray comments = TestSupport::jpegWithMarkers(turned, 0xFE, 1000, "\xff\xc0");
+    const int frame = comments.indexOf("\xff\xc0");
+    QByteArray stray = comments;
+    stray.insert(frame, QByteArray("\xff\xff\xff\xfe\0\x04" "ab" "\x12\x34", 10));
+    QByteArray withoutStray = comments;
+    withoutStray.insert(frame, QByteArray("\xff\xff\xff\xfe\0\x04" "ab", 8));
+    QTest::newRow("fill bytes before its 1001st comment, stray bytes after it") << stray << QSize(30, 60)
+                                                                              << withoutStray;
+    // Its EXIF directory in an APP1 segment of its own, the 302nd: read from
+    // the whole file, as Qt's reader reads it where shown all of it.
+    const QByteArray plain = encoded(stored, "jpeg");
+    const QList<QByteArray> exif{exifHeader(true, 8),
+                                 exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)};
+    QTest::newRow("its EXIF directory in its 302nd APP1 segment")
+        << jpegWithApp1Pieces(plain, exif, 300) << QSize(30, 60) << jpegWithApp1Pieces(plain, exif, 0);
 }
 
 void TestImgParser::jpegMarkersLeftOut()
 {
     QFETCH(QByteArray, jpeg);
     QFETCH(QSize, size);
-    // The twin: the file without any empty segment of those kinds.
-    QByteArray twin = jpeg;
-    for (const char marker : {'\xfe', '\xe1', '\xe2'})
-        twin.replace(QByteArray("\xff", 1) + marker + QByteArray("\0\x02", 2), QByteArray());
+    QFETCH(QByteArray, twin);
+    if (twin.isEmpty()) {
+        twin = jpeg;
+        for (const char marker : {'\xfe', '\xe1', '\xe2'})
+            twin.replace(QByteArray("\xff", 1) + marker + QByteArray("\0\x02", 2), QByteArray());
+    }
     QVERIFY(twin.size() < jpeg.size());
     QBuffer buffer(&jpeg);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
@@ -1539,11 +1638,143 @@ void TestImgParser::jpegMarkersLeftOut()
     QVERIFY(readImgHeader(&buffer, "jpeg", header));
     QVERIFY(!header.leftOut.empty());
 
+    const QString path = TestSupport::writeFile(m_dir.filePath("markers.jpg"), jpeg);
+    const QString twinPath = TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin);
     QImage fromFile, fromTwin;
-    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("markers.jpg"), jpeg), fromFile));
-    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin), fromTwin));
+    QVERIFY(ImgParser::readImageFile(path, fromFile));
+    QVERIFY(ImgParser::readImageFile(twinPath, fromTwin));
     QCOMPARE(fromFile.size(), size);
     QCOMPARE(fromFile, fromTwin);
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({QStringLiteral("raster-job"), path}, 60, 4096);
+    const TestSupport::ST_BOUNDED_RUN twinRun =
+        TestSupport::runBounded({QStringLiteral("raster-job"), twinPath}, 60, 4096);
+    QVERIFY2(run.finished && twinRun.finished, run.output.constData());
+    QCOMPARE(run.output, twinRun.output);
+    QVERIFY2(run.maxRssMb < 100, qPrintable(QString::number(run.maxRssMb)));
+}
+
+// Of a JPEG whose EXIF data reach into APP1 segments past the 256th, the
+// orientation is what Qt's reader reads from the whole file: the picture
+// comes in as its twin whose segments lie together, and which Qt's reader
+// is shown whole.
+void TestImgParser::exifOrientationOfTheWholeFile_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QSize>("size");
+    const QSize asStored(60, 30), turned(30, 60);
+    const QVector<ST_EXIF_ENTRY> others{{0x010F, 2, 4, 0}, {0x0110, 2, 4, 0}, {0x011A, 5, 1, 0}};
+    for (quint32 orientation = 1; orientation <= 8; ++orientation) {
+        const QByteArray name = "orientation " + QByteArray::number(orientation) + ", its directory beyond";
+        QTest::newRow(name.constData())
+            << QList<QByteArray>{exifHeader(true, 8),
+                                 exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, orientation}}, 0)}
+            << (orientation >= 5 ? turned : asStored);
+    }
+    const QByteArray little = exifHeader(false, 8)
+        + exifDirectory(false, others + QVector<ST_EXIF_ENTRY>{{EXIF_ORIENTATION, EXIF_SHORT, 1, 8}}, 0);
+    QTest::newRow("little-endian, cut within an entry") << QList<QByteArray>{little.left(35), little.mid(35)}
+                                                        << turned;
+    const QByteArray first = exifDirectory(true, others, 8 + 2 + 12 * 3 + 4);
+    QTest::newRow("in its second directory, a segment further")
+        << QList<QByteArray>{exifHeader(true, 8), first,
+                             exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << turned;
+    QTest::newRow("its directory 100 bytes on")
+        << QList<QByteArray>{exifHeader(true, 108) + QByteArray(60, 'x'),
+                             QByteArray(40, 'y') + exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 7}}, 0)}
+        << turned;
+    // Qt's reader joins every APP1, XMP data too.
+    const QByteArray xmp("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
+    QTest::newRow("an XMP segment between")
+        << QList<QByteArray>{exifHeader(true, 8 + xmp.size()), xmp,
+                             exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << turned;
+    // Where Qt's reader finds none, or gives up, as stored.
+    const auto one = [](const ST_EXIF_ENTRY &entry) {
+        return QList<QByteArray>{exifHeader(true, 8), exifDirectory(true, {entry}, 0)};
+    };
+    QTest::newRow("orientation of type LONG") << one({EXIF_ORIENTATION, 4, 1, 6}) << asStored;
+    QTest::newRow("orientation of two values") << one({EXIF_ORIENTATION, EXIF_SHORT, 2, 6}) << asStored;
+    QTest::newRow("orientation 9") << one({EXIF_ORIENTATION, EXIF_SHORT, 1, 9}) << asStored;
+    QTest::newRow("its directory past the data's end")
+        << QList<QByteArray>{exifHeader(true, 5000), exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << asStored;
+    QTest::newRow("its second directory before the first")
+        << QList<QByteArray>{exifHeader(true, 8), exifDirectory(true, others, 8),
+                             exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << asStored;
+    // An offset near 2^32 lies past the data's end, not, wrapped, at its
+    // start, whence 12-byte entries would reach the orientation after the
+    // first directory.
+    const QByteArray wrapping = exifDirectory(true, others, 0xFFFFFFFA);
+    QTest::newRow("its next directory's offset wrapping")
+        << QList<QByteArray>{exifHeader(true, 8),
+                             wrapping + QByteArray(6, 'p')
+                                 + exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0).mid(2, 12)}
+        << asStored;
+    QTest::newRow("more entries than its data hold")
+        << QList<QByteArray>{exifHeader(true, 8), exifDirectory(true, others, 0, 1000)} << asStored;
+    QTest::newRow("XMP first") << QList<QByteArray>{xmp, exifHeader(true, 8),
+                                                    exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+                               << asStored;
+}
+
+void TestImgParser::exifOrientationOfTheWholeFile()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QSize, size);
+    const QByteArray plain = encoded(detailedGrey(60, 30).convertToFormat(QImage::Format_RGB32), "jpeg");
+    QByteArray spread = jpegWithApp1Pieces(plain, pieces, 300);
+    const QByteArray twin = jpegWithApp1Pieces(plain, pieces, 0);
+    QBuffer buffer(&spread);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "jpeg", header));
+    QVERIFY(header.orientation > 0);
+
+    QImage fromSpread, fromTwin;
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("spread.jpg"), spread), fromSpread));
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin), fromTwin));
+    QCOMPARE(fromTwin.size(), size);
+    QCOMPARE(fromSpread, fromTwin);
+}
+
+// What the decoder holds of the segments it is shown is counted: its peak
+// memory beyond its twin's without them, measured, is within the count.
+void TestImgParser::keptSegmentsCountWhatQtHolds_data()
+{
+    QTest::addColumn<int>("marker");
+    QTest::addColumn<QByteArray>("data");
+    const int most = 65533;
+    QTest::newRow("256 comments of 64 KB") << 0xFE << QByteArray(most, 'a');
+    QTest::newRow("256 EXIF segments of 64 KB") << 0xE1 << QByteArray("Exif\0\0", 6) + QByteArray(most - 6, 'a');
+    QTest::newRow("256 colour profiles of 64 KB")
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(most - 14, 'a');
+}
+
+void TestImgParser::keptSegmentsCountWhatQtHolds()
+{
+    QFETCH(int, marker);
+    QFETCH(QByteArray, data);
+    QByteArray twin = encoded(filled(64, 48, Qt::gray, QImage::Format_RGB32), "jpeg");
+    QByteArray jpeg = twin;
+    jpeg.insert(jpeg.indexOf("\xff\xc0"), jpegSegment(marker, data).repeated(256));
+    const auto counted = [](QByteArray &bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        ST_IMG_HEADER header;
+        return readImgHeader(&buffer, "jpeg", header) ? header.decoderBytes : qint64(-1);
+    };
+    const qint64 count = counted(jpeg) - counted(twin);
+    QVERIFY(count > 256 * qint64(data.size()));
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded(
+        {QStringLiteral("raster-load"), TestSupport::writeFile(m_dir.filePath("segments.jpg"), jpeg)}, 60, 4096);
+    const TestSupport::ST_BOUNDED_RUN twinRun = TestSupport::runBounded(
+        {QStringLiteral("raster-load"), TestSupport::writeFile(m_dir.filePath("plain.jpg"), twin)}, 60, 4096);
+    QVERIFY2(run.finished && twinRun.finished, run.output.constData());
+    QCOMPARE(run.output, twinRun.output);
+    const qint64 held = (run.maxRssMb - twinRun.maxRssMb) * 1024 * 1024;
+    QVERIFY2(held <= count, qPrintable(QStringLiteral("%1 MB held, %2 MB counted").arg(held >> 20).arg(count >> 20)));
 }
 
 // A picture of 1 bit a pixel is turned and mirrored here as Qt's reader

@@ -7,6 +7,8 @@
 //                                   or when the file is not loaded "refused" and why: "too
 //                                   large W x H", "format NAME" (or "format" unnamed; of a
 //                                   kind its English text), "texts"
+//   boundedWork raster-job FILE     as raster-load, with the G-code's checksum for its count:
+//                                   what tells two files that engrave alike
 //   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
 //                                   image data: width height, or "refused"
 //   boundedWork raster-browser FILE reads the file's bytes as a browser project's
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonObject>
 #include <QTextStream>
@@ -47,7 +50,7 @@ int main(int argc, char **argv)
         out << (parser.loadFile(path) ? "loaded" : "refused") << '\n';
         return 0;
     }
-    if (what == QLatin1String("raster-load")) {
+    if (what == QLatin1String("raster-load") || what == QLatin1String("raster-job")) {
         ImgParser parser(0);
         if (!parser.loadFile(path)) {
             const ImgParser::ST_LOAD_REFUSAL &refusal = parser.getLoadRefusal();
@@ -68,7 +71,15 @@ int main(int argc, char **argv)
             return 0;
         }
         const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);
-        out << parser.getWidth() << ' ' << parser.getHeight() << ' ' << job.size() << '\n';
+        out << parser.getWidth() << ' ' << parser.getHeight() << ' ';
+        if (what == QLatin1String("raster-job")) {
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            for (const QString &line : job)
+                hash.addData(line.toLatin1());
+            out << hash.result().toHex() << '\n';
+        } else {
+            out << job.size() << '\n';
+        }
         return 0;
     }
     if (what == QLatin1String("raster-data")) {

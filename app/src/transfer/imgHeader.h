@@ -42,6 +42,10 @@ struct ST_IMG_HEADER {
     // unreadNumber ("16-bit TIFF of %1 samples"); empty for the others.
     QByteArray unreadKind;
     int unreadNumber = 0;
+    // Of a JPEG whose EXIF data reach into APP1 segments left out: the
+    // orientation (1 to 8) Qt's reader gives the whole file, which its
+    // decoder shown the rest would not give; 0 where the decoder's own holds.
+    int orientation = 0;
     // Bytes of the file its decoder is better not shown, from where the
     // device stood, in order: a JPEG's comments and metadata past the first
     // few hundred, each of which its decoder keeps by walking all the others.

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -377,6 +378,38 @@ bool readBmp(QImageReader &reader, const ST_BMP_ROWS &rows, const ST_BMP_RUNS &r
         std::fill_n(reinterpret_cast<QRgb *>(bits + y * bytesPerLine), picture.width(), QRgb(0xFFFFFFFF));
     return true;
 }
+
+// Qt's transformation for an EXIF orientation of 1 to 8.
+QImageIOHandler::Transformations exifTransformation(int orientation)
+{
+    switch (orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+    }
+}
+
+// Turned and mirrored as Qt's reader does it: the mirror and flip in place,
+// then the quarter turn into a copy of the same format.
+QImage transformedAsRead(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    if (image.format() == QImage::Format_Mono)
+        return ImgParser::transformedOneBit(image, transformation);
+    if (transformation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(transformation & QImageIOHandler::TransformationMirror,
+                                      transformation & QImageIOHandler::TransformationFlip);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
 } // namespace
 
 QSize ImgParser::limitedSize(const QSize &size)
@@ -498,7 +531,8 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     // As viewers show it: a phone stores its photos unturned and says in the
     // file which way up they go.
     decoder->setAutoTransform(true);
-    const QImageIOHandler::Transformations transformation = decoder->transformation();
+    const QImageIOHandler::Transformations transformation =
+        header.orientation > 0 ? exifTransformation(header.orientation) : decoder->transformation();
     const bool turned = transformation & QImageIOHandler::TransformationRotate90;
     const auto tooLarge = [refusal](const QSize &size) {
         if (refusal) {
@@ -524,17 +558,18 @@ bool ImgParser::readGuarded(QImageReader &reader, QImage &image, ST_LOAD_REFUSAL
     }
     if (!plan.reducedSize.isEmpty())
         decoder->setScaledSize(plan.reducedSize);
-    // Qt's reader turns a picture of 1 bit a pixel a pixel at a time, some
-    // ten times slower than its other pictures: turned here instead.
-    const bool turnsOneBit = turned && header.format == QImage::Format_Mono;
-    if (turnsOneBit)
+    // Turned here, as Qt's reader would: a picture of 1 bit a pixel, which
+    // it turns a pixel at a time, some ten times slower than its others; a
+    // JPEG whose decoder is not shown all of its EXIF data.
+    const bool turnsHere = (turned && header.format == QImage::Format_Mono) || header.orientation > 0;
+    if (turnsHere)
         decoder->setAutoTransform(false);
     QImage loaded;
     const bool read = bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded);
     if (!read || loaded.isNull())
         return false;
-    if (turnsOneBit) {
-        loaded = transformedOneBit(loaded, transformation);
+    if (turnsHere) {
+        loaded = transformedAsRead(std::move(loaded), transformation);
         if (loaded.isNull())
             return false;
     }
