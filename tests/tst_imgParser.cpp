@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -73,6 +74,10 @@ private slots:
     void largePhotoIsReadReduced();
     void scannedPageLoadsInBands_data();
     void scannedPageLoadsInBands();
+    void fewBitsPageEngravesAsItsTwin_data();
+    void fewBitsPageEngravesAsItsTwin();
+    void tiffInBandsIsQtsDecode_data();
+    void tiffInBandsIsQtsDecode();
     void decodePlan_data();
     void decodePlan();
     void header_data();
@@ -125,6 +130,8 @@ private slots:
 private:
     QString save(const QImage &image, const QString &name, const char *format = nullptr);
     QTemporaryDir m_dir;
+    // What a bounded child made of a twin shared by rows, by its path.
+    QHash<QString, TestSupport::ST_BOUNDED_RUN> m_twinRuns;
 };
 
 void TestImgParser::initTestCase()
@@ -477,6 +484,16 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
     QTest::newRow("8-bit TIFF of 200,000,000 x 1 turned a quarter")
         << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("grey_row.tif")), TestSupport::blankTiff(row, 1))
         << QByteArray("refused too large 1 x 200000000");
+    // Of one strip: no band of it can be decoded on its own.
+    TestSupport::ST_TIFF_PICTURE page;
+    page.width = 9921;
+    page.height = 14031;
+    page.bitsPerSample = 4;
+    QTest::newRow("4-bit grey TIFF page at 1200 dpi in one deflated strip")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("one_strip.tif")),
+                                  TestSupport::blankTiff(page, page.height))
+        << QByteArray("refused too large 9921 x 14031");
 
     planar.planar = false;
     planar.samples = 5;
@@ -696,38 +713,6 @@ void TestImgParser::largePhotoIsReadReduced()
 }
 
 namespace {
-// Line art on an A4 page drawn into width x height pixels, with a grey ramp;
-// the same drawing at any size.
-QImage a4Page(int width, int height)
-{
-    QImage page(width, height, QImage::Format_Grayscale8);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.scale(width / 210.0, height / 297.0); // in mm
-    QPen pen(Qt::black, 2.0);
-    painter.setPen(pen);
-    painter.drawRect(QRectF(10, 10, 190, 277));
-    pen.setWidthF(0.3);
-    painter.setPen(pen);
-    for (int x = 20; x <= 190; x += 5)
-        painter.drawLine(QPointF(x, 20), QPointF(x, 120));
-    for (int y = 20; y <= 120; y += 5)
-        painter.drawLine(QPointF(20, y), QPointF(190, y));
-    pen.setWidthF(1.5);
-    painter.setPen(pen);
-    painter.drawEllipse(QPointF(105, 185), 60, 55);
-    painter.drawLine(QPointF(30, 135), QPointF(180, 270));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawRect(QRectF(25, 250, 40, 25));
-    QLinearGradient ramp(120, 0, 190, 0);
-    ramp.setColorAt(0, Qt::white);
-    ramp.setColorAt(1, Qt::black);
-    painter.setBrush(ramp);
-    painter.drawRect(QRectF(120, 250, 70, 25));
-    return page;
-}
-
 QString writeImage(const QImage &image, const QString &path, const char *format)
 {
     QImageWriter writer(path, format);
@@ -743,9 +728,9 @@ void TestImgParser::scannedPageLoadsInBands_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("twin");
-    const QImage page = a4Page(9921, 14031);
+    const QImage page = TestSupport::a4Page(9921, 14031);
     // 1022 x 1446 when shrunk, as the page is.
-    const QImage twin = a4Page(2481, 3509);
+    const QImage twin = TestSupport::a4Page(2481, 3509);
     const struct {
         const char *name;
         const char *format;
@@ -820,6 +805,144 @@ void TestImgParser::scannedPageLoadsInBands()
     QVERIFY2(differing < dots.size() / 100, qPrintable(QString::number(differing)));
     QFile::remove(page);
     QFile::remove(twin);
+}
+
+// A page scanned at 2 or 4 bits a pixel, grey or of a palette of greys, is
+// taken where its 8-bit twin of the same greys is, within the budget, and
+// engraves exactly as it: at 1200 dpi Qt's reader would decode a TIFF of it
+// into 32-bit colour, 557 MB, so it is decoded in bands into 8 bits.
+void TestImgParser::fewBitsPageEngravesAsItsTwin_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("twin");
+    const QImage page = TestSupport::a4Page(9921, 14031);
+    const QImage half = TestSupport::a4Page(4961, 7016);
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        return TestSupport::writeFile(m_dir.filePath(QStringLiteral("few_bits_") + name), bytes);
+    };
+    const auto tiff = [](const QImage &grey, int bits, int photometric, int orientation, int rowsPerStrip,
+                         bool deflated) {
+        TestSupport::ST_TIFF_PICTURE p;
+        p.bitsPerSample = bits;
+        p.photometric = photometric;
+        p.orientation = orientation;
+        return TestSupport::tiffOfGrey(p, grey, rowsPerStrip, deflated);
+    };
+    // The twins: 8-bit grey of the same greys.
+    const auto twin = [&](const QImage &grey, int bits, int orientation) {
+        const QString name = QStringLiteral("twin_%1_%2_%3.tif").arg(grey.width()).arg(bits).arg(orientation);
+        const QString path = m_dir.filePath(QStringLiteral("few_bits_") + name);
+        return QFile::exists(path) ? path : write(name, tiff(TestSupport::atLevels(grey, bits), 8, 1, orientation, 64, true));
+    };
+    QTest::newRow("2-bit grey TIFF at 1200 dpi, deflated in strips of 64 rows")
+        << write("grey2.tif", tiff(page, 2, 1, 1, 64, true)) << twin(page, 2, 1);
+    QTest::newRow("4-bit TIFF of a palette of 16 greys at 1200 dpi")
+        << write("palette4.tif", tiff(page, 4, 3, 1, 64, true)) << twin(page, 4, 1);
+    QTest::newRow("2-bit grey TIFF at 1200 dpi, white is zero, as it is in one strip")
+        << write("white2.tif", tiff(page, 2, 0, 1, page.height(), false)) << twin(page, 2, 1);
+    QTest::newRow("4-bit grey TIFF at 1200 dpi, turned a quarter")
+        << write("turned4.tif", tiff(page, 4, 1, 6, 64, true)) << twin(page, 4, 6);
+    QTest::newRow("4-bit grey TIFF at 600 dpi, whole as before")
+        << write("grey4_600.tif", tiff(half, 4, 1, 1, 64, true)) << twin(half, 4, 1);
+    // Qt's reader decodes these into 8 bits itself.
+    QTest::newRow("4-bit grey PNG at 1200 dpi") << write("grey4.png", TestSupport::pngOfGrey(page, 4, 0))
+                                                << twin(page, 4, 1);
+    QTest::newRow("2-bit PNG of a palette of 4 greys at 1200 dpi")
+        << write("palette2.png", TestSupport::pngOfGrey(page, 2, 3)) << twin(page, 2, 1);
+    const QImage levels = TestSupport::atLevels(page, 4);
+    QImage indexed(levels.size(), QImage::Format_Indexed8);
+    QVector<QRgb> greys;
+    for (int level = 0; level < 16; ++level)
+        greys << qRgb(17 * level, 17 * level, 17 * level);
+    indexed.setColorTable(greys);
+    for (int y = 0; y < levels.height(); ++y)
+        for (int x = 0; x < levels.width(); ++x)
+            indexed.scanLine(y)[x] = uchar(levels.constScanLine(y)[x] / 17);
+    QTest::newRow("4-bit run-length BMP at 1200 dpi")
+        << write("grey4.bmp", TestSupport::bmpRunLength(indexed, 4)) << twin(page, 4, 1);
+}
+
+void TestImgParser::fewBitsPageEngravesAsItsTwin()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, twin);
+    QVERIFY(!page.isEmpty() && !twin.isEmpty());
+    if (!m_twinRuns.contains(twin))
+        m_twinRuns.insert(twin, TestSupport::runBounded({QStringLiteral("raster-job"), twin}, 120, 4096));
+    const TestSupport::ST_BOUNDED_RUN twinRun = m_twinRuns.value(twin);
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({QStringLiteral("raster-job"), page}, 120, 4096);
+    QVERIFY2(twinRun.finished && !twinRun.output.startsWith("refused"), twinRun.output.constData());
+    QVERIFY2(run.finished, run.output.constData());
+    // The same size and the same G-code.
+    QCOMPARE(run.output, twinRun.output);
+    QVERIFY2(run.maxRssMb < ImgParser::MAX_DECODE_BYTES / (1024 * 1024), qPrintable(QString::number(run.maxRssMb)));
+    QFile::remove(page);
+}
+
+// A TIFF decoded a band of rows at a time is its whole decode, pixel for
+// pixel, whatever its strips, its bands, its bytes and its kind of grey.
+void TestImgParser::tiffInBandsIsQtsDecode_data()
+{
+    QTest::addColumn<QByteArray>("tiff");
+    QTest::addColumn<int>("rows"); // a band's
+    QImage grey(37, 23, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar((x * 7 + y * 13) % 5 == 0 || (x < 3 && y < 2) ? 0 : (x * 29 + y * 53) % 256);
+    const auto tiff = [&grey](int bits, int photometric, int orientation, int rowsPerStrip, bool deflated) {
+        TestSupport::ST_TIFF_PICTURE p;
+        p.bitsPerSample = bits;
+        p.photometric = photometric;
+        p.orientation = orientation;
+        return TestSupport::tiffOfGrey(p, grey, rowsPerStrip, deflated);
+    };
+    QTest::newRow("2-bit grey, strips of 5 rows, bands of one") << tiff(2, 1, 1, 5, true) << 5;
+    QTest::newRow("2-bit grey, strips of 5 rows, bands of two") << tiff(2, 1, 1, 5, true) << 10;
+    QTest::newRow("2-bit grey, one band") << tiff(2, 1, 1, 5, true) << 25;
+    QTest::newRow("4-bit palette, strips of 4 rows") << tiff(4, 3, 1, 4, true) << 8;
+    QTest::newRow("4-bit white is zero, strips of 1 row") << tiff(4, 0, 1, 1, true) << 3;
+    QTest::newRow("4-bit grey as it is in one strip, bands of a row") << tiff(4, 1, 1, 23, false) << 1;
+    QTest::newRow("2-bit grey as it is in strips of 6 rows, bands of 7") << tiff(2, 1, 1, 6, false) << 7;
+    // The bands unturned, as the picture is stored.
+    QTest::newRow("4-bit grey, turned and mirrored") << tiff(4, 1, 5, 4, true) << 4;
+    // A BigTIFF, and a TIFF of big-endian values, of one strip as it is.
+    QByteArray rows;
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); x += 2) {
+            const int a = grey.scanLine(y)[x] >> 4;
+            const int b = x + 1 < grey.width() ? grey.scanLine(y)[x + 1] >> 4 : 0;
+            rows += char(a << 4 | b);
+        }
+    }
+    const quint16 SHORT = 3, LONG = 4;
+    const QVector<TestSupport::ST_TIFF_ENTRY> entries{
+        {256, LONG, 1, 37}, {257, LONG, 1, 23}, {258, SHORT, 1, 4}, {259, SHORT, 1, 1},
+        {262, SHORT, 1, 1}, {277, SHORT, 1, 1}, {278, LONG, 1, 23}};
+    QTest::newRow("4-bit BigTIFF as it is") << TestSupport::tiffWithEntries(entries, rows, true) << 5;
+    QTest::newRow("4-bit TIFF of big-endian values") << TestSupport::tiffWithEntries(entries, rows, false, true) << 9;
+}
+
+void TestImgParser::tiffInBandsIsQtsDecode()
+{
+    QFETCH(QByteArray, tiff);
+    QFETCH(int, rows);
+    QBuffer buffer(&tiff);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "tiff", header));
+    QVERIFY(header.bandRows > 0);
+    QVERIFY(rows % header.bandRows == 0 || rows >= header.size.height());
+    QImageReader qts(&buffer, "tiff");
+    qts.setAutoTransform(false);
+    const QImage expected = qts.read();
+    QVERIFY(!expected.isNull());
+    QVERIFY(buffer.seek(0));
+
+    const QImage banded = ImgParser::readTiffInBands(&buffer, rows);
+    QCOMPARE(buffer.pos(), qint64(0));
+    QCOMPARE(banded.format(), QImage::Format_Indexed8);
+    QCOMPARE(banded.size(), expected.size());
+    QCOMPARE(banded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestImgParser::decodePlan_data()

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -1018,7 +1019,8 @@ bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_R
 // counts, 20-byte entries): size, samples and their depth, and the strip or
 // tile the reader decodes at a time where it reads through libtiff's RGBA
 // road. As libtiff reads a directory, the first of a repeated tag counts.
-bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
+// With strips, where its rows lie.
+bool readTiffHeader(HeaderBytes &in, ST_IMG_HEADER &header, ST_TIFF_STRIPS *strips)
 {
     bool bigEndian = false, bigTiff = false;
     if (in.startsWith("MM\0*", 4)) {
@@ -1046,11 +1048,12 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     const qint64 entrySize = bigTiff ? 20 : 12;
     const quint64 fieldSize = bigTiff ? 8 : 4;
     const qint64 firstEntry = qint64(dir) + (bigTiff ? 8 : 2);
-    static const quint32 TAGS[] = {256, 257, 258, 262, 277, 278, 284, 322, 323};
+    static const quint32 TAGS[] = {256, 257, 258, 259, 262, 273, 277, 278, 279, 284, 322, 323};
     quint32 seen = 0;
-    quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0, planar = 1;
+    quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0, planar = 1, compression = 1;
     quint32 rowsPerStrip = UINT_MAX, tileW = 0, tileH = 0;
     bool haveW = false, haveH = false;
+    ST_TIFF_STRIPS::ST_VALUES stripOffsets, stripBytes;
     for (quint64 i = 0; i < entries; ++i) {
         const qint64 entry = firstEntry + entrySize * qint64(i);
         quint32 tag = 0, type = 0;
@@ -1090,6 +1093,11 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
                 return false;
             valueAt = qint64(bigTiff ? offset : offset32);
         }
+        // Of the strips only where their values lie: they are read a band at a time.
+        if (tag == 273 || tag == 279) {
+            (tag == 273 ? stripOffsets : stripBytes) = {valueAt, type, count};
+            continue;
+        }
         quint32 v32 = 0;
         quint64 v64 = 0;
         bool read = false;
@@ -1099,20 +1107,25 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         case 4: read = in.u32(valueAt, bigEndian, v32); break;
         default: read = in.u64(valueAt, bigEndian, v64); break;
         }
-        if (!read)
-            return false;
         // A negative value makes libtiff refuse the directory; u64 holds an
         // SLONG8 that is negative, or beyond 32 bits (refused too), at 2^62.
         const bool negative = signedType
             && (valueSize == 1 ? v32 >= 0x80 : valueSize == 2 ? v32 >= 0x8000
                 : valueSize == 4 ? v32 >= 0x80000000u : v64 >= (quint64(1) << 62));
-        if (negative)
+        if (!read || negative) {
+            // The compression tells only whether rows are stored as they are.
+            if (tag == 259) {
+                compression = 0;
+                continue;
+            }
             return false;
+        }
         const quint32 v = valueSize < 8 ? v32 : quint32(std::min<quint64>(v64, UINT_MAX));
         switch (tag) {
         case 256: w = v; haveW = true; break;
         case 257: h = v; haveH = true; break;
         case 258: bits = v; break;
+        case 259: compression = v; break;
         case 262: photometric = v; break;
         case 277: samples = v; break;
         case 278: rowsPerStrip = v; break;
@@ -1157,7 +1170,37 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         header.decoderBytes = cappedProduct(ceilDiv(qint64(tileW) * bitsPerPixel, 8), tileH);
     else if (rgbaRoad)
         header.decoderBytes = cappedProduct(ceilDiv(qint64(w) * bitsPerPixel, 8), std::min(rowsPerStrip, h));
+
+    // A grey or palette picture of 2 or 4 bits a pixel takes a quarter of
+    // its 32-bit colour at one byte a pixel: a band of its strips can be
+    // decoded on its own, where libtiff reads their places and lengths as
+    // they are (not signed, nor estimated).
+    const auto stripValues = [](const ST_TIFF_STRIPS::ST_VALUES &values) {
+        return values.count > 0 && (values.type == 3 || values.type == 4 || values.type == 16);
+    };
+    if (rgbaRoad && (bits == 2 || bits == 4) && samples == 1 && (grey || photometric == 3) && !tiled
+        && rowsPerStrip > 0 && stripValues(stripOffsets) && stripValues(stripBytes)) {
+        const bool uncompressed = compression == 1;
+        header.bandRows = uncompressed ? 1 : int(std::min(rowsPerStrip, h));
+        if (strips) {
+            strips->bigEndian = bigEndian;
+            strips->bigTiff = bigTiff;
+            strips->directoryAt = qint64(dir);
+            strips->width = int(w);
+            strips->height = int(h);
+            strips->rowsPerStrip = int(std::min(rowsPerStrip, h));
+            strips->uncompressed = uncompressed;
+            strips->rowBytes = ceilDiv(qint64(w) * bits, 8);
+            strips->offsets = stripOffsets;
+            strips->byteCounts = stripBytes;
+        }
+    }
     return true;
+}
+
+bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
+{
+    return readTiffHeader(in, header, nullptr);
 }
 
 // How much of a text format's opening is looked at.
@@ -1414,4 +1457,155 @@ bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &h
         return false;
     HeaderBytes in(device);
     return read(in, header);
+}
+
+bool readTiffStrips(QIODevice *device, ST_TIFF_STRIPS &strips)
+{
+    strips = ST_TIFF_STRIPS();
+    if (!device || !device->isOpen() || device->isSequential())
+        return false;
+    HeaderBytes in(device);
+    ST_IMG_HEADER header;
+    return readTiffHeader(in, header, &strips) && header.bandRows > 0;
+}
+
+namespace {
+void putBytes(QByteArray &out, quint64 value, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i)
+        out += char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+}
+
+// Value i of a strip's offsets or byte counts; past their number 0, as
+// libtiff fills them in.
+bool tiffStripValue(HeaderBytes &in, const ST_TIFF_STRIPS &strips, const ST_TIFF_STRIPS::ST_VALUES &values,
+                    quint64 i, quint64 &v)
+{
+    v = 0;
+    if (i >= values.count)
+        return true;
+    if (values.type == 16)
+        return in.u64(values.at + qint64(i) * 8, strips.bigEndian, v);
+    quint32 v32 = 0;
+    const bool read = values.type == 3 ? in.u16(values.at + qint64(i) * 2, strips.bigEndian, v32)
+                                       : in.u32(values.at + qint64(i) * 4, strips.bigEndian, v32);
+    v = v32;
+    return read;
+}
+} // namespace
+
+bool tiffBand(QIODevice *device, const ST_TIFF_STRIPS &strips, int first, int rows, QByteArray &head,
+              QByteArray &tail)
+{
+    head.clear();
+    tail.clear();
+    const int perStrip = strips.uncompressed ? 1 : strips.rowsPerStrip;
+    if (!device || !device->isOpen() || device->isSequential() || perStrip < 1 || rows < 1 || first < 0
+        || qint64(first) + rows > strips.height || first % perStrip != 0
+        || (rows % perStrip != 0 && first + rows != strips.height))
+        return false;
+    HeaderBytes in(device);
+    const bool big = strips.bigEndian;
+    const bool bigTiff = strips.bigTiff;
+    const int countSize = bigTiff ? 8 : 2;
+    const int entrySize = bigTiff ? 20 : 12;
+    const int fieldSize = bigTiff ? 8 : 4;
+
+    // The file's entries, the first of each tag, in the order of their tags.
+    quint64 count = 0;
+    if (bigTiff) {
+        if (!in.u64(strips.directoryAt, big, count))
+            return false;
+    } else {
+        quint32 count16 = 0;
+        if (!in.u16(strips.directoryAt, big, count16))
+            return false;
+        count = count16;
+    }
+    if (count > 0xFFFF) // more than libtiff reads
+        return false;
+    std::map<quint32, QByteArray> entries;
+    for (quint64 i = 0; i < count; ++i) {
+        const qint64 at = strips.directoryAt + countSize + qint64(i) * entrySize;
+        quint32 tag = 0;
+        if (!in.u16(at, big, tag))
+            return false;
+        if (entries.count(tag) == 0) {
+            const QByteArray entry = in.read(at, entrySize);
+            if (entry.size() != entrySize)
+                return false;
+            entries[tag] = entry;
+        }
+    }
+
+    // The rows' strips: whole ones, or of rows stored as they are one a row.
+    std::vector<quint64> offsets, byteCounts;
+    for (int r = first; r < first + rows; r += perStrip) {
+        const quint64 strip = quint64(r) / quint64(strips.rowsPerStrip);
+        quint64 offset = 0, length = 0;
+        if (!tiffStripValue(in, strips, strips.offsets, strip, offset)
+            || !tiffStripValue(in, strips, strips.byteCounts, strip, length))
+            return false;
+        if (strips.uncompressed) {
+            const quint64 into = quint64(r % strips.rowsPerStrip) * quint64(strips.rowBytes);
+            offset += into;
+            length = std::min<quint64>(length > into ? length - into : 0, quint64(strips.rowBytes));
+        }
+        offsets.push_back(offset);
+        byteCounts.push_back(length);
+    }
+
+    const qint64 length = in.length();
+    const qint64 directoryAt = length + (length & 1); // at a word, as the format has it
+    size_t written = entries.size();
+    for (const quint32 tag : {257u, 273u, 278u, 279u})
+        written += entries.count(tag) == 0 ? 1 : 0;
+    const qint64 arraysAt = directoryAt + countSize + qint64(written) * entrySize + fieldSize;
+    const quint32 longType = bigTiff ? 16 : 4;
+    QByteArray arrays;
+    const auto entry = [&](quint32 tag, quint32 type, const std::vector<quint64> &values) {
+        const int size = type == 3 ? 2 : type == 16 ? 8 : 4;
+        QByteArray e;
+        putBytes(e, tag, 2, big);
+        putBytes(e, type, 2, big);
+        putBytes(e, values.size(), bigTiff ? 8 : 4, big);
+        QByteArray data;
+        for (const quint64 v : values)
+            putBytes(data, v, size, big);
+        if (data.size() <= fieldSize) {
+            e += data + QByteArray(fieldSize - data.size(), '\0');
+        } else {
+            putBytes(e, quint64(arraysAt + arrays.size()), fieldSize, big);
+            arrays += data;
+        }
+        entries[tag] = e;
+    };
+    entry(257, 4, {quint64(rows)});
+    entry(278, 4, {quint64(perStrip)});
+    entry(273, longType, offsets);
+    entry(279, longType, byteCounts);
+    // Turned, if at all, as the whole file says, once the bands are one picture.
+    if (entries.count(274))
+        entry(274, 3, {1});
+    if (!bigTiff && (arraysAt + arrays.size() > qint64(UINT_MAX)
+                     || *std::max_element(offsets.begin(), offsets.end()) > UINT_MAX
+                     || *std::max_element(byteCounts.begin(), byteCounts.end()) > UINT_MAX))
+        return false;
+
+    head = in.read(0, 4);
+    if (head.size() != 4)
+        return false;
+    if (bigTiff) {
+        putBytes(head, 8, 2, big);
+        putBytes(head, 0, 2, big);
+    }
+    putBytes(head, quint64(directoryAt), fieldSize, big);
+
+    tail = QByteArray(int(directoryAt - length), '\0');
+    putBytes(tail, entries.size(), countSize, big);
+    for (const auto &e : entries)
+        tail += e.second;
+    putBytes(tail, 0, fieldSize, big); // no next directory
+    tail += arrays;
+    return entries.size() == written;
 }
