@@ -189,6 +189,47 @@ void benchGuard(const QTemporaryDir &dir)
               write("key16.png", TestSupport::pngOfSamples(2000, 1500, 16, 2, samples, key)));
     timeGuard("2000 x 1500 16-bit colour PNG",
               write("plain16.png", TestSupport::pngOfSamples(2000, 1500, 16, 2, samples)));
+
+    // A row turned into a column.
+    TestSupport::ST_TIFF_PICTURE row;
+    row.width = 600000000;
+    row.bitsPerSample = 1;
+    row.orientation = 6;
+    timeGuard("1-bit TIFF of 600,000,000 x 1, turned", write("row1.tif", TestSupport::blankTiff(row, 1)));
+    row.width = 200000000;
+    row.bitsPerSample = 8;
+    timeGuard("8-bit TIFF of 200,000,000 x 1, turned", write("row8.tif", TestSupport::blankTiff(row, 1)));
+
+    // An A4 page scanned at 1200 dpi at 2 and 4 bits a pixel, and its twin at 8.
+    const QImage page = TestSupport::a4Page(9921, 14031);
+    TestSupport::ST_TIFF_PICTURE scan;
+    for (const int bits : {2, 4, 8}) {
+        scan.bitsPerSample = bits;
+        scan.photometric = bits == 4 ? 3 : 1;
+        const QByteArray name = QByteArray::number(bits) + (bits == 4 ? "-bit palette" : "-bit grey")
+            + " TIFF page at 1200 dpi";
+        timeGuard(name.constData(), write(bits == 2 ? "page2.tif" : bits == 4 ? "page4.tif" : "page8.tif",
+                                          TestSupport::tiffOfGrey(scan, TestSupport::atLevels(page, 4), 64, true)));
+    }
+
+    // Segments the decoder keeps, and those it is not shown.
+    QByteArray comment("\xff\xfe\xff\xff", 4);
+    comment += QByteArray(65533, 'a');
+    QByteArray comments = jpeg;
+    comments.insert(comments.indexOf("\xff\xc0"), comment.repeated(256));
+    timeGuard("JPEG of 256 comments of 64 KB", write("big_comments.jpg", comments));
+    QByteArray stray = TestSupport::jpegWithMarkers(jpeg, 0xFE, 300, "\xff\xc0");
+    stray.insert(stray.indexOf("\xff\xc0"), QByteArray("\xff\xff\xff\xfe\0\x02\x12\x34", 8));
+    timeGuard("JPEG: fill before its 301st comment, stray after", write("stray.jpg", stray));
+    const int jfifEnd = 4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5)));
+    const QByteArray exifStart("\xff\xe1\0\x10" "Exif\0\0" "MM\0*\0\0\0\x08", 18);
+    const QByteArray exifDirectory("\xff\xe1\0\x14" "\0\x01" "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" "\0\0\0\0", 22);
+    for (const int empty : {300, 60000}) {
+        QByteArray exif = jpeg;
+        exif.insert(jfifEnd, exifStart + QByteArray("\xff\xe1\0\x02", 4).repeated(empty) + exifDirectory);
+        const QByteArray name = "JPEG: EXIF directory past " + QByteArray::number(empty) + " APP1 segments";
+        timeGuard(name.constData(), write(empty == 300 ? "exif.jpg" : "exif_far.jpg", exif));
+    }
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -75,6 +76,10 @@ private slots:
     void largePhotoIsReadReduced();
     void scannedPageLoadsInBands_data();
     void scannedPageLoadsInBands();
+    void fewBitsPageEngravesAsItsTwin_data();
+    void fewBitsPageEngravesAsItsTwin();
+    void tiffInBandsIsQtsDecode_data();
+    void tiffInBandsIsQtsDecode();
     void decodePlan_data();
     void decodePlan();
     void header_data();
@@ -108,6 +113,10 @@ private slots:
     void gifCodesCountedAsQtDecodes();
     void jpegMarkersLeftOut_data();
     void jpegMarkersLeftOut();
+    void exifOrientationOfTheWholeFile_data();
+    void exifOrientationOfTheWholeFile();
+    void keptSegmentsCountWhatQtHolds_data();
+    void keptSegmentsCountWhatQtHolds();
     void oneBitTurnIsQtsTurn_data();
     void oneBitTurnIsQtsTurn();
     void decoderWork_data();
@@ -135,6 +144,8 @@ private slots:
 private:
     QString save(const QImage &image, const QString &name, const char *format = nullptr);
     QTemporaryDir m_dir;
+    // What a bounded child made of a twin shared by rows, by its path.
+    QHash<QString, TestSupport::ST_BOUNDED_RUN> m_twinRuns;
 };
 
 void TestImgParser::initTestCase()
@@ -471,6 +482,38 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
                                       TestSupport::tiffPicture(planar, samples))
             << QByteArray("refused format 16-bit planar TIFF");
     }
+    // A row turned into a column: 4 bytes a pixel, rows padded to 32 bits;
+    // counted so before decoding, as unturned.
+    TestSupport::ST_TIFF_PICTURE row;
+    row.width = 600000000;
+    row.bitsPerSample = 1;
+    for (int orientation = 1; orientation <= 8; orientation += orientation == 1 ? 4 : 1) {
+        row.orientation = orientation;
+        const QByteArray name = "1-bit TIFF of 600,000,000 x 1, orientation " + QByteArray::number(orientation);
+        QTest::newRow(name.constData())
+            << file
+            << TestSupport::writeFile(m_dir.filePath(QStringLiteral("row%1.tif").arg(orientation)),
+                                      TestSupport::blankTiff(row, 1))
+            << (orientation >= 5 ? QByteArray("refused too large 1 x 600000000")
+                                 : QByteArray("refused too large 600000000 x 1"));
+    }
+    row.width = 200000000;
+    row.bitsPerSample = 8;
+    row.orientation = 6;
+    QTest::newRow("8-bit TIFF of 200,000,000 x 1 turned a quarter")
+        << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("grey_row.tif")), TestSupport::blankTiff(row, 1))
+        << QByteArray("refused too large 1 x 200000000");
+    // Of one strip: no band of it can be decoded on its own.
+    TestSupport::ST_TIFF_PICTURE page;
+    page.width = 9921;
+    page.height = 14031;
+    page.bitsPerSample = 4;
+    QTest::newRow("4-bit grey TIFF page at 1200 dpi in one deflated strip")
+        << file
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("one_strip.tif")),
+                                  TestSupport::blankTiff(page, page.height))
+        << QByteArray("refused too large 9921 x 14031");
+
     planar.planar = false;
     planar.samples = 5;
     QTest::newRow("16-bit RGB TIFF of 5 samples in tiles")
@@ -703,38 +746,6 @@ void TestImgParser::largePhotoIsReadReduced()
 }
 
 namespace {
-// Line art on an A4 page drawn into width x height pixels, with a grey ramp;
-// the same drawing at any size.
-QImage a4Page(int width, int height)
-{
-    QImage page(width, height, QImage::Format_Grayscale8);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.scale(width / 210.0, height / 297.0); // in mm
-    QPen pen(Qt::black, 2.0);
-    painter.setPen(pen);
-    painter.drawRect(QRectF(10, 10, 190, 277));
-    pen.setWidthF(0.3);
-    painter.setPen(pen);
-    for (int x = 20; x <= 190; x += 5)
-        painter.drawLine(QPointF(x, 20), QPointF(x, 120));
-    for (int y = 20; y <= 120; y += 5)
-        painter.drawLine(QPointF(20, y), QPointF(190, y));
-    pen.setWidthF(1.5);
-    painter.setPen(pen);
-    painter.drawEllipse(QPointF(105, 185), 60, 55);
-    painter.drawLine(QPointF(30, 135), QPointF(180, 270));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawRect(QRectF(25, 250, 40, 25));
-    QLinearGradient ramp(120, 0, 190, 0);
-    ramp.setColorAt(0, Qt::white);
-    ramp.setColorAt(1, Qt::black);
-    painter.setBrush(ramp);
-    painter.drawRect(QRectF(120, 250, 70, 25));
-    return page;
-}
-
 QString writeImage(const QImage &image, const QString &path, const char *format)
 {
     QImageWriter writer(path, format);
@@ -750,9 +761,9 @@ void TestImgParser::scannedPageLoadsInBands_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("twin");
-    const QImage page = a4Page(9921, 14031);
+    const QImage page = TestSupport::a4Page(9921, 14031);
     // 1022 x 1446 when shrunk, as the page is.
-    const QImage twin = a4Page(2481, 3509);
+    const QImage twin = TestSupport::a4Page(2481, 3509);
     const struct {
         const char *name;
         const char *format;
@@ -827,6 +838,144 @@ void TestImgParser::scannedPageLoadsInBands()
     QVERIFY2(differing < dots.size() / 100, qPrintable(QString::number(differing)));
     QFile::remove(page);
     QFile::remove(twin);
+}
+
+// A page scanned at 2 or 4 bits a pixel, grey or of a palette of greys, is
+// taken where its 8-bit twin of the same greys is, within the budget, and
+// engraves exactly as it: at 1200 dpi Qt's reader would decode a TIFF of it
+// into 32-bit colour, 557 MB, so it is decoded in bands into 8 bits.
+void TestImgParser::fewBitsPageEngravesAsItsTwin_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("twin");
+    const QImage page = TestSupport::a4Page(9921, 14031);
+    const QImage half = TestSupport::a4Page(4961, 7016);
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        return TestSupport::writeFile(m_dir.filePath(QStringLiteral("few_bits_") + name), bytes);
+    };
+    const auto tiff = [](const QImage &grey, int bits, int photometric, int orientation, int rowsPerStrip,
+                         bool deflated) {
+        TestSupport::ST_TIFF_PICTURE p;
+        p.bitsPerSample = bits;
+        p.photometric = photometric;
+        p.orientation = orientation;
+        return TestSupport::tiffOfGrey(p, grey, rowsPerStrip, deflated);
+    };
+    // The twins: 8-bit grey of the same greys.
+    const auto twin = [&](const QImage &grey, int bits, int orientation) {
+        const QString name = QStringLiteral("twin_%1_%2_%3.tif").arg(grey.width()).arg(bits).arg(orientation);
+        const QString path = m_dir.filePath(QStringLiteral("few_bits_") + name);
+        return QFile::exists(path) ? path : write(name, tiff(TestSupport::atLevels(grey, bits), 8, 1, orientation, 64, true));
+    };
+    QTest::newRow("2-bit grey TIFF at 1200 dpi, deflated in strips of 64 rows")
+        << write("grey2.tif", tiff(page, 2, 1, 1, 64, true)) << twin(page, 2, 1);
+    QTest::newRow("4-bit TIFF of a palette of 16 greys at 1200 dpi")
+        << write("palette4.tif", tiff(page, 4, 3, 1, 64, true)) << twin(page, 4, 1);
+    QTest::newRow("2-bit grey TIFF at 1200 dpi, white is zero, as it is in one strip")
+        << write("white2.tif", tiff(page, 2, 0, 1, page.height(), false)) << twin(page, 2, 1);
+    QTest::newRow("4-bit grey TIFF at 1200 dpi, turned a quarter")
+        << write("turned4.tif", tiff(page, 4, 1, 6, 64, true)) << twin(page, 4, 6);
+    QTest::newRow("4-bit grey TIFF at 600 dpi, whole as before")
+        << write("grey4_600.tif", tiff(half, 4, 1, 1, 64, true)) << twin(half, 4, 1);
+    // Qt's reader decodes these into 8 bits itself.
+    QTest::newRow("4-bit grey PNG at 1200 dpi") << write("grey4.png", TestSupport::pngOfGrey(page, 4, 0))
+                                                << twin(page, 4, 1);
+    QTest::newRow("2-bit PNG of a palette of 4 greys at 1200 dpi")
+        << write("palette2.png", TestSupport::pngOfGrey(page, 2, 3)) << twin(page, 2, 1);
+    const QImage levels = TestSupport::atLevels(page, 4);
+    QImage indexed(levels.size(), QImage::Format_Indexed8);
+    QVector<QRgb> greys;
+    for (int level = 0; level < 16; ++level)
+        greys << qRgb(17 * level, 17 * level, 17 * level);
+    indexed.setColorTable(greys);
+    for (int y = 0; y < levels.height(); ++y)
+        for (int x = 0; x < levels.width(); ++x)
+            indexed.scanLine(y)[x] = uchar(levels.constScanLine(y)[x] / 17);
+    QTest::newRow("4-bit run-length BMP at 1200 dpi")
+        << write("grey4.bmp", TestSupport::bmpRunLength(indexed, 4)) << twin(page, 4, 1);
+}
+
+void TestImgParser::fewBitsPageEngravesAsItsTwin()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, twin);
+    QVERIFY(!page.isEmpty() && !twin.isEmpty());
+    if (!m_twinRuns.contains(twin))
+        m_twinRuns.insert(twin, TestSupport::runBounded({QStringLiteral("raster-job"), twin}, 120, 4096));
+    const TestSupport::ST_BOUNDED_RUN twinRun = m_twinRuns.value(twin);
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({QStringLiteral("raster-job"), page}, 120, 4096);
+    QVERIFY2(twinRun.finished && !twinRun.output.startsWith("refused"), twinRun.output.constData());
+    QVERIFY2(run.finished, run.output.constData());
+    // The same size and the same G-code.
+    QCOMPARE(run.output, twinRun.output);
+    QVERIFY2(run.maxRssMb < ImgParser::MAX_DECODE_BYTES / (1024 * 1024), qPrintable(QString::number(run.maxRssMb)));
+    QFile::remove(page);
+}
+
+// A TIFF decoded a band of rows at a time is its whole decode, pixel for
+// pixel, whatever its strips, its bands, its bytes and its kind of grey.
+void TestImgParser::tiffInBandsIsQtsDecode_data()
+{
+    QTest::addColumn<QByteArray>("tiff");
+    QTest::addColumn<int>("rows"); // a band's
+    QImage grey(37, 23, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar((x * 7 + y * 13) % 5 == 0 || (x < 3 && y < 2) ? 0 : (x * 29 + y * 53) % 256);
+    const auto tiff = [&grey](int bits, int photometric, int orientation, int rowsPerStrip, bool deflated) {
+        TestSupport::ST_TIFF_PICTURE p;
+        p.bitsPerSample = bits;
+        p.photometric = photometric;
+        p.orientation = orientation;
+        return TestSupport::tiffOfGrey(p, grey, rowsPerStrip, deflated);
+    };
+    QTest::newRow("2-bit grey, strips of 5 rows, bands of one") << tiff(2, 1, 1, 5, true) << 5;
+    QTest::newRow("2-bit grey, strips of 5 rows, bands of two") << tiff(2, 1, 1, 5, true) << 10;
+    QTest::newRow("2-bit grey, one band") << tiff(2, 1, 1, 5, true) << 25;
+    QTest::newRow("4-bit palette, strips of 4 rows") << tiff(4, 3, 1, 4, true) << 8;
+    QTest::newRow("4-bit white is zero, strips of 1 row") << tiff(4, 0, 1, 1, true) << 3;
+    QTest::newRow("4-bit grey as it is in one strip, bands of a row") << tiff(4, 1, 1, 23, false) << 1;
+    QTest::newRow("2-bit grey as it is in strips of 6 rows, bands of 7") << tiff(2, 1, 1, 6, false) << 7;
+    // The bands unturned, as the picture is stored.
+    QTest::newRow("4-bit grey, turned and mirrored") << tiff(4, 1, 5, 4, true) << 4;
+    // A BigTIFF, and a TIFF of big-endian values, of one strip as it is.
+    QByteArray rows;
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); x += 2) {
+            const int a = grey.scanLine(y)[x] >> 4;
+            const int b = x + 1 < grey.width() ? grey.scanLine(y)[x + 1] >> 4 : 0;
+            rows += char(a << 4 | b);
+        }
+    }
+    const quint16 SHORT = 3, LONG = 4;
+    const QVector<TestSupport::ST_TIFF_ENTRY> entries{
+        {256, LONG, 1, 37}, {257, LONG, 1, 23}, {258, SHORT, 1, 4}, {259, SHORT, 1, 1},
+        {262, SHORT, 1, 1}, {277, SHORT, 1, 1}, {278, LONG, 1, 23}};
+    QTest::newRow("4-bit BigTIFF as it is") << TestSupport::tiffWithEntries(entries, rows, true) << 5;
+    QTest::newRow("4-bit TIFF of big-endian values") << TestSupport::tiffWithEntries(entries, rows, false, true) << 9;
+}
+
+void TestImgParser::tiffInBandsIsQtsDecode()
+{
+    QFETCH(QByteArray, tiff);
+    QFETCH(int, rows);
+    QBuffer buffer(&tiff);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "tiff", header));
+    QVERIFY(header.bandRows > 0);
+    QVERIFY(rows % header.bandRows == 0 || rows >= header.size.height());
+    QImageReader qts(&buffer, "tiff");
+    qts.setAutoTransform(false);
+    const QImage expected = qts.read();
+    QVERIFY(!expected.isNull());
+    QVERIFY(buffer.seek(0));
+
+    const QImage banded = ImgParser::readTiffInBands(&buffer, rows);
+    QCOMPARE(buffer.pos(), qint64(0));
+    QCOMPARE(banded.format(), QImage::Format_Indexed8);
+    QCOMPARE(banded.size(), expected.size());
+    QCOMPARE(banded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestImgParser::decodePlan_data()
@@ -909,6 +1058,14 @@ void TestImgParser::decodePlan_data()
                                                          << QSize() << false;
     QTest::newRow("1 x 100,000,000 BMP") << QSize(1, 100000000) << argb << qint64(0) << false << false
                                          << false << QSize() << false;
+    // A row turned into a column: its rows padded to 32 bits, 32 times the
+    // row of 1 bit a pixel, 4 times of 8 bits.
+    QTest::newRow("1-bit row of 600,000,000, turned") << QSize(600000000, 1) << mono << qint64(0) << false << true
+                                                      << true << QSize() << false;
+    QTest::newRow("8-bit row of 200,000,000, turned") << QSize(200000000, 1) << indexed << qint64(0) << false
+                                                      << true << true << QSize() << false;
+    QTest::newRow("1-bit row of 20,000,000, turned: whole") << QSize(20000000, 1) << mono << qint64(0) << false
+                                                            << true << false << QSize() << false;
     QTest::newRow("widest sides") << QSize(INT_MAX, INT_MAX) << rgba64 << qint64(0) << true << false
                                   << true << QSize() << false;
     QTest::newRow("no header") << QSize() << int(QImage::Format_Invalid) << qint64(0) << false << false
@@ -1084,10 +1241,14 @@ void TestImgParser::header_data()
     QTest::newRow("JPEG: progressive 8000 x 8000, 132 scans")
         << TestSupport::progressiveJpeg(8000, 8000, 132) << QByteArray("jpeg") << true << QSize(8000, 8000)
         << int(QImage::Format_RGB32) << qint64(1500000) * 128;
-    // Its kept segments, 3 bytes each: libjpeg's copy and Qt's.
+    // Its kept segments, 3 bytes each: libjpeg's copy and Qt's; of a comment
+    // 5, Qt's texts of it two bytes a character.
     QTest::newRow("JPEG: its comments kept") << TestSupport::jpegWithMarkers(jpeg, 0xFE, 10, "\xff\xc0")
                                              << QByteArray("jpeg") << true << QSize(64, 48)
-                                             << int(QImage::Format_RGB32) << qint64(3 * 10 * 2);
+                                             << int(QImage::Format_RGB32) << qint64(5 * 10 * 2);
+    QTest::newRow("JPEG: its APP1 segments kept") << TestSupport::jpegWithMarkers(jpeg, 0xE1, 10, "\xff\xc0")
+                                                  << QByteArray("jpeg") << true << QSize(64, 48)
+                                                  << int(QImage::Format_RGB32) << qint64(3 * 10 * 2);
     QTest::newRow("JPEG: progressive, cut after its first scan")
         << TestSupport::progressiveJpeg(64, 48, 10).chopped(2) << QByteArray("jpeg") << true << QSize(64, 48)
         << int(QImage::Format_RGB32) << qint64(72 * 128);
@@ -1916,34 +2077,125 @@ void TestImgParser::gifCodesCountedAsQtDecodes()
     QCOMPARE(header.codePixels, painted);
 }
 
+namespace {
+QByteArray jpegSegment(int marker, const QByteArray &data)
+{
+    QByteArray segment("\xff", 1);
+    segment += char(marker);
+    segment += char((data.size() + 2) >> 8);
+    segment += char((data.size() + 2) & 0xFF);
+    return segment + data;
+}
+
+// A JPEG with the pieces of data in APP1 segments after its JFIF segment,
+// one after the other, count empty APP1 segments between each two: Qt's
+// reader joins them all into its EXIF data, past the 256th too.
+QByteArray jpegWithApp1Pieces(const QByteArray &jpeg, const QList<QByteArray> &pieces, int emptyBetween)
+{
+    QByteArray segments;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            segments += jpegSegment(0xE1, QByteArray()).repeated(emptyBetween);
+        segments += jpegSegment(0xE1, pieces.at(i));
+    }
+    QByteArray out = jpeg;
+    return out.insert(4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5))), segments);
+}
+
+void putExif(QByteArray &bytes, quint32 value, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+}
+
+// An EXIF header and a TIFF header whose first directory lies firstDirectory
+// bytes from the TIFF header.
+QByteArray exifHeader(bool bigEndian, quint32 firstDirectory)
+{
+    QByteArray data("Exif\0\0", 6);
+    data += bigEndian ? "MM" : "II";
+    putExif(data, 42, 2, bigEndian);
+    putExif(data, firstDirectory, 4, bigEndian);
+    return data;
+}
+
+struct ST_EXIF_ENTRY {
+    quint32 tag;
+    quint32 type;
+    quint32 count;
+    quint32 value; // of 16 bits, first in its field
+};
+
+// A directory of count entries (those given first, as many as given) and
+// the offset of the next one.
+QByteArray exifDirectory(bool bigEndian, const QVector<ST_EXIF_ENTRY> &entries, quint32 next, int count = -1)
+{
+    QByteArray data;
+    putExif(data, quint32(count < 0 ? entries.size() : count), 2, bigEndian);
+    for (const ST_EXIF_ENTRY &e : entries) {
+        putExif(data, e.tag, 2, bigEndian);
+        putExif(data, e.type, 2, bigEndian);
+        putExif(data, e.count, 4, bigEndian);
+        putExif(data, e.value, 2, bigEndian);
+        putExif(data, 0, 2, bigEndian);
+    }
+    putExif(data, next, 4, bigEndian);
+    return data;
+}
+
+const quint32 EXIF_ORIENTATION = 0x0112;
+const quint32 EXIF_SHORT = 3;
+} // namespace
+
 // Comments and metadata past the first 256 of their kind are left out
 // before the decoder sees them: the picture comes in as its twin without
-// them, turned as its EXIF data say.
+// them (or as given), turned as its EXIF data say, and engraves as it.
 void TestImgParser::jpegMarkersLeftOut_data()
 {
     QTest::addColumn<QByteArray>("jpeg");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("twin"); // empty: the file without its empty segments of those kinds
     const QImage stored = detailedGrey(60, 30).convertToFormat(QImage::Format_RGB32);
     const QByteArray turned = TestSupport::jpegWithOrientation(stored, 6);
     const QByteArray progressive = encoded(stored, "jpeg", true);
     const int secondScan = progressive.indexOf("\xff\xda", progressive.indexOf("\xff\xda") + 2);
     QByteArray many = TestSupport::jpegWithMarkers(turned, 0xFE, 1000, "\xff\xe1");
     many = TestSupport::jpegWithMarkers(many, 0xE2, 1000, "\xff\xc0");
-    QTest::newRow("1000 comments before its EXIF data, 1000 APP2 after") << many << QSize(30, 60);
+    QTest::newRow("1000 comments before its EXIF data, 1000 APP2 after") << many << QSize(30, 60) << QByteArray();
     QTest::newRow("1000 APP1 after its scan") << TestSupport::jpegWithMarkers(turned, 0xE1, 1000, "\xff\xd9")
-                                             << QSize(30, 60);
+                                             << QSize(30, 60) << QByteArray();
     QTest::newRow("1000 comments between its scans")
-        << TestSupport::jpegWithMarkers(progressive, 0xFE, 1000, progressive.mid(secondScan, 12)) << QSize(60, 30);
+        << TestSupport::jpegWithMarkers(progressive, 0xFE, 1000, progressive.mid(secondScan, 12)) << QSize(60, 30)
+        << QByteArray();
+    // Left out from the first of the fill bytes before the marker: the stray
+    // bytes after it stay bytes the decoder skips.
+    const QByteArray comments = TestSupport::jpegWithMarkers(turned, 0xFE, 1000, "\xff\xc0");
+    const int frame = comments.indexOf("\xff\xc0");
+    QByteArray stray = comments;
+    stray.insert(frame, QByteArray("\xff\xff\xff\xfe\0\x04" "ab" "\x12\x34", 10));
+    QByteArray withoutStray = comments;
+    withoutStray.insert(frame, QByteArray("\xff\xff\xff\xfe\0\x04" "ab", 8));
+    QTest::newRow("fill bytes before its 1001st comment, stray bytes after it") << stray << QSize(30, 60)
+                                                                              << withoutStray;
+    // Its EXIF directory in an APP1 segment of its own, the 302nd: read from
+    // the whole file, as Qt's reader reads it where shown all of it.
+    const QByteArray plain = encoded(stored, "jpeg");
+    const QList<QByteArray> exif{exifHeader(true, 8),
+                                 exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)};
+    QTest::newRow("its EXIF directory in its 302nd APP1 segment")
+        << jpegWithApp1Pieces(plain, exif, 300) << QSize(30, 60) << jpegWithApp1Pieces(plain, exif, 0);
 }
 
 void TestImgParser::jpegMarkersLeftOut()
 {
     QFETCH(QByteArray, jpeg);
     QFETCH(QSize, size);
-    // The twin: the file without any empty segment of those kinds.
-    QByteArray twin = jpeg;
-    for (const char marker : {'\xfe', '\xe1', '\xe2'})
-        twin.replace(QByteArray("\xff", 1) + marker + QByteArray("\0\x02", 2), QByteArray());
+    QFETCH(QByteArray, twin);
+    if (twin.isEmpty()) {
+        twin = jpeg;
+        for (const char marker : {'\xfe', '\xe1', '\xe2'})
+            twin.replace(QByteArray("\xff", 1) + marker + QByteArray("\0\x02", 2), QByteArray());
+    }
     QVERIFY(twin.size() < jpeg.size());
     QBuffer buffer(&jpeg);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
@@ -1951,11 +2203,143 @@ void TestImgParser::jpegMarkersLeftOut()
     QVERIFY(readImgHeader(&buffer, "jpeg", header));
     QVERIFY(!header.leftOut.empty());
 
+    const QString path = TestSupport::writeFile(m_dir.filePath("markers.jpg"), jpeg);
+    const QString twinPath = TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin);
     QImage fromFile, fromTwin;
-    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("markers.jpg"), jpeg), fromFile));
-    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin), fromTwin));
+    QVERIFY(ImgParser::readImageFile(path, fromFile));
+    QVERIFY(ImgParser::readImageFile(twinPath, fromTwin));
     QCOMPARE(fromFile.size(), size);
     QCOMPARE(fromFile, fromTwin);
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({QStringLiteral("raster-job"), path}, 60, 4096);
+    const TestSupport::ST_BOUNDED_RUN twinRun =
+        TestSupport::runBounded({QStringLiteral("raster-job"), twinPath}, 60, 4096);
+    QVERIFY2(run.finished && twinRun.finished, run.output.constData());
+    QCOMPARE(run.output, twinRun.output);
+    QVERIFY2(run.maxRssMb < 100, qPrintable(QString::number(run.maxRssMb)));
+}
+
+// Of a JPEG whose EXIF data reach into APP1 segments past the 256th, the
+// orientation is what Qt's reader reads from the whole file: the picture
+// comes in as its twin whose segments lie together, and which Qt's reader
+// is shown whole.
+void TestImgParser::exifOrientationOfTheWholeFile_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QSize>("size");
+    const QSize asStored(60, 30), turned(30, 60);
+    const QVector<ST_EXIF_ENTRY> others{{0x010F, 2, 4, 0}, {0x0110, 2, 4, 0}, {0x011A, 5, 1, 0}};
+    for (quint32 orientation = 1; orientation <= 8; ++orientation) {
+        const QByteArray name = "orientation " + QByteArray::number(orientation) + ", its directory beyond";
+        QTest::newRow(name.constData())
+            << QList<QByteArray>{exifHeader(true, 8),
+                                 exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, orientation}}, 0)}
+            << (orientation >= 5 ? turned : asStored);
+    }
+    const QByteArray little = exifHeader(false, 8)
+        + exifDirectory(false, others + QVector<ST_EXIF_ENTRY>{{EXIF_ORIENTATION, EXIF_SHORT, 1, 8}}, 0);
+    QTest::newRow("little-endian, cut within an entry") << QList<QByteArray>{little.left(35), little.mid(35)}
+                                                        << turned;
+    const QByteArray first = exifDirectory(true, others, 8 + 2 + 12 * 3 + 4);
+    QTest::newRow("in its second directory, a segment further")
+        << QList<QByteArray>{exifHeader(true, 8), first,
+                             exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << turned;
+    QTest::newRow("its directory 100 bytes on")
+        << QList<QByteArray>{exifHeader(true, 108) + QByteArray(60, 'x'),
+                             QByteArray(40, 'y') + exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 7}}, 0)}
+        << turned;
+    // Qt's reader joins every APP1, XMP data too.
+    const QByteArray xmp("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>");
+    QTest::newRow("an XMP segment between")
+        << QList<QByteArray>{exifHeader(true, 8 + xmp.size()), xmp,
+                             exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << turned;
+    // Where Qt's reader finds none, or gives up, as stored.
+    const auto one = [](const ST_EXIF_ENTRY &entry) {
+        return QList<QByteArray>{exifHeader(true, 8), exifDirectory(true, {entry}, 0)};
+    };
+    QTest::newRow("orientation of type LONG") << one({EXIF_ORIENTATION, 4, 1, 6}) << asStored;
+    QTest::newRow("orientation of two values") << one({EXIF_ORIENTATION, EXIF_SHORT, 2, 6}) << asStored;
+    QTest::newRow("orientation 9") << one({EXIF_ORIENTATION, EXIF_SHORT, 1, 9}) << asStored;
+    QTest::newRow("its directory past the data's end")
+        << QList<QByteArray>{exifHeader(true, 5000), exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << asStored;
+    QTest::newRow("its second directory before the first")
+        << QList<QByteArray>{exifHeader(true, 8), exifDirectory(true, others, 8),
+                             exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+        << asStored;
+    // An offset near 2^32 lies past the data's end, not, wrapped, at its
+    // start, whence 12-byte entries would reach the orientation after the
+    // first directory.
+    const QByteArray wrapping = exifDirectory(true, others, 0xFFFFFFFA);
+    QTest::newRow("its next directory's offset wrapping")
+        << QList<QByteArray>{exifHeader(true, 8),
+                             wrapping + QByteArray(6, 'p')
+                                 + exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0).mid(2, 12)}
+        << asStored;
+    QTest::newRow("more entries than its data hold")
+        << QList<QByteArray>{exifHeader(true, 8), exifDirectory(true, others, 0, 1000)} << asStored;
+    QTest::newRow("XMP first") << QList<QByteArray>{xmp, exifHeader(true, 8),
+                                                    exifDirectory(true, {{EXIF_ORIENTATION, EXIF_SHORT, 1, 6}}, 0)}
+                               << asStored;
+}
+
+void TestImgParser::exifOrientationOfTheWholeFile()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QSize, size);
+    const QByteArray plain = encoded(detailedGrey(60, 30).convertToFormat(QImage::Format_RGB32), "jpeg");
+    QByteArray spread = jpegWithApp1Pieces(plain, pieces, 300);
+    const QByteArray twin = jpegWithApp1Pieces(plain, pieces, 0);
+    QBuffer buffer(&spread);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ST_IMG_HEADER header;
+    QVERIFY(readImgHeader(&buffer, "jpeg", header));
+    QVERIFY(header.orientation > 0);
+
+    QImage fromSpread, fromTwin;
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("spread.jpg"), spread), fromSpread));
+    QVERIFY(ImgParser::readImageFile(TestSupport::writeFile(m_dir.filePath("twin.jpg"), twin), fromTwin));
+    QCOMPARE(fromTwin.size(), size);
+    QCOMPARE(fromSpread, fromTwin);
+}
+
+// What the decoder holds of the segments it is shown is counted: its peak
+// memory beyond its twin's without them, measured, is within the count.
+void TestImgParser::keptSegmentsCountWhatQtHolds_data()
+{
+    QTest::addColumn<int>("marker");
+    QTest::addColumn<QByteArray>("data");
+    const int most = 65533;
+    QTest::newRow("256 comments of 64 KB") << 0xFE << QByteArray(most, 'a');
+    QTest::newRow("256 EXIF segments of 64 KB") << 0xE1 << QByteArray("Exif\0\0", 6) + QByteArray(most - 6, 'a');
+    QTest::newRow("256 colour profiles of 64 KB")
+        << 0xE2 << QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(most - 14, 'a');
+}
+
+void TestImgParser::keptSegmentsCountWhatQtHolds()
+{
+    QFETCH(int, marker);
+    QFETCH(QByteArray, data);
+    QByteArray twin = encoded(filled(64, 48, Qt::gray, QImage::Format_RGB32), "jpeg");
+    QByteArray jpeg = twin;
+    jpeg.insert(jpeg.indexOf("\xff\xc0"), jpegSegment(marker, data).repeated(256));
+    const auto counted = [](QByteArray &bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        ST_IMG_HEADER header;
+        return readImgHeader(&buffer, "jpeg", header) ? header.decoderBytes : qint64(-1);
+    };
+    const qint64 count = counted(jpeg) - counted(twin);
+    QVERIFY(count > 256 * qint64(data.size()));
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded(
+        {QStringLiteral("raster-load"), TestSupport::writeFile(m_dir.filePath("segments.jpg"), jpeg)}, 60, 4096);
+    const TestSupport::ST_BOUNDED_RUN twinRun = TestSupport::runBounded(
+        {QStringLiteral("raster-load"), TestSupport::writeFile(m_dir.filePath("plain.jpg"), twin)}, 60, 4096);
+    QVERIFY2(run.finished && twinRun.finished, run.output.constData());
+    QCOMPARE(run.output, twinRun.output);
+    const qint64 held = (run.maxRssMb - twinRun.maxRssMb) * 1024 * 1024;
+    QVERIFY2(held <= count, qPrintable(QStringLiteral("%1 MB held, %2 MB counted").arg(held >> 20).arg(count >> 20)));
 }
 
 // A picture of 1 bit a pixel is turned and mirrored here as Qt's reader
@@ -2099,7 +2483,11 @@ void TestImgParser::decoderWork()
     QVERIFY(readImgHeader(&buffer, format, header));
     QCOMPARE(header.costlySize, costly);
     QCOMPARE(int(header.leftOut.size()), leftOut);
-    QCOMPARE(header.unreadKind, unread);
+    // The kind's English text, its number in place.
+    QString kind = QString::fromLatin1(header.unreadKind);
+    if (kind.contains(QLatin1String("%1")))
+        kind = kind.arg(header.unreadNumber);
+    QCOMPARE(kind.toLatin1(), unread);
     // What is left out are whole segments of the kinds kept: the file
     // without them still holds its picture, and every segment of those kinds
     // past the 256th.

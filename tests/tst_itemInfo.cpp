@@ -152,11 +152,18 @@ private slots:
         planar.bitsPerSample = 16;
         planar.samples = 3;
         planar.planar = true;
+        // In words of the user's language, where format names stay as they are.
         QTest::newRow("a 16-bit planar TIFF") << "planar.tif"
                                               << TestSupport::tiffPicture(planar, QVector<quint16>(4 * 3 * 3, 500))
                                               << int(LOAD_STATE_UNSUPPORTED_FORMAT)
                                               << "unsupported image format: 16-bit planar TIFF"
-                                              << QStringLiteral("対応していない画像形式です：16-bit planar TIFF");
+                                              << QStringLiteral("対応していない画像形式です：16ビットのプレーナーTIFF");
+        planar.planar = false;
+        planar.samples = 5;
+        QTest::newRow("a 16-bit TIFF of 5 samples")
+            << "five.tif" << TestSupport::tiffPicture(planar, QVector<quint16>(4 * 3 * 5, 500))
+            << int(LOAD_STATE_UNSUPPORTED_FORMAT) << "unsupported image format: 16-bit TIFF of 5 samples"
+            << QStringLiteral("対応していない画像形式です：5サンプルの16ビットTIFF");
         // Too large, whichever check sees it first: its scans or its size.
         QTest::newRow("a progressive JPEG of 64,250 x 64,250")
             << "huge.jpg" << TestSupport::progressiveJpeg(64250, 64250, 10) << int(LOAD_STATE_TOO_LARGE)

@@ -1124,6 +1124,14 @@ Continue?</translation>
         <source>not an image this program reads</source>
         <translation>not an image this program reads</translation>
     </message>
+    <message>
+        <source>16-bit planar TIFF</source>
+        <translation>16-bit planar TIFF</translation>
+    </message>
+    <message>
+        <source>16-bit TIFF of %1 samples</source>
+        <translation>16-bit TIFF of %1 samples</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

@@ -1124,6 +1124,14 @@ Continue?</source>
         <source>not an image this program reads</source>
         <translation>このプログラムで読める画像ではありません</translation>
     </message>
+    <message>
+        <source>16-bit planar TIFF</source>
+        <translation>16ビットのプレーナーTIFF</translation>
+    </message>
+    <message>
+        <source>16-bit TIFF of %1 samples</source>
+        <translation>%1サンプルの16ビットTIFF</translation>
+    </message>
 </context>
 <context>
     <name>SelectListDialog</name>

@@ -5,9 +5,10 @@
 //   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
 //                                   or when the file is not loaded "refused" and why: "too
-//                                   large W x H", "format NAME" (or "format" unnamed)
-//   boundedWork raster-job FILE     loads a raster file: width height and a checksum of its
-//                                   G-code, or "refused"
+//                                   large W x H", "format NAME" (or "format" unnamed; of a
+//                                   kind its English text)
+//   boundedWork raster-job FILE     as raster-load, with the G-code's checksum for its count:
+//                                   what tells two files that engrave alike
 //   boundedWork raster-data FILE    reads the file's bytes as a raster item's stored
 //                                   image data: width height and a checksum of its
 //                                   G-code, or "refused"
@@ -58,30 +59,30 @@ int main(int argc, char **argv)
         out << (parser.loadFile(path) ? "loaded" : "refused") << '\n';
         return 0;
     }
-    if (what == QLatin1String("raster-load")) {
+    if (what == QLatin1String("raster-load") || what == QLatin1String("raster-job")) {
         ImgParser parser(0);
         if (!parser.loadFile(path)) {
             const ImgParser::ST_LOAD_REFUSAL &refusal = parser.getLoadRefusal();
+            QString format = QString::fromLatin1(refusal.format);
+            if (!refusal.kind.isEmpty()) {
+                format = QString::fromLatin1(refusal.kind);
+                if (format.contains(QLatin1String("%1")))
+                    format = format.arg(refusal.kindNumber);
+            }
             out << "refused";
             if (refusal.reason == ImgParser::LOAD_REFUSAL_TOO_LARGE)
                 out << " too large " << refusal.size.width() << " x " << refusal.size.height();
             else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT)
-                out << " format" << (refusal.format.isEmpty() ? "" : " ") << refusal.format;
+                out << " format" << (format.isEmpty() ? "" : " ") << format;
             out << '\n';
             return 0;
         }
         const QStringList job = parser.createGCode(1, 0, 0, 1, 0, 0, params);
-        out << parser.getWidth() << ' ' << parser.getHeight() << ' ' << job.size() << '\n';
-        return 0;
-    }
-    if (what == QLatin1String("raster-job")) {
-        ImgParser parser(0);
-        if (!parser.loadFile(path)) {
-            out << "refused\n";
-            return 0;
-        }
-        out << parser.getWidth() << ' ' << parser.getHeight() << ' '
-            << checksum(parser.createGCode(1, 0, 0, 1, 0, 0, params)) << '\n';
+        out << parser.getWidth() << ' ' << parser.getHeight() << ' ';
+        if (what == QLatin1String("raster-job"))
+            out << checksum(job) << '\n';
+        else
+            out << job.size() << '\n';
         return 0;
     }
     if (what == QLatin1String("raster-data")) {

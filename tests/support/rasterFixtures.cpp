@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -909,6 +910,133 @@ QByteArray TestSupport::blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStr
             blockOf << (s == strips - 1 ? 1 : 0);
     }
     return tiffOfBlocks(entries, blocks, blockOf, false);
+}
+
+namespace {
+int levelOf(int grey, int bits)
+{
+    const int top = (1 << bits) - 1;
+    return (grey * top + 127) / 255;
+}
+
+QByteArray zlibBytes(const QByteArray &bytes)
+{
+    uLongf length = compressBound(uLong(bytes.size()));
+    QByteArray out(int(length), '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &length, reinterpret_cast<const Bytef *>(bytes.constData()),
+              uLong(bytes.size()), Z_BEST_SPEED);
+    out.truncate(int(length));
+    return out;
+}
+
+// Row y of the grey picture as levels of bits bits, packed, the first
+// pixel in the highest bits; flipped where white is to be stored first.
+QByteArray levelRow(const QImage &grey, int y, int bits, bool whiteFirst)
+{
+    QByteArray row;
+    row.reserve((grey.width() * bits + 7) / 8);
+    const uchar *line = grey.constScanLine(y);
+    quint32 held = 0;
+    int count = 0;
+    for (int x = 0; x < grey.width(); ++x) {
+        const int level = levelOf(line[x], bits);
+        held = held << bits | quint32(whiteFirst ? (1 << bits) - 1 - level : level);
+        count += bits;
+        if (count == 8) {
+            row += char(held);
+            held = 0;
+            count = 0;
+        }
+    }
+    if (count > 0)
+        row += char(held << (8 - count));
+    return row;
+}
+} // namespace
+
+QByteArray TestSupport::tiffOfGrey(const ST_TIFF_PICTURE &picture, const QImage &grey, int rowsPerStrip,
+                                   bool deflated)
+{
+    ST_TIFF_PICTURE p = picture;
+    p.width = grey.width();
+    p.height = grey.height();
+    p.samples = 1;
+    QVector<TiffEntry> entries = tiffEntries(p, deflated ? 8 : 1);
+    entries << TiffEntry{278, 4, {quint32(rowsPerStrip)}};
+    QVector<QByteArray> blocks;
+    QVector<int> blockOf;
+    for (int y0 = 0; y0 < p.height; y0 += rowsPerStrip) {
+        QByteArray strip;
+        for (int y = y0; y < std::min(p.height, y0 + rowsPerStrip); ++y)
+            strip += levelRow(grey, y, p.bitsPerSample, p.photometric == 0);
+        blockOf << blocks.size();
+        blocks << (deflated ? zlibBytes(strip) : strip);
+    }
+    return tiffOfBlocks(entries, blocks, blockOf, false);
+}
+
+QByteArray TestSupport::pngOfGrey(const QImage &grey, int bits, int colourType)
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian(quint32(grey.width()), ihdr.data());
+    qToBigEndian(quint32(grey.height()), ihdr.data() + 4);
+    ihdr[8] = char(bits);
+    ihdr[9] = char(colourType);
+    QByteArray palette;
+    if (colourType == 3) {
+        const int top = (1 << bits) - 1;
+        for (int level = 0; level <= top; ++level)
+            palette += QByteArray(3, char(level * 255 / top));
+    }
+    QByteArray rows;
+    for (int y = 0; y < grey.height(); ++y)
+        rows += '\0' + levelRow(grey, y, bits, false); // no filter
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr)
+        + (palette.isEmpty() ? QByteArray() : pngChunk("PLTE", palette)) + pngChunk("IDAT", zlibBytes(rows))
+        + pngChunk("IEND", QByteArray());
+}
+
+QImage TestSupport::atLevels(const QImage &grey, int bits)
+{
+    QImage out(grey.size(), QImage::Format_Grayscale8);
+    const int top = (1 << bits) - 1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *in = grey.constScanLine(y);
+        uchar *line = out.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            line[x] = uchar(levelOf(in[x], bits) * 255 / top);
+    }
+    return out;
+}
+
+QImage TestSupport::a4Page(int width, int height)
+{
+    QImage page(width, height, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(width / 210.0, height / 297.0); // in mm
+    QPen pen(Qt::black, 2.0);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(10, 10, 190, 277));
+    pen.setWidthF(0.3);
+    painter.setPen(pen);
+    for (int x = 20; x <= 190; x += 5)
+        painter.drawLine(QPointF(x, 20), QPointF(x, 120));
+    for (int y = 20; y <= 120; y += 5)
+        painter.drawLine(QPointF(20, y), QPointF(190, y));
+    pen.setWidthF(1.5);
+    painter.setPen(pen);
+    painter.drawEllipse(QPointF(105, 185), 60, 55);
+    painter.drawLine(QPointF(30, 135), QPointF(180, 270));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRect(QRectF(25, 250, 40, 25));
+    QLinearGradient ramp(120, 0, 190, 0);
+    ramp.setColorAt(0, Qt::white);
+    ramp.setColorAt(1, Qt::black);
+    painter.setBrush(ramp);
+    painter.drawRect(QRectF(120, 250, 70, 25));
+    return page;
 }
 
 QByteArray TestSupport::cutPaletteBmp(int width, int height, int rowsHeld)

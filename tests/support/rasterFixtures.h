@@ -164,6 +164,27 @@ QByteArray tiffPicture(const ST_TIFF_PICTURE &picture, const QVector<quint16> &s
 // some KB declaring gigabytes.
 QByteArray blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip);
 
+// A TIFF of a grey picture (Format_Grayscale8) of one sample of 1 to 8 bits
+// a pixel (the picture's bitsPerSample), each grey stored as its nearest
+// level (white first with photometric 0, as an index into a colour map of
+// the levels with 3), in strips of rowsPerStrip rows, deflated or as they
+// are; turned as the picture says. Its width, height and samples are unused.
+QByteArray tiffOfGrey(const ST_TIFF_PICTURE &picture, const QImage &grey, int rowsPerStrip, bool deflated);
+
+// A PNG of a grey picture (Format_Grayscale8) at 1, 2, 4 or 8 bits a pixel,
+// each grey stored as its nearest level: grey (colour type 0), or an index
+// into a palette of the levels (colour type 3).
+QByteArray pngOfGrey(const QImage &grey, int bits, int colourType);
+
+// The grey picture (Format_Grayscale8) at 2^bits levels: each grey that of
+// its nearest level, the levels 255 / (2^bits - 1) apart, as the files above
+// store it and their readers give it back.
+QImage atLevels(const QImage &grey, int bits);
+
+// Line art on an A4 page drawn into width x height pixels of 8-bit grey,
+// with a grey ramp: the same drawing at any size.
+QImage a4Page(int width, int height);
+
 // An uncompressed BMP of 8 bits a pixel (a palette of 256 greys) declaring
 // width x height, cut short after the first rowsHeld rows stored, which
 // hold index 0.

@@ -201,6 +201,8 @@ int ItemInfo::createFrame(const QString &path)
             } else if (refusal.reason == ImgParser::LOAD_REFUSAL_FORMAT) {
                 state = LOAD_STATE_UNSUPPORTED_FORMAT;
                 m_refusedFormat = refusal.format;
+                m_refusedKind = refusal.kind;
+                m_refusedKindNumber = refusal.kindNumber;
             }
         }
         delete parser;
@@ -471,7 +473,14 @@ QString ItemInfo::loadFailureText(int state) const
             .arg(m_refusedSize.width())
             .arg(m_refusedSize.height());
     case LOAD_STATE_UNSUPPORTED_FORMAT:
-        // A format is named only where the content is surely of it.
+        // A format is named only where the content is surely of it; a kind
+        // of picture in words of the user's language.
+        if (!m_refusedKind.isEmpty()) {
+            QString kind = QObject::tr(m_refusedKind.constData());
+            if (m_refusedKind.contains("%1"))
+                kind = kind.arg(m_refusedKindNumber);
+            return QObject::tr("unsupported image format: %1").arg(kind);
+        }
         if (m_refusedFormat.isEmpty())
             return QObject::tr("not an image this program reads");
         return QObject::tr("unsupported image format: %1").arg(QString::fromLatin1(m_refusedFormat));

@@ -128,13 +128,16 @@ private:
     int m_copyIndex;
     ParserCore *m_parser;
     QStringList m_gcodeList;
-    // What refused the last file: the picture's size as shown, or its format.
+    // What refused the last file: the picture's size as shown, its format,
+    // or its kind (a source text to translate, and the number it names).
     QSize m_refusedSize;
     QByteArray m_refusedFormat;
     // Made from a file or the library and not yet on the scene: its frame
     // stands where the drawing lies in its own file, which is no place on
     // the bed.
     bool m_newArtwork;
+    QByteArray m_refusedKind;
+    int m_refusedKindNumber = 0;
 };
 
 #endif // ITEMINFO_H

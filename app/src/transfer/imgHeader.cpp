@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -290,12 +291,166 @@ qint64 afterScanData(HeaderBytes &in, qint64 at)
 // it walks to its end first: many of them take a time that grows as the
 // square of their number. Of each kind, the first this many are shown to it.
 constexpr int JPEG_KEPT_MARKERS = 256;
-// Held for each byte of a kept segment: libjpeg's copy and Qt's.
+// Held for each byte of a kept segment: libjpeg's copy and Qt's (measured
+// 1.9 for APP1 and APP2 segments).
 constexpr qint64 JPEG_KEPT_BYTES = 3;
+// Held for each byte of a kept comment: libjpeg's copy, and Qt's text of
+// it, the text it keeps and the description it adds it to, each two bytes a
+// character (measured: 4.9 for 256 comments of 64 KB, 5 for each byte more).
+constexpr qint64 JPEG_COMMENT_BYTES = 5;
 
 bool keptMarker(quint32 marker)
 {
     return marker == 0xE1 || marker == 0xE2 || marker == 0xFE;
+}
+
+// The next marker from at on, as the decoder finds it: past any bytes but
+// 0xFF, then past the run of 0xFF before its code. at ends after the code,
+// fillAt is where the run starts. False at the end of the data.
+bool nextJpegMarker(HeaderBytes &in, qint64 &at, quint32 &marker, qint64 &fillAt)
+{
+    quint32 v = 0;
+    do {
+        if (!in.u8(at++, v))
+            return false;
+    } while (v != 0xFF);
+    fillAt = at - 1;
+    marker = 0xFF;
+    while (marker == 0xFF) {
+        if (!in.u8(at++, marker))
+            return false;
+    }
+    return true;
+}
+
+// The data of a JPEG's APP1 segments before its first scan, one after the
+// other, as Qt's reader joins the EXIF data it is shown; read by position,
+// at its best each read at or after the one before.
+class JoinedApp1
+{
+public:
+    explicit JoinedApp1(HeaderBytes &in)
+        : m_in(in)
+    {
+        restart();
+        while (next()) {
+        }
+        m_length = m_joinedAt + m_segmentLength;
+        restart();
+    }
+    qint64 length() const { return m_length; }
+    bool u8(qint64 at, quint32 &v)
+    {
+        if (at < 0 || at >= m_length)
+            return false;
+        if (at < m_joinedAt)
+            restart();
+        while (at >= m_joinedAt + m_segmentLength) {
+            if (!next())
+                return false;
+        }
+        return m_in.u8(m_segmentAt + (at - m_joinedAt), v);
+    }
+
+private:
+    void restart()
+    {
+        m_walk = 2;
+        m_segmentAt = m_segmentLength = m_joinedAt = 0;
+    }
+    // On to the next APP1 segment before the first scan.
+    bool next()
+    {
+        quint32 marker = 0, length = 0;
+        qint64 fillAt = 0;
+        while (nextJpegMarker(m_in, m_walk, marker, fillAt)) {
+            if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+                continue;
+            if (marker == 0xD9 || marker == 0xDA || !m_in.u16(m_walk, true, length) || length < 2)
+                return false;
+            const qint64 data = m_walk + 2;
+            m_walk = data + length - 2;
+            if (marker == 0xE1) {
+                m_joinedAt += m_segmentLength;
+                m_segmentAt = data;
+                m_segmentLength = length - 2;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    HeaderBytes &m_in;
+    qint64 m_walk = 2;
+    qint64 m_segmentAt = 0;
+    qint64 m_segmentLength = 0;
+    qint64 m_joinedAt = 0;
+    qint64 m_length = 0;
+};
+
+// The orientation Qt's JPEG reader reads from the EXIF data it joins: the
+// first Orientation of up to ten directories, each further on than the one
+// before; 1 to 8, 0 where there is none, -1 where it gives up. Read as its
+// data stream reads: past the end a value is 0 and the stream fails.
+int exifOrientation(JoinedApp1 &data)
+{
+    const qint64 size = data.length();
+    qint64 at = 0;
+    bool ok = true;
+    bool bigEndian = true;
+    const auto read = [&](int bytes) {
+        quint64 v = 0;
+        int got = 0;
+        for (; got < bytes; ++got) {
+            quint32 b = 0;
+            if (!data.u8(at, b))
+                break;
+            ++at;
+            v = bigEndian ? v << 8 | b : v | quint64(b) << (8 * got);
+        }
+        if (got < bytes) {
+            ok = false;
+            return quint64(0);
+        }
+        return v;
+    };
+    static const char EXIF[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (const char c : EXIF) {
+        if (quint32(read(1)) != quint32(uchar(c)) || !ok)
+            return -1;
+    }
+    const qint64 tiffAt = at;
+    const quint64 order = read(2);
+    if (order == 0x4949)
+        bigEndian = false;
+    else if (order != 0x4D4D)
+        return -1;
+    if (read(2) != 0x2A)
+        return -1;
+    qint64 offset = qint64(read(4));
+    for (int n = 0; n < 10; ++n) {
+        if (offset < at - tiffAt || tiffAt + offset >= size)
+            return -1;
+        at = tiffAt + offset;
+        for (quint64 entries = read(2); entries > 0 && ok; --entries) {
+            const quint64 tag = read(2);
+            const quint64 type = read(2);
+            const quint64 components = read(4);
+            const quint64 value = read(2);
+            read(2);
+            if (tag == 0x0112) {
+                if (components != 1 || type != 3 || value < 1 || value > 8)
+                    return -1;
+                return int(value);
+            }
+        }
+        offset = qint64(read(4));
+        if (!ok)
+            return -1;
+        if (offset == 0)
+            return 0;
+    }
+    return -1;
 }
 
 // Markers up to the first scan: the frame's size and sampling, and whether
@@ -318,6 +473,7 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
     qint64 scans = 0; // of a picture whose coefficients are kept
     int kept[3] = {};
     qint64 keptBytes = 0;
+    bool app1LeftOut = false; // before the first scan
     const qint64 end = in.length();
     const auto leaveOut = [&header, end](qint64 from, qint64 to) {
         to = std::min(to, end);
@@ -328,24 +484,25 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
             ranges.push_back({from, to - from});
     };
     const auto finish = [&]() {
-        header.decoderBytes += cappedProduct(keptBytes, JPEG_KEPT_BYTES)
+        header.decoderBytes += keptBytes
             + cappedProduct(qint64(header.leftOut.size()), sizeof(ST_IMG_HEADER::ST_RANGE));
+        // Qt's reader turns the picture by the EXIF data of every APP1 it is
+        // shown before the scan: of those left out too, read here.
+        if (app1LeftOut) {
+            JoinedApp1 exif(in);
+            header.orientation = std::max(1, exifOrientation(exif));
+        }
         return sawScan;
     };
     for (;;) {
-        // Like the decoder, skip anything up to the next marker. A file cut
-        // after its first scan is decoded as far as it goes.
-        quint32 v = 0;
-        do {
-            if (!in.u8(at++, v))
-                return finish();
-        } while (v != 0xFF);
-        quint32 marker = 0xFF;
-        while (marker == 0xFF) {
-            if (!in.u8(at++, marker))
-                return finish();
-        }
-        const qint64 markerAt = at - 2;
+        // Like the decoder, skip anything up to the next marker, and the fill
+        // bytes before it: a segment left out goes with them, or they would
+        // join what follows it into another marker. A file cut after its
+        // first scan is decoded as far as it goes.
+        quint32 marker = 0;
+        qint64 markerAt = 0;
+        if (!nextJpegMarker(in, at, marker, markerAt))
+            return finish();
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue; // stuffed byte, or a marker without a segment
         if (marker == 0xD9)
@@ -358,10 +515,12 @@ bool readJpeg(HeaderBytes &in, ST_IMG_HEADER &header)
             && marker != 0xCC;
         if (keptMarker(marker)) {
             int &count = kept[marker == 0xE1 ? 0 : marker == 0xE2 ? 1 : 2];
-            if (++count > JPEG_KEPT_MARKERS)
+            if (++count > JPEG_KEPT_MARKERS) {
                 leaveOut(markerAt, segment + length - 2);
-            else
-                keptBytes += length;
+                app1LeftOut = app1LeftOut || (marker == 0xE1 && !sawScan);
+            } else {
+                keptBytes += cappedProduct(length, marker == 0xFE ? JPEG_COMMENT_BYTES : JPEG_KEPT_BYTES);
+            }
         } else if (frame && !haveFrame) {
             quint32 count = 0;
             if (!in.u16(segment + 1, true, h) || !in.u16(segment + 3, true, w)
@@ -822,7 +981,8 @@ bool readBmp(HeaderBytes &in, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_R
 // counts, 20-byte entries): size, samples and their depth, and the strip or
 // tile the reader decodes at a time where it reads through libtiff's RGBA
 // road. As libtiff reads a directory, the first of a repeated tag counts.
-bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
+// With strips, where its rows lie.
+bool readTiffHeader(HeaderBytes &in, ST_IMG_HEADER &header, ST_TIFF_STRIPS *strips)
 {
     bool bigEndian = false, bigTiff = false;
     if (in.startsWith("MM\0*", 4)) {
@@ -850,11 +1010,12 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
     const qint64 entrySize = bigTiff ? 20 : 12;
     const quint64 fieldSize = bigTiff ? 8 : 4;
     const qint64 firstEntry = qint64(dir) + (bigTiff ? 8 : 2);
-    static const quint32 TAGS[] = {256, 257, 258, 262, 277, 278, 284, 322, 323};
+    static const quint32 TAGS[] = {256, 257, 258, 259, 262, 273, 277, 278, 279, 284, 322, 323};
     quint32 seen = 0;
-    quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0, planar = 1;
+    quint32 w = 0, h = 0, bits = 1, samples = 1, photometric = 0, planar = 1, compression = 1;
     quint32 rowsPerStrip = UINT_MAX, tileW = 0, tileH = 0;
     bool haveW = false, haveH = false;
+    ST_TIFF_STRIPS::ST_VALUES stripOffsets, stripBytes;
     for (quint64 i = 0; i < entries; ++i) {
         const qint64 entry = firstEntry + entrySize * qint64(i);
         quint32 tag = 0, type = 0;
@@ -894,6 +1055,11 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
                 return false;
             valueAt = qint64(bigTiff ? offset : offset32);
         }
+        // Of the strips only where their values lie: they are read a band at a time.
+        if (tag == 273 || tag == 279) {
+            (tag == 273 ? stripOffsets : stripBytes) = {valueAt, type, count};
+            continue;
+        }
         quint32 v32 = 0;
         quint64 v64 = 0;
         bool read = false;
@@ -903,20 +1069,25 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         case 4: read = in.u32(valueAt, bigEndian, v32); break;
         default: read = in.u64(valueAt, bigEndian, v64); break;
         }
-        if (!read)
-            return false;
         // A negative value makes libtiff refuse the directory; u64 holds an
         // SLONG8 that is negative, or beyond 32 bits (refused too), at 2^62.
         const bool negative = signedType
             && (valueSize == 1 ? v32 >= 0x80 : valueSize == 2 ? v32 >= 0x8000
                 : valueSize == 4 ? v32 >= 0x80000000u : v64 >= (quint64(1) << 62));
-        if (negative)
+        if (!read || negative) {
+            // The compression tells only whether rows are stored as they are.
+            if (tag == 259) {
+                compression = 0;
+                continue;
+            }
             return false;
+        }
         const quint32 v = valueSize < 8 ? v32 : quint32(std::min<quint64>(v64, UINT_MAX));
         switch (tag) {
         case 256: w = v; haveW = true; break;
         case 257: h = v; haveH = true; break;
         case 258: bits = v; break;
+        case 259: compression = v; break;
         case 262: photometric = v; break;
         case 277: samples = v; break;
         case 278: rowsPerStrip = v; break;
@@ -945,10 +1116,12 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         // planes of their own it reads what the memory held, of more
         // samples it fails or reads them wrong.
         header.format = QImage::Format_RGBA64;
-        if (planar != 1)
-            header.unreadKind = "16-bit planar TIFF";
-        else if (samples > 4)
-            header.unreadKind = "16-bit TIFF of " + QByteArray::number(samples) + " samples";
+        if (planar != 1) {
+            header.unreadKind = QT_TRANSLATE_NOOP("QObject", "16-bit planar TIFF");
+        } else if (samples > 4) {
+            header.unreadKind = QT_TRANSLATE_NOOP("QObject", "16-bit TIFF of %1 samples");
+            header.unreadNumber = int(samples);
+        }
     } else {
         header.format = QImage::Format_ARGB32_Premultiplied;
         rgbaRoad = true;
@@ -959,7 +1132,37 @@ bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
         header.decoderBytes = cappedProduct(ceilDiv(qint64(tileW) * bitsPerPixel, 8), tileH);
     else if (rgbaRoad)
         header.decoderBytes = cappedProduct(ceilDiv(qint64(w) * bitsPerPixel, 8), std::min(rowsPerStrip, h));
+
+    // A grey or palette picture of 2 or 4 bits a pixel takes a quarter of
+    // its 32-bit colour at one byte a pixel: a band of its strips can be
+    // decoded on its own, where libtiff reads their places and lengths as
+    // they are (not signed, nor estimated).
+    const auto stripValues = [](const ST_TIFF_STRIPS::ST_VALUES &values) {
+        return values.count > 0 && (values.type == 3 || values.type == 4 || values.type == 16);
+    };
+    if (rgbaRoad && (bits == 2 || bits == 4) && samples == 1 && (grey || photometric == 3) && !tiled
+        && rowsPerStrip > 0 && stripValues(stripOffsets) && stripValues(stripBytes)) {
+        const bool uncompressed = compression == 1;
+        header.bandRows = uncompressed ? 1 : int(std::min(rowsPerStrip, h));
+        if (strips) {
+            strips->bigEndian = bigEndian;
+            strips->bigTiff = bigTiff;
+            strips->directoryAt = qint64(dir);
+            strips->width = int(w);
+            strips->height = int(h);
+            strips->rowsPerStrip = int(std::min(rowsPerStrip, h));
+            strips->uncompressed = uncompressed;
+            strips->rowBytes = ceilDiv(qint64(w) * bits, 8);
+            strips->offsets = stripOffsets;
+            strips->byteCounts = stripBytes;
+        }
+    }
     return true;
+}
+
+bool readTiff(HeaderBytes &in, ST_IMG_HEADER &header)
+{
+    return readTiffHeader(in, header, nullptr);
 }
 
 // How much of a text format's opening is looked at.
@@ -1246,4 +1449,155 @@ bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &h
         return false;
     HeaderBytes in(device);
     return read(in, header);
+}
+
+bool readTiffStrips(QIODevice *device, ST_TIFF_STRIPS &strips)
+{
+    strips = ST_TIFF_STRIPS();
+    if (!device || !device->isOpen() || device->isSequential())
+        return false;
+    HeaderBytes in(device);
+    ST_IMG_HEADER header;
+    return readTiffHeader(in, header, &strips) && header.bandRows > 0;
+}
+
+namespace {
+void putBytes(QByteArray &out, quint64 value, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i)
+        out += char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+}
+
+// Value i of a strip's offsets or byte counts; past their number 0, as
+// libtiff fills them in.
+bool tiffStripValue(HeaderBytes &in, const ST_TIFF_STRIPS &strips, const ST_TIFF_STRIPS::ST_VALUES &values,
+                    quint64 i, quint64 &v)
+{
+    v = 0;
+    if (i >= values.count)
+        return true;
+    if (values.type == 16)
+        return in.u64(values.at + qint64(i) * 8, strips.bigEndian, v);
+    quint32 v32 = 0;
+    const bool read = values.type == 3 ? in.u16(values.at + qint64(i) * 2, strips.bigEndian, v32)
+                                       : in.u32(values.at + qint64(i) * 4, strips.bigEndian, v32);
+    v = v32;
+    return read;
+}
+} // namespace
+
+bool tiffBand(QIODevice *device, const ST_TIFF_STRIPS &strips, int first, int rows, QByteArray &head,
+              QByteArray &tail)
+{
+    head.clear();
+    tail.clear();
+    const int perStrip = strips.uncompressed ? 1 : strips.rowsPerStrip;
+    if (!device || !device->isOpen() || device->isSequential() || perStrip < 1 || rows < 1 || first < 0
+        || qint64(first) + rows > strips.height || first % perStrip != 0
+        || (rows % perStrip != 0 && first + rows != strips.height))
+        return false;
+    HeaderBytes in(device);
+    const bool big = strips.bigEndian;
+    const bool bigTiff = strips.bigTiff;
+    const int countSize = bigTiff ? 8 : 2;
+    const int entrySize = bigTiff ? 20 : 12;
+    const int fieldSize = bigTiff ? 8 : 4;
+
+    // The file's entries, the first of each tag, in the order of their tags.
+    quint64 count = 0;
+    if (bigTiff) {
+        if (!in.u64(strips.directoryAt, big, count))
+            return false;
+    } else {
+        quint32 count16 = 0;
+        if (!in.u16(strips.directoryAt, big, count16))
+            return false;
+        count = count16;
+    }
+    if (count > 0xFFFF) // more than libtiff reads
+        return false;
+    std::map<quint32, QByteArray> entries;
+    for (quint64 i = 0; i < count; ++i) {
+        const qint64 at = strips.directoryAt + countSize + qint64(i) * entrySize;
+        quint32 tag = 0;
+        if (!in.u16(at, big, tag))
+            return false;
+        if (entries.count(tag) == 0) {
+            const QByteArray entry = in.read(at, entrySize);
+            if (entry.size() != entrySize)
+                return false;
+            entries[tag] = entry;
+        }
+    }
+
+    // The rows' strips: whole ones, or of rows stored as they are one a row.
+    std::vector<quint64> offsets, byteCounts;
+    for (int r = first; r < first + rows; r += perStrip) {
+        const quint64 strip = quint64(r) / quint64(strips.rowsPerStrip);
+        quint64 offset = 0, length = 0;
+        if (!tiffStripValue(in, strips, strips.offsets, strip, offset)
+            || !tiffStripValue(in, strips, strips.byteCounts, strip, length))
+            return false;
+        if (strips.uncompressed) {
+            const quint64 into = quint64(r % strips.rowsPerStrip) * quint64(strips.rowBytes);
+            offset += into;
+            length = std::min<quint64>(length > into ? length - into : 0, quint64(strips.rowBytes));
+        }
+        offsets.push_back(offset);
+        byteCounts.push_back(length);
+    }
+
+    const qint64 length = in.length();
+    const qint64 directoryAt = length + (length & 1); // at a word, as the format has it
+    size_t written = entries.size();
+    for (const quint32 tag : {257u, 273u, 278u, 279u})
+        written += entries.count(tag) == 0 ? 1 : 0;
+    const qint64 arraysAt = directoryAt + countSize + qint64(written) * entrySize + fieldSize;
+    const quint32 longType = bigTiff ? 16 : 4;
+    QByteArray arrays;
+    const auto entry = [&](quint32 tag, quint32 type, const std::vector<quint64> &values) {
+        const int size = type == 3 ? 2 : type == 16 ? 8 : 4;
+        QByteArray e;
+        putBytes(e, tag, 2, big);
+        putBytes(e, type, 2, big);
+        putBytes(e, values.size(), bigTiff ? 8 : 4, big);
+        QByteArray data;
+        for (const quint64 v : values)
+            putBytes(data, v, size, big);
+        if (data.size() <= fieldSize) {
+            e += data + QByteArray(fieldSize - data.size(), '\0');
+        } else {
+            putBytes(e, quint64(arraysAt + arrays.size()), fieldSize, big);
+            arrays += data;
+        }
+        entries[tag] = e;
+    };
+    entry(257, 4, {quint64(rows)});
+    entry(278, 4, {quint64(perStrip)});
+    entry(273, longType, offsets);
+    entry(279, longType, byteCounts);
+    // Turned, if at all, as the whole file says, once the bands are one picture.
+    if (entries.count(274))
+        entry(274, 3, {1});
+    if (!bigTiff && (arraysAt + arrays.size() > qint64(UINT_MAX)
+                     || *std::max_element(offsets.begin(), offsets.end()) > UINT_MAX
+                     || *std::max_element(byteCounts.begin(), byteCounts.end()) > UINT_MAX))
+        return false;
+
+    head = in.read(0, 4);
+    if (head.size() != 4)
+        return false;
+    if (bigTiff) {
+        putBytes(head, 8, 2, big);
+        putBytes(head, 0, 2, big);
+    }
+    putBytes(head, quint64(directoryAt), fieldSize, big);
+
+    tail = QByteArray(int(directoryAt - length), '\0');
+    putBytes(tail, entries.size(), countSize, big);
+    for (const auto &e : entries)
+        tail += e.second;
+    putBytes(tail, 0, fieldSize, big); // no next directory
+    tail += arrays;
+    return entries.size() == written;
 }

@@ -37,9 +37,21 @@ struct ST_IMG_HEADER {
     // makes them, past the frame's last row too; counted up to a little more
     // than what takes seconds.
     qint64 codePixels = 0;
-    // A kind of picture Qt's reader decodes wrong or not at all, by the name
-    // its refusal gives ("16-bit planar TIFF"); empty for the others.
+    // A kind of picture Qt's reader decodes wrong or not at all, by the
+    // source text its refusal names it with, translated where it is shown
+    // (each marked QT_TRANSLATE_NOOP in the context "QObject"), its %1 being
+    // unreadNumber ("16-bit TIFF of %1 samples"); empty for the others.
     QByteArray unreadKind;
+    int unreadNumber = 0;
+    // Of a JPEG whose EXIF data reach into APP1 segments left out: the
+    // orientation (1 to 8) Qt's reader gives the whole file, which its
+    // decoder shown the rest would not give; 0 where the decoder's own holds.
+    int orientation = 0;
+    // Of a TIFF of 2 or 4 bits a pixel, which Qt's reader decodes into 32-bit
+    // colour: the fewest rows that can be decoded on their own into one byte
+    // a pixel (a strip's, or 1 where the rows are stored as they are); 0 for
+    // the others.
+    int bandRows = 0;
     // Bytes of the file its decoder is better not shown, from where the
     // device stood, in order: a JPEG's comments and metadata past the first
     // few hundred, each of which its decoder keeps by walking all the others;
@@ -94,6 +106,43 @@ bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &h
 // a file of a format none reads may pass for one of them (a TGA for a
 // cursor, any XML for an SVG). The position is kept.
 bool isSurelyImgFormat(QIODevice *device, const QByteArray &format);
+
+// Where a TIFF's rows lie, as libtiff reads its first directory: what a band
+// of them is shown to Qt's reader as a TIFF of its own from.
+struct ST_TIFF_STRIPS {
+    bool bigEndian = false;
+    bool bigTiff = false;
+    // From where the device stood.
+    qint64 directoryAt = 0;
+    int width = 0;
+    int height = 0;
+    int rowsPerStrip = 0;
+    // Stored as they are, so that each row can be a strip of its own.
+    bool uncompressed = false;
+    qint64 rowBytes = 0;
+    // The values of the strips' offsets and byte counts: where they lie,
+    // their type (SHORT, LONG or LONG8) and how many.
+    struct ST_VALUES {
+        qint64 at = 0;
+        quint32 type = 0;
+        quint64 count = 0;
+    };
+    ST_VALUES offsets;
+    ST_VALUES byteCounts;
+};
+
+// Reads that of a TIFF whose header gives bandRows, from the device, whose
+// position is kept; false for any other.
+bool readTiffStrips(QIODevice *device, ST_TIFF_STRIPS &strips);
+
+// What makes the TIFF on the device one of its rows from first on, rows of
+// them, each a whole strip's or, stored as they are, a strip of its own: its
+// header, put in place of the file's, pointing at a directory of the file's
+// entries but for those rows and strips (unturned), which follows the file's
+// end. The file's bytes stay where they are. False when the rows are not
+// whole strips or the directory cannot be read.
+bool tiffBand(QIODevice *device, const ST_TIFF_STRIPS &strips, int first, int rows, QByteArray &head,
+              QByteArray &tail);
 
 // Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
 // of a file cut short from the rows it holds.

@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -145,6 +146,19 @@ int bandRows(const QSize &size, const QSize &target)
 int bandStart(int d, const QSize &size, const QSize &target)
 {
     return int((qint64(d) * size.height() + target.height() / 2) / target.height());
+}
+
+// A band of a TIFF decoded on its own holds at most this many strips; each
+// takes this much in its directory and in libtiff's copy of it.
+constexpr qint64 BAND_STRIPS = 16384;
+constexpr qint64 BAND_STRIP_BYTES = 32;
+
+// Rows of the picture that one band of its decode holds: whole strips of
+// stripRows rows, about BAND_BYTES in 32 bits.
+int bandDecodeRows(const QSize &size, int stripRows)
+{
+    const qint64 strips = std::clamp<qint64>(BAND_BYTES / (qint64(size.width()) * 4) / stripRows, 1, BAND_STRIPS);
+    return int(std::min<qint64>(strips * stripRows, size.height()));
 }
 
 // What the shrink in bands takes besides the picture: one band in the
@@ -425,7 +439,143 @@ bool readBmp(QImageReader &reader, const ST_BMP_ROWS &rows, const ST_BMP_RUNS &r
         std::fill_n(reinterpret_cast<QRgb *>(bits + y * bytesPerLine), picture.width(), QRgb(0xFFFFFFFF));
     return true;
 }
+
+// Qt's transformation for an EXIF orientation of 1 to 8.
+QImageIOHandler::Transformations exifTransformation(int orientation)
+{
+    switch (orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+    }
+}
+
+// Turned and mirrored as Qt's reader does it: the mirror and flip in place,
+// then the quarter turn into a copy of the same format.
+QImage transformedAsRead(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    if (image.format() == QImage::Format_Mono)
+        return ImgParser::transformedOneBit(image, transformation);
+    if (transformation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(transformation & QImageIOHandler::TransformationMirror,
+                                      transformation & QImageIOHandler::TransformationFlip);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// A device's bytes from where it stood, its first bytes replaced and more
+// bytes after its end: a TIFF of a band of another's rows.
+class PatchedDevice : public QIODevice
+{
+public:
+    PatchedDevice(QIODevice *device, QByteArray head, QByteArray tail)
+        : m_device(device)
+        , m_start(device->pos())
+        , m_length(device->size() - device->pos())
+        , m_head(std::move(head))
+        , m_tail(std::move(tail))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_length + m_tail.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        for (qint64 at = pos(); done < maxSize && at < size();) {
+            qint64 n = 0;
+            if (at < m_head.size()) {
+                n = std::min(maxSize - done, m_head.size() - at);
+                std::memcpy(data + done, m_head.constData() + at, size_t(n));
+            } else if (at < m_length) {
+                if (!m_device->seek(m_start + at))
+                    return done > 0 ? done : -1;
+                n = m_device->read(data + done, std::min(maxSize - done, m_length - at));
+                if (n <= 0)
+                    return done > 0 ? done : n;
+            } else {
+                n = std::min(maxSize - done, m_length + m_tail.size() - at);
+                std::memcpy(data + done, m_tail.constData() + (at - m_length), size_t(n));
+            }
+            done += n;
+            at += n;
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_device;
+    qint64 m_start;
+    qint64 m_length;
+    QByteArray m_head;
+    QByteArray m_tail;
+};
 } // namespace
+
+QImage ImgParser::readTiffInBands(QIODevice *device, int rows)
+{
+    ST_TIFF_STRIPS strips;
+    if (!readTiffStrips(device, strips) || rows < 1)
+        return QImage();
+    const qint64 start = device->pos();
+    const auto failed = [device, start]() {
+        device->seek(start);
+        return QImage();
+    };
+    QImage picture(strips.width, strips.height, QImage::Format_Indexed8);
+    if (picture.isNull())
+        return QImage();
+    // The few colours the bands hold, each pixel an index into them.
+    QVector<QRgb> colours;
+    QRgb last = 0;
+    uchar lastIndex = 0;
+    for (int first = 0; first < strips.height; first += rows) {
+        const int count = std::min(rows, strips.height - first);
+        QByteArray head, tail;
+        if (!device->seek(start) || !tiffBand(device, strips, first, count, head, tail))
+            return failed();
+        PatchedDevice band(device, head, tail);
+        QImageReader reader(&band, "tiff");
+        reader.setAutoDetectImageFormat(false);
+        reader.setAutoTransform(false);
+        QImage part;
+        if (!reader.read(&part) || part.size() != QSize(strips.width, count))
+            return failed();
+        if (part.format() != QImage::Format_RGB32 && part.format() != QImage::Format_ARGB32)
+            part = std::move(part).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < count; ++y) {
+            const QRgb *in = reinterpret_cast<const QRgb *>(part.constScanLine(y));
+            uchar *out = picture.scanLine(first + y);
+            for (int x = 0; x < strips.width; ++x) {
+                if (in[x] != last || colours.isEmpty()) {
+                    last = in[x];
+                    const int found = colours.indexOf(last);
+                    if (found < 0 && colours.size() == 256)
+                        return failed();
+                    lastIndex = uchar(found < 0 ? colours.size() : found);
+                    if (found < 0)
+                        colours << last;
+                }
+                out[x] = lastIndex;
+            }
+        }
+    }
+    device->seek(start);
+    picture.setColorTable(colours);
+    return picture;
+}
 
 QSize ImgParser::limitedSize(const QSize &size)
 {
@@ -449,8 +599,11 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
     }
     const QSize shown = transposedIf(turned, stored);
     const qint64 picture = pictureBytes(stored, header.format);
-    // A quarter turn is made into a copy; flips are made in place.
-    plan.bytes = picture + (turned ? picture : 0) + header.decoderBytes;
+    // A quarter turn is made into a copy of its own layout, its rows padded
+    // to 32 bits as every picture's: a row of 1 bit a pixel turned into a
+    // column takes 32 times its bytes. Flips are made in place.
+    const qint64 turnedCopy = turned ? pictureBytes(shown, header.format) : 0;
+    plan.bytes = picture + turnedCopy + header.decoderBytes;
     if (limitedSize(shown) != shown)
         plan.bytes += scalingCopyBytes(stored, header.format);
     if (plan.bytes <= FULL_DECODE_BYTES)
@@ -474,12 +627,27 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
     // Shrunk in bands, it needs no 32-bit copy of the whole picture.
     if (plan.refused && plan.reducedSize.isEmpty() && limitedSize(shown) != shown
         && scalingCopyBytes(stored, header.format) > 0) {
-        const qint64 banded = picture + (turned ? picture : 0) + header.decoderBytes
-            + bandShrinkBytes(shown, header.format);
+        const qint64 banded = picture + turnedCopy + header.decoderBytes + bandShrinkBytes(shown, header.format);
         if (banded <= MAX_DECODE_BYTES) {
             plan.refused = false;
             plan.banded = true;
             plan.bytes = banded;
+        }
+    }
+    // Decoded here a band of rows at a time into one byte a pixel, each band
+    // in 32 bits as Qt's reader decodes it, then turned and shrunk in bands.
+    if (plan.refused && plan.reducedSize.isEmpty() && header.bandRows > 0) {
+        const int rows = bandDecodeRows(stored, header.bandRows);
+        const qint64 strips = (rows + header.bandRows - 1) / header.bandRows;
+        const qint64 bytes = pictureBytes(stored, QImage::Format_Indexed8)
+            + (turned ? pictureBytes(shown, QImage::Format_Indexed8) : 0)
+            + pictureBytes(QSize(stored.width(), rows), header.format) + header.decoderBytes
+            + cappedProduct(strips, BAND_STRIP_BYTES) + bandShrinkBytes(shown, QImage::Format_Indexed8);
+        if (bytes <= MAX_DECODE_BYTES) {
+            plan.refused = false;
+            plan.banded = limitedSize(shown) != shown;
+            plan.bandDecodeRows = rows;
+            plan.bytes = bytes;
         }
     }
     return plan;
@@ -522,10 +690,13 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
     const bool headerRead = bmp ? readBmpHeader(device, header, rows, runs) : readImgHeader(device, format, header);
     if (!headerRead)
         return false;
+    // Where the file starts: Qt's reader moves the device once it looks.
+    const qint64 fileAt = device->pos();
     if (!header.unreadKind.isEmpty()) {
         if (refusal) {
             refusal->reason = LOAD_REFUSAL_FORMAT;
-            refusal->format = header.unreadKind;
+            refusal->kind = header.unreadKind;
+            refusal->kindNumber = header.unreadNumber;
         }
         return false;
     }
@@ -536,7 +707,8 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
     // As viewers show it: a phone stores its photos unturned and says in the
     // file which way up they go.
     decoder->setAutoTransform(true);
-    const QImageIOHandler::Transformations transformation = decoder->transformation();
+    const QImageIOHandler::Transformations transformation =
+        header.orientation > 0 ? exifTransformation(header.orientation) : decoder->transformation();
     const bool turned = transformation & QImageIOHandler::TransformationRotate90;
     const auto tooLarge = [refusal](const QSize &size) {
         if (refusal) {
@@ -552,19 +724,25 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
         return tooLarge(transposedIf(turned, header.size));
     if (!plan.reducedSize.isEmpty())
         decoder->setScaledSize(plan.reducedSize);
-    // Qt's reader turns a picture of 1 bit a pixel a pixel at a time, some
-    // ten times slower than its other pictures: turned here instead.
-    const bool turnsOneBit = turned && header.format == QImage::Format_Mono;
-    if (turnsOneBit)
+    // Turned here, as Qt's reader would: a picture of 1 bit a pixel, which
+    // it turns a pixel at a time, some ten times slower than its others; a
+    // JPEG whose decoder is not shown all of its EXIF data; a picture
+    // decoded in bands, each band unturned.
+    const bool turnsHere = (turned && header.format == QImage::Format_Mono) || header.orientation > 0
+        || plan.bandDecodeRows > 0;
+    if (turnsHere)
         decoder->setAutoTransform(false);
     QImage loaded;
-    const bool read = bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded);
-    if (!read || loaded.isNull())
+    if (plan.bandDecodeRows > 0)
+        loaded = device->seek(fileAt) ? readTiffInBands(device, plan.bandDecodeRows) : QImage();
+    else if (!(bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded)))
+        return false;
+    if (loaded.isNull())
         return false;
     if (header.colourKey.present)
         applyColourKey(loaded, header.colourKey);
-    if (turnsOneBit) {
-        loaded = transformedOneBit(loaded, transformation);
+    if (turnsHere) {
+        loaded = transformedAsRead(std::move(loaded), transformation);
         if (loaded.isNull())
             return false;
     }
