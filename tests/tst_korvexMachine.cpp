@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -174,13 +175,21 @@ struct Rig {
         return connectedSpy->count() == count && machine->machineState().isConnected();
     }
 
+    // The lines of texts the simulator has taken since its log was cleared:
+    // the link check's and the idle polls are none of them.
+    int textLines() const
+    {
+        const QList<QByteArray> lines = sim.lines();
+        return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l != "?"; }));
+    }
+
     bool waitLines(int count)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 15000 && sim.lines().size() < count)
+        while (t.elapsed() < 15000 && textLines() < count)
             QTest::qWait(10);
-        return sim.lines().size() >= count;
+        return textLines() >= count;
     }
 
     // Holds the machine thread for ms, its reads, writes and reports with
@@ -472,7 +481,7 @@ void TestKorvexMachine::maintenanceDuringJobAndAfterStop()
 
     // A second job, stopped: the stop goes out at once and maintenance is accepted again.
     rig.machine->run();
-    QVERIFY(rig.waitLines(rig.sim.lines().size() + 20));
+    QVERIFY(rig.waitLines(rig.textLines() + 20));
     const int before = rig.finishSpy->count();
     rig.machine->stop();
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHeld(), 5000);
