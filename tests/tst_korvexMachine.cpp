@@ -8,10 +8,14 @@
 #include "machine/korvexMachineBehavior.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -73,6 +77,26 @@ QStringList slowJob(const QList<double> &alongX, int tinySteps, double downY)
     if (downY > 0)
         lines << QStringLiteral("G1X%1Y%2").arg(x).arg(downY);
     lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
+    return lines;
+}
+
+// One short line cut over and over, there and back: moves of mm at feed
+// mm/min from (10, 10), so that the head passes each point of it twice a
+// round. The absolute cut ends with the return to the origin; the relative
+// one with its last relative move, so that where the text ends is not known.
+QStringList thereAndBack(int moves, double mm, int feed, bool relative)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
+          << QStringLiteral("S0\nG0X10Y10\n") << QStringLiteral("G1F%1\nS255").arg(feed);
+    if (relative)
+        lines << QStringLiteral("G91");
+    for (int i = 0; i < moves; ++i) {
+        const bool out = i % 2 == 0;
+        lines << (relative ? QStringLiteral("G1X%1").arg(out ? mm : -mm)
+                           : QStringLiteral("G1X%1Y10").arg(out ? 10 + mm : 10));
+    }
+    lines << (relative ? QStringLiteral("S0\nG90\nM81\n") : QStringLiteral("M81\nS0\nG0X0Y0\n"));
     return lines;
 }
 
@@ -151,13 +175,33 @@ struct Rig {
         return connectedSpy->count() == count && machine->machineState().isConnected();
     }
 
+    // The lines of texts the simulator has taken since its log was cleared:
+    // the link check's and the idle polls are none of them.
+    int textLines() const
+    {
+        const QList<QByteArray> lines = sim.lines();
+        return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l != "?"; }));
+    }
+
     bool waitLines(int count)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 15000 && sim.lines().size() < count)
+        while (t.elapsed() < 15000 && textLines() < count)
             QTest::qWait(10);
-        return sim.lines().size() >= count;
+        return textLines() >= count;
+    }
+
+    // Holds the machine thread for ms, its reads, writes and reports with
+    // it, as a loaded computer may.
+    void stallMachineThread(int ms)
+    {
+        QObject *stall = new QObject;
+        stall->moveToThread(machine->findChild<QThread *>());
+        QMetaObject::invokeMethod(stall, [stall, ms] {
+            QThread::msleep(ulong(ms));
+            stall->deleteLater();
+        }, Qt::QueuedConnection);
     }
 
     bool waitIdle()
@@ -171,9 +215,9 @@ struct Rig {
 
     // Runs a job on the busy simulator: it must go out byte for byte after the
     // set-up text, and be reported done once, after its last move and within
-    // a few seconds of it: the polls a second apart that see the head stand
-    // take two or three, an answer still counted as owed would take the 10 s
-    // after which it is given up.
+    // a few seconds of it: the three polls a second apart that see the head
+    // stand and the next report take three or four, an answer still counted
+    // as owed would take the 10 s after which it is given up.
     void runJobToItsEnd(const QStringList &lines)
     {
         const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
@@ -437,7 +481,7 @@ void TestKorvexMachine::maintenanceDuringJobAndAfterStop()
 
     // A second job, stopped: the stop goes out at once and maintenance is accepted again.
     rig.machine->run();
-    QVERIFY(rig.waitLines(rig.sim.lines().size() + 20));
+    QVERIFY(rig.waitLines(rig.textLines() + 20));
     const int before = rig.finishSpy->count();
     rig.machine->stop();
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHeld(), 5000);
@@ -556,20 +600,35 @@ void TestKorvexMachine::multiByteCommentsReachTheEnd()
 void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops_data()
 {
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("plannerDepth");
     QTest::addColumn<bool>("longSilence"); // the controller says nothing for over 10 s while text waits
+    QTest::addColumn<bool>("stalled");     // the machine thread is held now and then while the head runs
     // A 12 s move keeps planner and receive buffer full; the last move runs
     // 3 s after every line has been answered.
-    QTest::newRow("slow moves") << slowJob(QList<double>() << 20, 30, 5) << true;
+    QTest::newRow("slow moves") << slowJob(QList<double>() << 20, 30, 5) << 4 << true << false;
     // The last row is engraved after its line has been answered.
-    QTest::newRow("raster rows") << rasterJob(3, 59) << false;
+    QTest::newRow("raster rows") << rasterJob(3, 59) << 4 << false << false;
+    // Every line is answered while 16 moves of 0.6 s (0.05 mm at 5 mm/min)
+    // are still to come; the head passes each point of the line twice in a
+    // round of 1.2 s, so two polls a second apart find it at the same place.
+    QTest::newRow("there and back at a slow feed") << thereAndBack(18, 0.05, 5, false) << 16 << false << false;
+    // The same without a known end point: only the head's rest tells.
+    QTest::newRow("there and back, relative moves") << thereAndBack(18, 0.05, 5, true) << 16 << false << false;
+    // The link's thread held up to 0.9 s now and then: answers read late,
+    // polls put off.
+    QTest::newRow("there and back, the link's reads held") << thereAndBack(18, 0.05, 5, false) << 16 << false << true;
 }
 
 void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
 {
     QFETCH(QStringList, lines);
+    QFETCH(int, plannerDepth);
     QFETCH(bool, longSilence);
+    QFETCH(bool, stalled);
     Rig rig;
-    rig.sim.setBusy(busyModel());
+    FirmwareSimulator::BusyModel model = busyModel();
+    model.plannerDepth = plannerDepth;
+    rig.sim.setBusy(model);
     QVERIFY(rig.waitConnected());
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     rig.machine->setGCode(lines);
@@ -589,18 +648,36 @@ void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
     });
     bool movingAtFinish = true;
     int waitingAtFinish = -1;
+    qint64 finishAfterLastMoveMs = -1;
     connect(rig.machine.get(), &KorvexMachine::sendGCodeDidFinished, this, [&] {
         movingAtFinish = rig.sim.isMoving();
         waitingAtFinish = rig.sim.waitingLines();
+        finishAfterLastMoveMs = (FirmwareSimulator::nowNs() - rig.sim.plannedEndNs()) / 1000000;
     });
+    // Held for a fifth to nine tenths of a second, every 0.6 to 1.6 s, while the head runs.
+    QRandomGenerator random(58);
+    QTimer staller;
+    staller.setSingleShot(true);
+    connect(&staller, &QTimer::timeout, this, [&] {
+        if (rig.sim.isMoving())
+            rig.stallMachineThread(random.bounded(200, 900));
+        staller.start(random.bounded(600, 1600));
+    });
+    if (stalled)
+        staller.start(500);
 
     rig.sim.clearLog();
     rig.rateSpy->clear();
     rig.machine->run();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 60000);
+    staller.stop();
     QVERIFY(!errorShown);
     QVERIFY(!movingAtFinish);
     QCOMPARE(waitingAtFinish, 0);
+    // Within a few seconds of the last move: three polls a second apart that
+    // find the head at rest, and the next report; not the 10 s after which a
+    // lost answer is given up.
+    QVERIFY2(finishAfterLastMoveMs < 8000, qPrintable(QString::number(finishAfterLastMoveMs)));
     QVERIFY(rig.waitIdle());
     QVERIFY2(tailStates >= 5, qPrintable(QString::number(tailStates)));
     QCOMPARE(tailStatesIdle, 0);
@@ -622,26 +699,40 @@ void TestKorvexMachine::tailOfBusyJob_data()
     // What happens while the machine still works through a job whose text
     // has all been written.
     QTest::addColumn<QString>("event");
-    QTest::newRow("chiller off") << "chiller";
-    QTest::newRow("the machine stops by itself") << "own stop";
-    QTest::newRow("second start") << "start";
-    QTest::newRow("second start after the safety stop") << "start after safety";
+    QTest::addColumn<bool>("thereAndBack"); // the cut comes back over itself, every line long answered
+    QTest::newRow("chiller off") << "chiller" << false;
+    QTest::newRow("chiller off as the cut comes back over itself") << "chiller" << true;
+    QTest::newRow("the machine stops by itself") << "own stop" << false;
+    QTest::newRow("second start") << "start" << false;
+    QTest::newRow("second start after the safety stop") << "start after safety" << false;
 }
 
 void TestKorvexMachine::tailOfBusyJob()
 {
     QFETCH(QString, event);
+    QFETCH(bool, thereAndBack);
     Rig rig;
-    rig.sim.setBusy(busyModel());
+    FirmwareSimulator::BusyModel model = busyModel();
+    if (thereAndBack)
+        model.plannerDepth = 16;
+    rig.sim.setBusy(model);
     QVERIFY(rig.waitConnected());
-    const QStringList lines = slowJob(QList<double>() << 3 << 3 << 3, 0, 0); // three moves of 1.8 s
+    const QStringList lines = thereAndBack ? ::thereAndBack(18, 0.05, 5, false) // 16 moves of 0.6 s in the tail
+                                           : slowJob(QList<double>() << 3 << 3 << 3, 0, 0); // three moves of 1.8 s
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     rig.machine->setGCode(lines);
     SvgLogCapture log;
     rig.sim.clearLog();
     rig.machine->run();
     QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 10000);
-    QTest::qWait(1500); // past the first report after the text went out
+    if (thereAndBack) {
+        // Every line taken long ago, the last 2.5 s of moves ahead.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.waitingLines() == 0
+                                     && rig.sim.plannedEndNs() - FirmwareSimulator::nowNs() < 2500000000LL,
+                                 20000);
+    } else {
+        QTest::qWait(1500); // past the first report after the text went out
+    }
     QVERIFY(rig.sim.isMoving());
     QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
 

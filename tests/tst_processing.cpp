@@ -589,13 +589,23 @@ private slots:
             QVERIFY(!progress(rig)->isModal());
             if (fault == QLatin1String("restart")) {
                 const qint64 greeted = rig.sim.lastGreetingNs();
-                QVERIFY(rig.waitLine("G30", 1)); // the reset's return to the origin
-                QByteArray after;
-                for (const FirmwareSimulator::Event &e : rig.sim.events())
-                    if (e.fromHost && e.ns > greeted)
-                        after += e.byte;
+                const auto sentSinceGreeting = [&] {
+                    QByteArray bytes;
+                    for (const FirmwareSimulator::Event &e : rig.sim.events())
+                        if (e.fromHost && e.ns > greeted)
+                            bytes += e.byte;
+                    return bytes;
+                };
+                // The reset's return to the origin, a second after its stop;
+                // the job's own G30 went out before the greeting. Hang guard.
+                QVERIFY(MainWindowRig::waitFor(
+                    [&] { return FirmwareSimulator::payloadOf(sentSinceGreeting()).contains("G30\n"); }, 15000));
+                const QByteArray after = sentSinceGreeting();
+                const QByteArray payload = FirmwareSimulator::payloadOf(after);
                 QVERIFY2(!after.contains("G1"), after.constData()); // nothing of the old job
-                QVERIFY2(FirmwareSimulator::payloadOf(after).startsWith("!"), after.constData());
+                QVERIFY2(payload.startsWith("!"), after.constData()); // the stop first
+                QVERIFY2(payload.indexOf("G30\n") > payload.lastIndexOf('!'), after.constData());
+                QVERIFY(MainWindowRig::waitFor([&] { return !rig.sim.isMoving(); })); // back at the origin
             } else {
                 QTest::qWait(3000);
                 QVERIFY(rig.sim.isMoving()); // the controller works on without its cable

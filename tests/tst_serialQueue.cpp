@@ -115,6 +115,10 @@ private slots:
     void standingStill_data();
     void standingStill();
     void rates();
+    void textEndPoint_data();
+    void textEndPoint();
+    void headAtRestEndsTheText_data();
+    void headAtRestEndsTheText();
     void creditAudit_data();
     void creditAudit();
 };
@@ -632,7 +636,8 @@ void TestSerialQueue::standingStill_data()
     QTest::addColumn<QStringList>("samples");
     QTest::addColumn<int>("standingMs");
     QTest::newRow("the same place each second") << QStringList{"0 1", "1000 1", "2000 1", "3000 1"} << 3000;
-    QTest::newRow("within 0.01 mm") << QStringList{"0 1", "1000 1.005", "2000 1"} << 2000;
+    QTest::newRow("a hundredth is a move") << QStringList{"0 0.08", "1000 0.09", "2000 0.09"} << 1000;
+    QTest::newRow("a hundredth is a move, far out") << QStringList{"0 19.16", "1000 19.17", "2000 19.17"} << 1000;
     QTest::newRow("moved") << QStringList{"0 1", "1000 2", "2000 2"} << 1000;
     QTest::newRow("a gap says nothing") << QStringList{"0 1", "3000 1", "4000 1"} << 1000;
     QTest::newRow("text written between") << QStringList{"0 1", "1000 1", "w", "2000 1", "3000 1"} << 1000;
@@ -691,35 +696,170 @@ void TestSerialQueue::rates()
     link.now += 600;
     QVERIFY(link.push("X0.02Y0V1\n"));
     link.manager.serviceQueue();
-    QCOMPARE(link.manager.receiveRate(), 1.0);
+    // Every line answered is every line taken by the controller's planner,
+    // which may hold many moves yet: not done before polls find the head at
+    // rest (headAtRestEndsTheText).
+    QCOMPARE(link.manager.receiveRate(), 0.99);
 
-    // All answered, but the head moved 0.02 mm since the last query.
-    link.manager.queue_gcode_line(QStringLiteral("G1X5\n"));
-    QCOMPARE(link.manager.receiveRate(), 0.0);
-    link.manager.serviceQueue();
-    link.now += 600;
-    QVERIFY(link.push("X0Y0.02V1\n"));
-    link.manager.serviceQueue(); // reads the answer, then polls
-    QCOMPARE(link.manager.totalLineCount(), 2);
-    QCOMPARE(link.manager.receiveRate(), 0.99); // the poll's answer is not missing
-    // No word of the head since that query: it may be moving still.
-    QCOMPARE(link.manager.receiveRate(), 0.99);
-    // A word at the same moment tells no more.
-    QVERIFY(link.push("X0Y0.02V1\n"));
-    link.manager.serviceQueue();
-    QCOMPARE(link.manager.receiveRate(), 0.99);
-    link.now += 600;
-    QVERIFY(link.push("X0Y0.02V1\n"));
-    link.manager.serviceQueue();
+    // A poll's answer on its way is no missing line.
+    for (int poll = 1; poll <= 3; ++poll) {
+        link.now += 1001;
+        link.manager.serviceQueue();
+        QCOMPARE(link.manager.totalLineCount(), 4 + poll);
+        QCOMPARE(link.manager.receiveRate(), 0.99);
+        QVERIFY(link.push("X0.02Y0V1\n"));
+        link.manager.serviceQueue();
+    }
     QCOMPARE(link.manager.receiveRate(), 1.0);
 
     // A text answered at once: where the head stood before it says nothing.
     link.now += 600;
     link.manager.queue_gcode_line(QStringLiteral("G1X6\n"));
+    QCOMPARE(link.manager.receiveRate(), 0.0);
     link.manager.serviceQueue();
-    QVERIFY(link.push("X0Y0.02V1\n"));
+    QVERIFY(link.push("X0.02Y0V1\n"));
     link.manager.serviceQueue();
     QCOMPARE(link.manager.receiveRate(), 0.99);
+}
+
+void TestSerialQueue::textEndPoint_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<qint64>("x"); // hundredths of a millimetre
+    QTest::addColumn<qint64>("y");
+    QTest::newRow("absolute moves") << "G90\nG1X10Y10\nG1X5.5Y20" << true << 550LL << 2000LL;
+    QTest::newRow("the program's job") << "\nM96X400Y800\n\nG0F5500\n~\nG30\nG90\nM80\nS0\nG1F3000\nG1X3Y4\nS255\nM81\nS0\nG0X0Y0\n"
+                                       << true << 0LL << 0LL;
+    QTest::newRow("no G90 of its own") << "G1X5Y5" << false << 0LL << 0LL;
+    QTest::newRow("relative moves last") << "G90\nG1X1Y1\nG91\nG1X1\nG90" << false << 0LL << 0LL;
+    QTest::newRow("one axis relative last") << "G90\nG0X1Y2\nG91\nG0Y1\nG90\nG0X4" << false << 0LL << 0LL;
+    QTest::newRow("relative, then absolute again") << "G91\nG0X3Y0\nG90\nG0X1Y2" << true << 100LL << 200LL;
+    QTest::newRow("one axis never set") << "G90\nG0X1" << false << 0LL << 0LL;
+    QTest::newRow("axes set by two moves") << "G90\nG0X1\nG1Y2\nS0" << true << 100LL << 200LL;
+    QTest::newRow("raster rows last") << "G90\nG00X10.00Y10.00\nG08P0.2822\nG08X5.00Z0\nG08N0\nG8 R0\nG8 D111\nG8 N0"
+                                      << false << 0LL << 0LL;
+    QTest::newRow("raster rows, then a move") << "G90\nG8 R0\nG8 D111\nG8 N0\nM81\nS0\nG0X0Y0" << true << 0LL << 0LL;
+    QTest::newRow("return to the origin last") << "G90\nG0X5Y5\n~\nG30" << false << 0LL << 0LL;
+    QTest::newRow("an arc last") << "G90\nG0X5Y5\nG2X6Y6I1J0" << false << 0LL << 0LL;
+    QTest::newRow("the X and Y of M96 are no move") << "G90\nG0X5Y5\nM96X400Y800" << true << 500LL << 500LL;
+    QTest::newRow("comments") << "G90\nG1X5Y6 ; G91 X9\nG1X7Y8 (G91)" << true << 700LL << 800LL;
+    QTest::newRow("a move in the modal G1") << "G90\nG1F300\nX5Y6" << true << 500LL << 600LL;
+    QTest::newRow("lower case") << "g90\ng1x5y6" << true << 500LL << 600LL;
+    QTest::newRow("to the hundredth") << "G90\nG1X0.094Y19.166" << true << 9LL << 1917LL;
+    QTest::newRow("a value that does not read") << "G90\nG1X5Y6\nG1X-Y7" << false << 0LL << 0LL;
+}
+
+void TestSerialQueue::textEndPoint()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, known);
+    QFETCH(qint64, x);
+    QFETCH(qint64, y);
+    qint64 endX = -1;
+    qint64 endY = -1;
+    QCOMPARE(SerialManager::textEndPoint(text, &endX, &endY), known);
+    if (known) {
+        QCOMPARE(endX, x);
+        QCOMPARE(endY, y);
+    }
+}
+
+void TestSerialQueue::headAtRestEndsTheText_data()
+{
+    // A text whose every line is answered at once, then the polls of its
+    // tail: "w r x y" for a poll written at w ms, its answer read at r with
+    // the head at x, y ("w x y" when read at once); "line x y" for a status
+    // line that answers no poll. The receive rate after them, and a warning.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("polls");
+    QTest::addColumn<qreal>("rate");
+    QTest::addColumn<QString>("warning");
+
+    const QString toEnd = QStringLiteral("G90\nG1X10Y10\nG1X5.5Y20");
+    const QStringList atEnd{"1001 5.5 20", "2002 5.5 20", "3003 5.5 20"};
+    QTest::newRow("no poll yet") << toEnd << QStringList{} << 0.99 << "";
+    QTest::newRow("two polls alike are not enough") << toEnd << QStringList(atEnd.mid(0, 2)) << 0.99 << "";
+    QTest::newRow("three polls alike over 2 s") << toEnd << atEnd << 1.0 << "";
+    QTest::newRow("the first read late: 1.1 s from it to the last poll")
+        << toEnd << QStringList{"1001 1900 5.5 20", "2002 5.5 20", "3003 5.5 20"} << 0.99 << "";
+    QTest::newRow("the first read late, and a fourth")
+        << toEnd << QStringList{"1001 1900 5.5 20", "2002 5.5 20", "3003 5.5 20", "4004 5.5 20"} << 1.0 << "";
+    QTest::newRow("every answer read a second late")
+        << toEnd << QStringList{"1001 1990 5.5 20", "2002 2990 5.5 20", "3003 3990 5.5 20"} << 0.99 << "";
+    QTest::newRow("X0.09 after X0.08 is a move")
+        << "G90\nG1X0.09Y0" << QStringList{"1001 0.08 0", "2002 0.09 0", "3003 0.09 0"} << 0.99 << "";
+    QTest::newRow("X19.17 after X19.16 is a move")
+        << "G90\nG1X19.17Y0" << QStringList{"1001 19.16 0", "2002 19.17 0", "3003 19.17 0"} << 0.99 << "";
+    QTest::newRow("a poll over 2 s after the last starts afresh")
+        << toEnd << QStringList{"1001 5.5 20", "2002 5.5 20", "4500 5.5 20", "5501 5.5 20"} << 0.99 << "";
+    QTest::newRow("an answer over 2 s after its poll starts afresh")
+        << toEnd << QStringList{"1001 5.5 20", "2002 5.5 20", "3003 4010 5.5 20", "4010 5.5 20", "5011 5.5 20"}
+        << 0.99 << "";
+    QTest::newRow("a line answered between polls starts afresh")
+        << toEnd << QStringList{"1001 5.5 20", "line 5.5 20", "2002 5.5 20", "3003 5.5 20"} << 0.99 << "";
+    QTest::newRow("within 5 hundredths of the end")
+        << toEnd << QStringList{"1001 5.55 19.95", "2002 5.55 19.95", "3003 5.55 19.95"} << 1.0 << "";
+    QTest::newRow("6 hundredths away from the end")
+        << toEnd << QStringList{"1001 5.56 20", "2002 5.56 20", "3003 5.56 20"} << 0.99 << "";
+    QStringList elsewhere;
+    for (int i = 1; i <= 11; ++i)
+        elsewhere << QStringLiteral("%1 7 7").arg(i * 1001);
+    QTest::newRow("at rest elsewhere for 9 s") << toEnd << QStringList(elsewhere.mid(0, 10)) << 0.99 << "";
+    QTest::newRow("at rest elsewhere for 10 s")
+        << toEnd << elsewhere << 1.0
+        << "The head stands at X7.00 Y7.00, not at the text's end X5.50 Y20.00; the text is taken as done.";
+    QTest::newRow("relative moves: no end to be at")
+        << "G91\nG1X1\nG1X-1" << QStringList{"1001 3 4", "2002 3 4", "3003 3 4"} << 1.0 << "";
+}
+
+void TestSerialQueue::headAtRestEndsTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, polls);
+    QFETCH(qreal, rate);
+    QFETCH(QString, warning);
+
+    Link link;
+    QVERIFY(link.open());
+    link.manager.queue_gcode_line(text);
+    QVERIFY(link.push(QByteArray(1, 0x12)));
+    link.manager.serviceQueue();
+    QVERIFY(link.manager.isQueueEmpty());
+    const int lines = link.manager.totalLineCount();
+    QByteArray answers;
+    for (int i = 0; i < lines; ++i)
+        answers += "X0Y0V1\n";
+    QVERIFY(link.push(answers + char(0x12)));
+    link.manager.serviceQueue();
+    QCOMPARE(link.manager.receivedLineCount(), lines);
+
+    for (const QString &poll : polls) {
+        const QStringList parts = poll.split(QLatin1Char(' '));
+        const QByteArray answer = QStringLiteral("X%1Y%2V1\n").arg(parts.at(parts.size() - 2), parts.last()).toUtf8();
+        if (parts.first() == QLatin1String("line")) {
+            link.now += 10;
+            QVERIFY(link.push(answer));
+            link.manager.serviceQueue();
+            continue;
+        }
+        // An answer read over a second after its poll lets the next poll go
+        // out in the same step: the row gives that poll the same time.
+        if (!link.manager.isForceReadMode()) {
+            const int polled = link.manager.totalLineCount();
+            link.now = kStart + parts.at(0).toLongLong();
+            link.manager.serviceQueue();
+            QCOMPARE(link.manager.totalLineCount(), polled + 1); // the poll went out
+        } else {
+            QCOMPARE(kStart + parts.at(0).toLongLong(), link.now);
+        }
+        link.now = kStart + parts.at(parts.size() == 4 ? 1 : 0).toLongLong();
+        QVERIFY(link.push(answer + char(0x12)));
+        link.manager.serviceQueue();
+    }
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QLatin1Char('"') + warning + QLatin1Char('"')));
+    QCOMPARE(link.manager.receiveRate(), rate);
 }
 
 void TestSerialQueue::creditAudit_data()

@@ -261,6 +261,15 @@ int FirmwareSimulator::bufferOverflows() const
     return overflows;
 }
 
+qint64 FirmwareSimulator::plannedEndNs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    qint64 end = headStartNs;
+    for (const Move &move : planner)
+        end += move.durationNs;
+    return end;
+}
+
 double FirmwareSimulator::headX() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -716,6 +725,10 @@ void FirmwareSimulator::flushBusy(qint64 now)
     headAt(now, &x, &y);
     headFromX = posX = modal.x = x;
     headFromY = posY = modal.y = y;
+    qint64 end = headStartNs;
+    for (const Move &move : planner)
+        end += move.durationNs;
+    headStartNs = qMin(now, end); // it stands from here
     planner.clear();
     receiveBuffer.clear();
     queryOpen = false;

@@ -99,6 +99,9 @@ public:
     bool isMoving() const;               // a planned move is still under way
     int waitingLines() const;            // received, not yet answered
     int bufferOverflows() const;         // bytes that found the receive buffer full
+    // When the moves planned so far are done (steady clock): ahead while the
+    // head runs, past once it stands; 0 before the first move.
+    qint64 plannedEndNs() const;
     double headX() const;
     double headY() const;
     void clearLog();

@@ -152,11 +152,11 @@ void SerialManager::resetLink()
     lastRequestReadySecs = 0;
     forceReadSinceMs = 0;
     forgetAnswersDue();
-    positionStampMs = 0;
-    comparedStampMs = 0;
     firmwareStopped = false;
     greetingActedOn = false;
     standingKnown = false;
+    restPolls = 0;
+    endKnown = false;
 }
 
 void SerialManager::forgetAnswersDue()
@@ -184,18 +184,167 @@ void SerialManager::forgetAnswersThatCannotCome()
 void SerialManager::noteTextWritten()
 {
     standingKnown = false;
+    restPolls = 0;
 }
 
+qint64 SerialManager::hundredths(double mm)
+{
+    if (std::isnan(mm))
+        return 0;
+    return std::llround(qBound(-1.0e15, mm * 100.0, 1.0e15));
+}
+
+// The firmware prints the position in hundredths and a standing head's
+// position does not change at all: any change of the printed value is a
+// move, however small (0.09 after 0.08 too).
 void SerialManager::notePosition(qint64 now)
 {
-    const double moved = std::fabs(serialStatus.x - standingX) + std::fabs(serialStatus.y - standingY);
-    if (!standingKnown || moved > 0.01 || now - lastPositionMs > standingSampleGapMs) {
+    const qint64 x = hundredths(serialStatus.x);
+    const qint64 y = hundredths(serialStatus.y);
+    if (!standingKnown || x != standingX || y != standingY || now - lastPositionMs > standingSampleGapMs) {
         standingKnown = true;
-        standingX = serialStatus.x;
-        standingY = serialStatus.y;
+        standingX = x;
+        standingY = y;
         standingSinceMs = now;
     }
     lastPositionMs = now;
+}
+
+// Only a poll's answer tells where the head is at a known time: it was
+// taken between the poll's writing and its reading, however late that is.
+// An answer to a line says that the controller took a move.
+void SerialManager::noteRestReading(bool pollAnswer, qint64 now)
+{
+    if (!pollAnswer) {
+        restPolls = 0;
+        return;
+    }
+    const qint64 x = hundredths(serialStatus.x);
+    const qint64 y = hundredths(serialStatus.y);
+    const bool inRow = restPolls > 0 && x == restX && y == restY && now - restLastPollMs <= standingSampleGapMs;
+    if (!inRow) {
+        restPolls = 0;
+        restX = x;
+        restY = y;
+        restFirstReadMs = now;
+    }
+    ++restPolls;
+    restLastPollMs = statusPollStamp;
+}
+
+bool SerialManager::headHasStopped() const
+{
+    // The span counts from the latest the first position can have been taken
+    // to the earliest the last one can: late or bunched reads only shorten it.
+    const qint64 span = restLastPollMs - restFirstReadMs;
+    if (restPolls < restPollsNeeded || span < restSpanMs)
+        return false;
+    if (!endKnown || (qAbs(restX - endX) <= endPointTolerance && qAbs(restY - endY) <= endPointTolerance))
+        return true;
+    // At rest elsewhere than where the text ends: a firmware that counts
+    // positions otherwise must not keep the text open for ever.
+    if (span < timing.lostAnswerWaitMs)
+        return false;
+    qWarning() << QStringLiteral("The head stands at X%1 Y%2, not at the text's end X%3 Y%4; the text is taken as done.")
+                      .arg(restX / 100.0, 0, 'f', 2)
+                      .arg(restY / 100.0, 0, 'f', 2)
+                      .arg(endX / 100.0, 0, 'f', 2)
+                      .arg(endY / 100.0, 0, 'f', 2);
+    return true;
+}
+
+// Known only when the last moves that set X and Y are absolute G0 or G1
+// moves under a G90 of the text itself. The firmware sums relative moves
+// in its own steps, ends a raster row where its run-up and pitch take it and
+// returns to the origin where it keeps that: after any of them, or any other
+// G word, the text does not tell. One pass, as a job may be megabytes.
+bool SerialManager::textEndPoint(const QString &text, qint64 *x, qint64 *y)
+{
+    enum { DistanceUnknown, Absolute, Relative } distance = DistanceUnknown;
+    bool xKnown = false;
+    bool yKnown = false;
+    double toX = 0.0;
+    double toY = 0.0;
+    const int size = text.size();
+    int i = 0;
+    while (i < size) {
+        bool hasM = false;
+        bool hasG = false;
+        bool uncertain = false;
+        bool hasX = false;
+        bool hasY = false;
+        double lineX = 0.0;
+        double lineY = 0.0;
+        while (i < size && text.at(i) != QLatin1Char('\n')) {
+            const ushort c = text.at(i++).unicode();
+            if (c == ';') { // a comment to the line's end
+                while (i < size && text.at(i) != QLatin1Char('\n'))
+                    ++i;
+                break;
+            }
+            if (c == '(') {
+                while (i < size && text.at(i) != QLatin1Char(')') && text.at(i) != QLatin1Char('\n'))
+                    ++i;
+                continue;
+            }
+            const ushort letter = (c >= 'a' && c <= 'z') ? ushort(c - 'a' + 'A') : c;
+            if (letter < 'A' || letter > 'Z')
+                continue;
+            int end = i;
+            while (end < size) {
+                const ushort d = text.at(end).unicode();
+                if (!((d >= '0' && d <= '9') || d == '.' || d == '-' || d == '+'))
+                    break;
+                ++end;
+            }
+            bool ok = false;
+            const double value = text.midRef(i, end - i).toDouble(&ok);
+            i = end;
+            if (letter == 'M') {
+                hasM = true;
+            } else if (letter == 'G') {
+                hasG = true;
+                if (ok && value == 90.0)
+                    distance = Absolute;
+                else if (ok && value == 91.0)
+                    distance = Relative;
+                else if (!ok || (value != 0.0 && value != 1.0))
+                    uncertain = true;
+            } else if (letter == 'X') {
+                hasX = true;
+                lineX = value;
+                uncertain = uncertain || !ok;
+            } else if (letter == 'Y') {
+                hasY = true;
+                lineY = value;
+                uncertain = uncertain || !ok;
+            }
+            if (uncertain) { // nothing more of this line counts
+                while (i < size && text.at(i) != QLatin1Char('\n'))
+                    ++i;
+            }
+        }
+        ++i; // the newline
+        if (uncertain) {
+            xKnown = yKnown = false;
+            continue;
+        }
+        if (hasM && !hasG)
+            continue; // X and Y of an M word are its parameters (M96)
+        if (hasX) {
+            xKnown = distance == Absolute;
+            toX = lineX;
+        }
+        if (hasY) {
+            yKnown = distance == Absolute;
+            toY = lineY;
+        }
+    }
+    if (!xKnown || !yKnown)
+        return false;
+    *x = hundredths(toX);
+    *y = hundredths(toY);
+    return true;
 }
 
 qint64 SerialManager::standingMs() const
@@ -427,10 +576,9 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     // queued ahead of it join them as they go out.
     answersToSkip = unansweredLines;
     earlierLinesQueued = txBuffer.count(QLatin1Char('\n')) - (stopLineQueued ? 1 : 0);
-    // Whether the head stands is judged from positions given after this text came.
-    lastX = serialStatus.x;
-    lastY = serialStatus.y;
-    comparedStampMs = nowMs();
+    // Whether the head stands is judged from polls answered after this text came.
+    restPolls = 0;
+    endKnown = false;
     if (text.isEmpty())
         return;
     if (!isPortOpen())
@@ -452,6 +600,7 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     }
     if (text != QLatin1String("?"))
         serialStatus.ready = false;
+    endKnown = textEndPoint(text, &endX, &endY);
     txBuffer += text;
     txBuffer += QLatin1Char('\n');
     jobSize += text.length() + 1;
@@ -639,8 +788,11 @@ void SerialManager::serviceQueue()
                 controllerRestarted(model);
                 readGreetingVersion(line);
             } else {
+                // When the poll's is the only answer owed, this is it.
+                const bool pollAnswer = pollAnswerDue && unansweredLines == 1;
                 countAnswers(1);
-                processStatusLine(line);
+                const bool position = readStatusLine(line);
+                noteRestReading(pollAnswer && position, now);
             }
         }
         // Acted on before its line end comes: nothing more may be written to
@@ -715,12 +867,17 @@ void SerialManager::serviceQueue()
 
 void SerialManager::processStatusLine(const QString &line)
 {
+    readStatusLine(line);
+}
+
+bool SerialManager::readStatusLine(const QString &line)
+{
     if (line.left(3).contains(QLatin1Char('#'))) {
         MachineDebug::addConsoleLog(line);
-        return;
+        return false;
     }
     if (line.contains(QLatin1Char('^')))
-        return;
+        return false;
 
     if (line.contains(QLatin1Char('!')) && !line.contains(QLatin1Char('R'))) {
         txBuffer.clear();
@@ -775,12 +932,11 @@ void SerialManager::processStatusLine(const QString &line)
         const int length = vAt - yAt - 1;
         serialStatus.y = (length < 0 ? line.mid(yAt + 1) : line.mid(yAt + 1, length)).toDouble();
     }
-    if (xAt >= 0 || yAt >= 0) {
-        positionStampMs = nowMs();
-        notePosition(positionStampMs);
-    }
+    if (xAt >= 0 || yAt >= 0)
+        notePosition(nowMs());
     if (vAt >= 0)
         serialStatus.firmwareVersion = line.mid(vAt + 1);
+    return xAt >= 0 || yAt >= 0;
 }
 
 qreal SerialManager::sendRate() const
@@ -802,17 +958,10 @@ qreal SerialManager::receiveRate()
     // A poll just written is no line of the text: its answer is on its way.
     const int expected = qMax(1, totalLines - (pollAnswerDue ? 1 : 0));
     const qreal r = qreal(receivedLines) / qreal(expected);
-    const double moved = std::fabs(serialStatus.x - lastX) + std::fabs(serialStatus.y - lastY);
-    lastX = serialStatus.x;
-    lastY = serialStatus.y;
-    // Standing still is told by two positions some time apart: answers that
-    // came in one burst say nothing of how the head goes on.
-    const bool apart = positionStampMs - comparedStampMs >= stillSampleGapMs;
-    comparedStampMs = positionStampMs;
-    if (r >= 1.0 && (moved > 0.01 || !apart))
-        return 0.99;
+    // Every line answered means every line taken by the controller's planner,
+    // which may hold many moves yet: the text is done when the head stands.
     if (r >= 1.0)
-        return 1.0;
+        return headHasStopped() ? 1.0 : 0.99;
     return r > 0.0 ? r : 0.0;
 }
 

@@ -52,11 +52,18 @@ public:
     static constexpr int creditSize = 64;
     static constexpr char creditByte = 0x12;
     static constexpr char creditRequestByte = 0x14;
-    // The least time between the two positions that say the head stands still.
-    static constexpr int stillSampleGapMs = 500;
     // Positions further apart than this say nothing of what the head did
     // between them: standing still is measured afresh from the later one.
     static constexpr int standingSampleGapMs = 2000;
+    // A text is done once the head has been found at rest by this many polls
+    // in a row, over at least this long: a head that comes back over its
+    // path is at the same place now and then, and two polls may meet it there.
+    static constexpr int restPollsNeeded = 3;
+    static constexpr int restSpanMs = 1500;
+    // How far (hundredths of a millimetre, as the firmware prints them) the
+    // head at rest may lie from where the text ends: half a motor step and
+    // the print's rounding.
+    static constexpr int endPointTolerance = 5;
 
     SerialManager();
     ~SerialManager() override;
@@ -100,6 +107,11 @@ public:
     // How long the head has stood still in the status lines received since
     // text was last written; 0 while that is unknown.
     qint64 standingMs() const;
+    // Where the head stands once the text is done, in hundredths of a
+    // millimetre; false when the text does not tell (see the definition).
+    static bool textEndPoint(const QString &text, qint64 *x, qint64 *y);
+    // A position as the firmware prints it, in whole hundredths of a millimetre.
+    static qint64 hundredths(double mm);
     // The answers the current text still lacks although everything was
     // written and the head has stood still for lostAnswerWaitMs: they will
     // not come. 0 otherwise.
@@ -142,6 +154,9 @@ private:
     void forgetAnswersThatCannotCome();
     void noteTextWritten();
     void notePosition(qint64 now);
+    void noteRestReading(bool pollAnswer, qint64 now);
+    bool headHasStopped() const;
+    bool readStatusLine(const QString &line);
     void controllerRestarted(const QString &model);
     void readGreetingVersion(const QString &greeting);
     static QString greetingModel(const QString &text);
@@ -161,8 +176,6 @@ private:
     qint64 statusPollStamp = 0;
     QString partialSentLine;
     bool forceReadMode = false;
-    double lastX = 0.0;
-    double lastY = 0.0;
 
     qint64 forceReadSinceMs = 0;   // when the current reply wait began
     int unansweredLines = 0;       // lines written whose answer has not come
@@ -170,16 +183,23 @@ private:
     int earlierLinesQueued = 0;    // lines of earlier texts still queued ahead of the current one
     bool stopLineQueued = false;   // the stop's "!\n" waits to go out; no answer is owed for it
     bool pollAnswerDue = false;    // the last poll's answer has not come
-    qint64 positionStampMs = 0;    // when a status line last gave the head's position
-    qint64 comparedStampMs = 0;    // when the position that lastX, lastY hold came
     bool firmwareStopped = false;
     bool restarted = false;
     bool greetingActedOn = false;  // a greeting was acted on before its line end came
     bool standingKnown = false;    // a position came since text was last written
-    double standingX = 0.0;
-    double standingY = 0.0;
+    qint64 standingX = 0;          // hundredths of a millimetre
+    qint64 standingY = 0;
     qint64 standingSinceMs = 0;    // when the head was first seen where it stands
     qint64 lastPositionMs = 0;
+    // The head at rest as the polls since text was last written found it.
+    int restPolls = 0;             // answers to polls in a row at restX, restY
+    qint64 restX = 0;              // hundredths of a millimetre
+    qint64 restY = 0;
+    qint64 restFirstReadMs = 0;    // when the first of them was read: it was taken before
+    qint64 restLastPollMs = 0;     // when the poll of the last was written: it was taken after
+    bool endKnown = false;         // where the current text leaves the head
+    qint64 endX = 0;
+    qint64 endY = 0;
 
     QHash<QString, QString> unopenedPorts; // listed ports whose failed opening was logged, with the reason
     QString unopenedLocation;
