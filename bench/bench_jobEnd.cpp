@@ -38,20 +38,6 @@ QStringList straight(int moves, double mm, int feed)
     return lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
 }
 
-// One short line cut there and back; relative: no return at the end.
-QStringList thereAndBack(int moves, double mm, int feed, bool relative)
-{
-    QStringList lines = opening(feed);
-    if (relative)
-        lines << QStringLiteral("G91");
-    for (int i = 0; i < moves; ++i) {
-        const bool out = i % 2 == 0;
-        lines << (relative ? QStringLiteral("G1X%1").arg(out ? mm : -mm)
-                           : QStringLiteral("G1X%1Y10").arg(out ? 10 + mm : 10));
-    }
-    return lines << (relative ? QStringLiteral("S0\nG90\nM81\n") : QStringLiteral("M81\nS0\nG0X0Y0\n"));
-}
-
 QStringList raster(int rows, int dots)
 {
     QStringList lines = opening(600);
@@ -127,8 +113,8 @@ int main(int argc, char **argv)
     };
     const QList<Job> jobs{
         {"straight, 20 x 1 mm at F300", straight(20, 1, 300)},
-        {"there and back, 18 x 0.05 mm at F5", thereAndBack(18, 0.05, 5, false)},
-        {"the same in relative moves", thereAndBack(18, 0.05, 5, true)},
+        {"there and back, 18 x 0.05 mm at F5", FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false)},
+        {"the same in relative moves", FirmwareSimulator::thereAndBackJob(18, 0.05, 5, true)},
         {"raster, 3 rows", raster(3, 59)},
     };
     std::printf("time from the end of the last move to the report that the job was sent, %d runs each\n", runs);

@@ -80,26 +80,6 @@ QStringList slowJob(const QList<double> &alongX, int tinySteps, double downY)
     return lines;
 }
 
-// One short line cut over and over, there and back: moves of mm at feed
-// mm/min from (10, 10), so that the head passes each point of it twice a
-// round. The absolute cut ends with the return to the origin; the relative
-// one with its last relative move, so that where the text ends is not known.
-QStringList thereAndBack(int moves, double mm, int feed, bool relative)
-{
-    QStringList lines;
-    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
-          << QStringLiteral("S0\nG0X10Y10\n") << QStringLiteral("G1F%1\nS255").arg(feed);
-    if (relative)
-        lines << QStringLiteral("G91");
-    for (int i = 0; i < moves; ++i) {
-        const bool out = i % 2 == 0;
-        lines << (relative ? QStringLiteral("G1X%1").arg(out ? mm : -mm)
-                           : QStringLiteral("G1X%1Y10").arg(out ? 10 + mm : 10));
-    }
-    lines << (relative ? QStringLiteral("S0\nG90\nM81\n") : QStringLiteral("M81\nS0\nG0X0Y0\n"));
-    return lines;
-}
-
 // Raster rows of dots at 600 mm/min, 2.7 s a row with run-up and run-out.
 QStringList rasterJob(int rows, int dots)
 {
@@ -611,12 +591,15 @@ void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops_data()
     // Every line is answered while 16 moves of 0.6 s (0.05 mm at 5 mm/min)
     // are still to come; the head passes each point of the line twice in a
     // round of 1.2 s, so two polls a second apart find it at the same place.
-    QTest::newRow("there and back at a slow feed") << thereAndBack(18, 0.05, 5, false) << 16 << false << false;
+    QTest::newRow("there and back at a slow feed")
+        << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false) << 16 << false << false;
     // The same without a known end point: only the head's rest tells.
-    QTest::newRow("there and back, relative moves") << thereAndBack(18, 0.05, 5, true) << 16 << false << false;
+    QTest::newRow("there and back, relative moves")
+        << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, true) << 16 << false << false;
     // The link's thread held up to 0.9 s now and then: answers read late,
     // polls put off.
-    QTest::newRow("there and back, the link's reads held") << thereAndBack(18, 0.05, 5, false) << 16 << false << true;
+    QTest::newRow("there and back, the link's reads held")
+        << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false) << 16 << false << true;
 }
 
 void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
@@ -717,8 +700,9 @@ void TestKorvexMachine::tailOfBusyJob()
         model.plannerDepth = 16;
     rig.sim.setBusy(model);
     QVERIFY(rig.waitConnected());
-    const QStringList lines = thereAndBack ? ::thereAndBack(18, 0.05, 5, false) // 16 moves of 0.6 s in the tail
-                                           : slowJob(QList<double>() << 3 << 3 << 3, 0, 0); // three moves of 1.8 s
+    // 16 moves of 0.6 s in the tail, or three moves of 1.8 s.
+    const QStringList lines = thereAndBack ? FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false)
+                                           : slowJob(QList<double>() << 3 << 3 << 3, 0, 0);
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     rig.machine->setGCode(lines);
     SvgLogCapture log;

@@ -943,3 +943,19 @@ QByteArray FirmwareSimulator::payloadOf(const QByteArray &received)
     payload.replace(QByteArray("?\n"), QByteArray());
     return payload;
 }
+
+QStringList FirmwareSimulator::thereAndBackJob(int moves, double mm, int feed, bool relative)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
+          << QStringLiteral("S0\nG0X10Y10\n") << QStringLiteral("G1F%1\nS255").arg(feed);
+    if (relative)
+        lines << QStringLiteral("G91");
+    for (int i = 0; i < moves; ++i) {
+        const bool out = i % 2 == 0;
+        lines << (relative ? QStringLiteral("G1X%1").arg(out ? mm : -mm)
+                           : QStringLiteral("G1X%1Y10").arg(out ? 10 + mm : 10));
+    }
+    lines << (relative ? QStringLiteral("S0\nG90\nM81\n") : QStringLiteral("M81\nS0\nG0X0Y0\n"));
+    return lines;
+}

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <condition_variable>
@@ -45,6 +46,13 @@ public:
 
     FirmwareSimulator();
     ~FirmwareSimulator();
+
+    // A job that cuts one short line over and over, there and back: moves of
+    // mm at feed mm/min from (10, 10), so that the head passes each point of
+    // it twice a round. The absolute cut ends with the return to the origin;
+    // the relative one with its last relative move, so that where the job
+    // ends is not known from its text.
+    static QStringList thereAndBackJob(int moves, double mm, int feed, bool relative);
 
     FirmwareSimulator(const FirmwareSimulator &) = delete;
     FirmwareSimulator &operator=(const FirmwareSimulator &) = delete;
