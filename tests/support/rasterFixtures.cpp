@@ -91,25 +91,38 @@ QByteArray TestSupport::deflatedRun(qint64 count, char byte)
     return deflated;
 }
 
-QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colourType,
-                                 const QByteArray &chunksBeforeData)
+namespace {
+int pngChannels(int colourType)
 {
-    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-    // A filter byte, then the row.
-    const qint64 rowBytes = 1 + (qint64(width) * channels * bitDepth + 7) / 8;
+    return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+}
+
+// The signature, the header, the chunks given, one IDAT of the data given, IEND.
+QByteArray pngOf(int width, int height, int bitDepth, int colourType, const QByteArray &chunksBeforeData,
+                 const QByteArray &deflatedRows)
+{
     QByteArray ihdr(13, '\0');
     qToBigEndian(quint32(width), ihdr.data());
     qToBigEndian(quint32(height), ihdr.data() + 4);
     ihdr[8] = char(bitDepth);
     ihdr[9] = char(colourType);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + chunksBeforeData
-        + pngChunk("IDAT", deflatedZeros(rowBytes * height)) + pngChunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + TestSupport::pngChunk("IHDR", ihdr) + chunksBeforeData
+        + TestSupport::pngChunk("IDAT", deflatedRows) + TestSupport::pngChunk("IEND", QByteArray());
+}
+} // namespace
+
+QByteArray TestSupport::blankPng(int width, int height, int bitDepth, int colourType,
+                                 const QByteArray &chunksBeforeData)
+{
+    // A filter byte, then the row.
+    const qint64 rowBytes = 1 + (qint64(width) * pngChannels(colourType) * bitDepth + 7) / 8;
+    return pngOf(width, height, bitDepth, colourType, chunksBeforeData, deflatedZeros(rowBytes * height));
 }
 
 QByteArray TestSupport::pngOfSamples(int width, int height, int bitDepth, int colourType,
                                      const QVector<quint16> &samples, const QByteArray &chunksBeforeData)
 {
-    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const int channels = pngChannels(colourType);
     QByteArray rows;
     for (int y = 0; y < height; ++y) {
         rows += '\0'; // no filter
@@ -125,13 +138,7 @@ QByteArray TestSupport::pngOfSamples(int width, int height, int bitDepth, int co
     compress(reinterpret_cast<Bytef *>(deflated.data()), &deflatedLength,
              reinterpret_cast<const Bytef *>(rows.constData()), uLong(rows.size()));
     deflated.truncate(int(deflatedLength));
-    QByteArray ihdr(13, '\0');
-    qToBigEndian(quint32(width), ihdr.data());
-    qToBigEndian(quint32(height), ihdr.data() + 4);
-    ihdr[8] = char(bitDepth);
-    ihdr[9] = char(colourType);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + chunksBeforeData
-        + pngChunk("IDAT", deflated) + pngChunk("IEND", QByteArray());
+    return pngOf(width, height, bitDepth, colourType, chunksBeforeData, deflated);
 }
 
 namespace {
