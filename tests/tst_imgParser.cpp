@@ -2338,8 +2338,10 @@ void TestImgParser::keptSegmentsCountWhatQtHolds()
         {QStringLiteral("raster-load"), TestSupport::writeFile(m_dir.filePath("plain.jpg"), twin)}, 60, 4096);
     QVERIFY2(run.finished && twinRun.finished, run.output.constData());
     QCOMPARE(run.output, twinRun.output);
-    const qint64 held = (run.maxRssMb - twinRun.maxRssMb) * 1024 * 1024;
-    QVERIFY2(held <= count, qPrintable(QStringLiteral("%1 MB held, %2 MB counted").arg(held >> 20).arg(count >> 20)));
+    // Measured in resident pages, with the allocator's own headers and
+    // arenas around what the decoder holds: a hundredth of room for them.
+    const qint64 held = (run.maxRssKb - twinRun.maxRssKb) * 1024;
+    QVERIFY2(held <= count + count / 100, qPrintable(QStringLiteral("%1 MB held, %2 MB counted").arg(held >> 20).arg(count >> 20)));
 }
 
 // A picture of 1 bit a pixel is turned and mirrored here as Qt's reader

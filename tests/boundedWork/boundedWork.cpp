@@ -1,6 +1,7 @@
 // The work of the bounded regression tests, run as a process of its own so
 // that its time and memory are its own (see tests/support/boundedRun.h).
-// Prints one result line; exits 0 when the work ran.
+// Prints one result line; exits 0 when the work ran. Its own peak resident
+// memory, in kB, goes to descriptor PEAK_FD after the work, when that is open.
 //   boundedWork svg-gcode FILE      loads an SVG file, G-code at its own size: entry count
 //   boundedWork svg-load FILE       loads an SVG file: "loaded" or "refused"
 //   boundedWork raster-load FILE    loads a raster file, its G-code: width height entry count,
@@ -15,6 +16,7 @@
 //   boundedWork raster-browser FILE reads the file's bytes as a browser project's
 //                                   picture is read: width height and a checksum of its
 //                                   pixels in 32-bit colour, or "refused"
+#include "../support/boundedRun.h"
 #include "common/colorParam.h"
 #include "transfer/imgParser.h"
 #include "transfer/svgParser.h"
@@ -28,11 +30,29 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 QByteArray checksum(const QStringList &job)
 {
     return QCryptographicHash::hash(job.join(QString()).toLatin1(), QCryptographicHash::Sha1).toHex();
 }
+
+// VmHWM: the high-water mark of this process since its exec, so what the
+// process that started it held is not counted.
+QByteArray peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0);
+    }
+    return QByteArray();
+}
+
+int work(const QString &what, const QString &path);
 } // namespace
 
 int main(int argc, char **argv)
@@ -42,8 +62,17 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() != 3)
         return 2;
-    const QString &what = args.at(1);
-    const QString &path = args.at(2);
+    const int status = work(args.at(1), args.at(2));
+    const QByteArray peak = peakKb() + '\n';
+    if (write(TestSupport::PEAK_FD, peak.constData(), size_t(peak.size())) < 0) {
+        // Run by hand, with no descriptor to report to.
+    }
+    return status;
+}
+
+namespace {
+int work(const QString &what, const QString &path)
+{
     ColorParam black;
     const QList<ColorParam *> params{&black};
     QTextStream out(stdout);
@@ -121,3 +150,4 @@ int main(int argc, char **argv)
     }
     return 2;
 }
+} // namespace

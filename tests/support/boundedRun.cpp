@@ -6,12 +6,32 @@
 #include <csignal>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace TestSupport {
+
+namespace {
+QByteArray readToEnd(int fd)
+{
+    QByteArray data;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            data.append(buffer, int(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    close(fd);
+    return data;
+}
+} // namespace
 
 ST_BOUNDED_RUN runBounded(const QStringList &arguments, int timeLimitSeconds, qint64 addressSpaceMb)
 {
@@ -29,21 +49,30 @@ ST_BOUNDED_RUN runBounded(const QStringList &arguments, int timeLimitSeconds, qi
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = rlim_t(addressSpaceMb) * 1024 * 1024;
 
+    // Close-on-exec, so that the child keeps only what dup2 gives it.
     int fds[2];
-    if (pipe(fds) != 0)
+    int peakFds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return result;
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid < 0) {
+    if (pipe2(peakFds, O_CLOEXEC) != 0) {
         close(fds[0]);
         close(fds[1]);
         return result;
     }
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        for (int fd : {fds[0], fds[1], peakFds[0], peakFds[1]})
+            close(fd);
+        return result;
+    }
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
+        if (peakFds[1] == PEAK_FD)
+            fcntl(PEAK_FD, F_SETFD, 0); // dup2 onto itself would leave it close-on-exec
+        else
+            dup2(peakFds[1], PEAK_FD);
         setrlimit(RLIMIT_AS, &limit);
         alarm(unsigned(timeLimitSeconds)); // survives exec; the default action ends the child
         execv(argv[0], argv.data());
@@ -51,24 +80,19 @@ ST_BOUNDED_RUN runBounded(const QStringList &arguments, int timeLimitSeconds, qi
     }
 
     close(fds[1]);
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            result.output.append(buffer, int(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
-    close(fds[0]);
+    close(peakFds[1]);
+    // The peak comes after the work's output, and both are small: reading
+    // one to its end and then the other cannot block the child.
+    result.output = readToEnd(fds[0]);
+    const QByteArray peak = readToEnd(peakFds[0]);
     int status = 0;
-    rusage usage {};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.wallMs = timer.elapsed();
-    result.maxRssMb = usage.ru_maxrss / 1024;
+    bool peakRead = false;
+    const qint64 peakKb = peak.trimmed().toLongLong(&peakRead);
+    result.maxRssKb = peakRead ? peakKb : -1;
+    result.maxRssMb = peakRead ? peakKb / 1024 : -1;
     result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.output = result.output.trimmed();
     return result;

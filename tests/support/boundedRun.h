@@ -12,8 +12,16 @@ struct ST_BOUNDED_RUN {
     bool finished = false; // exited with 0 within the limits
     QByteArray output;     // its standard output
     qint64 wallMs = 0;
-    qint64 maxRssMb = 0;   // peak resident memory of that process
+    // The child's own peak resident memory (VmHWM after its work), which it
+    // writes to descriptor PEAK_FD; -1 when it wrote none. Not wait4's
+    // ru_maxrss: that counts what the child held before exec too, a copy of
+    // this test process's pages, so it grows with the test, not the work.
+    qint64 maxRssMb = -1;
+    qint64 maxRssKb = -1; // the same, to the kB, for the difference of two runs
 };
+
+// Where the bounded-work program writes its own peak, in kB.
+constexpr int PEAK_FD = 3;
 
 // Runs tests/boundedWork with the arguments in a process of its own, under a
 // wall-time limit (killed after it) and an address-space limit (allocations
