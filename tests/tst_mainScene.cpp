@@ -1434,6 +1434,171 @@ private slots:
         QCOMPARE(w.stack()->index(), index + 1);
     }
 
+    // A button pressed while the left one drags (the middle one, back or
+    // forward; clicked, double-clicked or held past the left release, alone
+    // or with another) is no part of the drag: a body drag, a turned
+    // drawing's grip, the rotation grip, a rubber band started beside a
+    // turned drawing (the press takes nothing, the other button lands on a
+    // grip) or on a spot that a typed turn has just left: the drawing, its
+    // job, the selection, the saved mark, the estimates and the undo history
+    // are those of the drag without the other button.
+    void secondButtonDuringADrag_data()
+    {
+        QTest::addColumn<QString>("drag"); // "body", "grip", "turn", "band" or "typed turn"
+        QTest::addColumn<QString>("other"); // the other buttons' events, see secondButtonDuringADrag
+        for (const QString drag : {"body", "grip", "turn", "band", "typed turn"}) {
+            const QByteArray d = drag.toLatin1() + ", ";
+            QTest::newRow(d + "middle button clicked") << drag << "M+4 M-6";
+            QTest::newRow(d + "middle button held past the release") << drag << "M+4 M-after";
+            QTest::newRow(d + "middle button double-clicked") << drag << "M+4 M-4 M*4 M-4";
+            QTest::newRow(d + "back button clicked") << drag << "B+4 B-6";
+            QTest::newRow(d + "forward button held past the release") << drag << "F+4 F-after";
+            QTest::newRow(d + "middle and back overlapping") << drag << "M+3 B+4 M-5 B-after";
+            QTest::newRow(d + "middle button held from before the press") << drag << "M+0 M-6";
+            QTest::newRow(d + "back button held from before, past the release") << drag << "B+0 B-after";
+        }
+    }
+    void secondButtonDuringADrag()
+    {
+        QFETCH(QString, drag);
+        QFETCH(QString, other);
+        // A slow head's travel makes the time follow where the drawing lies.
+        const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
+        SysParam::instance()->setOffMachiningSpeed(75);
+        const auto restore = qScopeGuard([seek] { SysParam::instance()->setOffMachiningSpeed(seek); });
+
+        struct Outcome {
+            QString place, undone, redone;
+            QStringList job, selected;
+            int steps = 0, count = 0, estimates = 0;
+            bool saved = false;
+        };
+        // The drag in a window of its own, with the other buttons' events:
+        // "M+4" the middle button (B back, F forward) pressed at the fourth of
+        // eight moves ("M+0" before the left press), "M-6" released at the
+        // sixth, "M*4" its double click, "M-after" released after the left
+        // button.
+        const auto run = [&drag](const QString &events, Outcome *out) {
+            ShownWindow w;
+            QVERIFY(w.ready());
+            ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+            GraphicsFlexibleFrame *f = b->getFrame();
+            if (drag != "body" && drag != "typed turn")
+                w.turn(f, 30);
+            w.click(f->getCenter());
+            const QRectF base = f->getBaseRect();
+            const QPointF rightGrip = f->mapToScene(QPointF(base.width(), base.height() / 2 - 1));
+            QPointF from = f->getCenter(), to = from + QPointF(24, 16);
+            if (drag == "grip") {
+                from = f->mapToScene(base.bottomRight());
+                to = from + QTransform().rotate(30).map(QPointF(10, 28));
+            } else if (drag == "turn") {
+                from = f->mapToScene(QPointF(base.width() / 2 - 1, -0.1 * base.height()));
+            } else if (drag == "band") {
+                // Inside the turned drawing's box, beside it; half way on its grip.
+                from = f->sceneBoundingRect().topLeft() + QPointF(2, 2);
+                to = rightGrip * 2 - from;
+                QVERIFY(!f->contains(f->mapFromScene(from)));
+            }
+            w.seam.choose(w.dir.filePath("b.kds"));
+            QCOMPARE(w.rig->window->onClickSave(), 0);
+            w.shownEstimate();
+            const int index = w.stack()->index();
+            const int estimates = w.estimates->count();
+            if (drag == "typed turn") {
+                // Typed, not yet entered: the press on the grip applies the
+                // turn, which takes the grip away from under it.
+                from = f->mapToScene(base.bottomRight());
+                to = f->getCenter() * 2 - from;
+                auto *field = w.rig->child<QAbstractSpinBox>("rotateEdit");
+                field->setFocus(Qt::MouseFocusReason);
+                QApplication::processEvents(); // the scene redrawn without the focus
+                field->selectAll();
+                QTest::keyClicks(field, "-116");
+            }
+
+            QWidget *area = w.view()->viewport();
+            Qt::MouseButtons held;
+            const auto send = [&](QEvent::Type type, Qt::MouseButton button, const QPoint &p) {
+                QMouseEvent e(type, p, area->mapToGlobal(p), button, held, Qt::NoModifier);
+                QApplication::sendEvent(area, &e);
+            };
+            const QPoint a = w.at(from), z = w.at(to);
+            const auto point = [a, z](int i) { return a + (z - a) * i / 8; };
+            const QMap<QChar, Qt::MouseButton> names{
+                {'M', Qt::MiddleButton}, {'B', Qt::BackButton}, {'F', Qt::ForwardButton}};
+            const QStringList steps = events.split(' ', Qt::SkipEmptyParts);
+            const auto otherAt = [&](const QString &when) {
+                for (const QString &step : steps) {
+                    if (step.mid(2) != when)
+                        continue;
+                    const Qt::MouseButton button = names.value(step.at(0));
+                    const QPoint p = when == "after" ? z : point(when.toInt());
+                    if (step.at(1) == '+' || step.at(1) == '*') {
+                        held |= button;
+                        send(step.at(1) == '+' ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, button, p);
+                    } else {
+                        held &= ~button;
+                        send(QEvent::MouseButtonRelease, button, p);
+                    }
+                }
+            };
+            // The first press takes the focus from the field, which enters what it holds.
+            w.view()->setFocus(Qt::MouseFocusReason);
+            otherAt("0");
+            held |= Qt::LeftButton;
+            send(QEvent::MouseButtonPress, Qt::LeftButton, a);
+            for (int i = 1; i <= 8; ++i) {
+                send(QEvent::MouseMove, Qt::NoButton, point(i));
+                otherAt(QString::number(i));
+            }
+            held &= ~Qt::LeftButton;
+            send(QEvent::MouseButtonRelease, Qt::LeftButton, z);
+            send(QEvent::MouseMove, Qt::NoButton, z + QPoint(6, 4));
+            otherAt("after");
+            send(QEvent::MouseMove, Qt::NoButton, z + QPoint(12, 8));
+            QCOMPARE(held, Qt::MouseButtons());
+
+            QVERIFY(!w.scene()->mouseGrabberItem());
+            QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+            QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+            w.shownEstimate();
+            out->place = exactPlace(f);
+            b->createGCode();
+            out->job = b->getGCodeList();
+            for (GraphicsFlexibleFrame *s : w.scene()->selectedFrames())
+                out->selected << nameOf(s);
+            out->steps = w.stack()->index() - index;
+            out->count = w.stack()->count();
+            out->saved = DataManager::instance()->isSaved();
+            out->estimates = w.estimates->count() - estimates;
+            w.key("Ctrl+Z");
+            out->undone = exactPlace(f);
+            w.key("Ctrl+Y");
+            out->redone = exactPlace(f);
+        };
+
+        Outcome plain, withOther;
+        run(QString(), &plain);
+        if (QTest::currentTestFailed())
+            return;
+        run(other, &withOther);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(withOther.place, plain.place);
+        QCOMPARE(withOther.job, plain.job);
+        QCOMPARE(withOther.selected, plain.selected);
+        QCOMPARE(withOther.steps, plain.steps);
+        QCOMPARE(withOther.count, plain.count);
+        QCOMPARE(withOther.saved, plain.saved);
+        QCOMPARE(withOther.estimates, plain.estimates);
+        QCOMPARE(withOther.undone, plain.undone);
+        QCOMPARE(withOther.redone, plain.redone);
+        // What the drag without the other button does.
+        QCOMPARE(plain.steps, drag == "band" ? 0 : 1);
+        QCOMPARE(plain.saved, drag == "band");
+    }
+
     // A click on a saved project after a step of the shape editor leaves it
     // saved, with no step, as a rubber band over the drawing does.
     void savedAfterAnEditorStep_data()
@@ -2297,6 +2462,7 @@ private slots:
         QVERIFY(!a->getFrame()->scene());
         QCOMPARE(a->getFrame()->getPosX(), 10.0);
     }
+
 };
 
 QTEST_MAIN(TestMainScene)
