@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -1238,9 +1239,10 @@ private slots:
     }
 
     // One estimate for each drag, asked once the drag has been folded, of
-    // the document it leaves, whatever ends it (an undo half way too): the
-    // time shown is the estimate button's. A click that moves nothing asks
-    // for none.
+    // the document it leaves, whatever ends it: the time shown is the
+    // estimate button's. A click that moves nothing and a drag undone half
+    // way (Ctrl+Z), which leave the document as it was, ask for none and
+    // leave a saved project saved.
     void oneEstimatePerDrag_data()
     {
         QTest::addColumn<QString>("drag"); // "body", "grip", "turn" or "click"
@@ -1271,6 +1273,8 @@ private slots:
         w.click(QPointF(80, 135));
         w.rig->child<QPushButton>("CalcNeedTime")->click(); // the placing step asks for none
         const QString before = w.shownEstimate();
+        w.seam.choose(w.dir.filePath("b.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
         const int estimates = w.estimates->count();
         const int index = w.stack()->index();
 
@@ -1293,8 +1297,10 @@ private slots:
         }
         w.finishDrag();
         const QString shown = w.shownEstimate();
-        QCOMPARE(w.estimates->count() - estimates, drag == "click" ? 0 : 1);
-        if (drag == "click" || end == "Ctrl+Z") {
+        const bool asBefore = drag == "click" || end == "Ctrl+Z";
+        QCOMPARE(w.estimates->count() - estimates, asBefore ? 0 : 1);
+        QCOMPARE(DataManager::instance()->isSaved(), asBefore);
+        if (asBefore) {
             QCOMPARE(w.stack()->index(), index);
             QCOMPARE(shown, before);
         } else {
@@ -1305,18 +1311,28 @@ private slots:
         QCOMPARE(w.shownEstimate(), shown);
     }
 
-    // A change of the cut order made in the panels (a colour row dragged
-    // onto another, a panel onto another) is timed at once: the time shown
-    // is the estimate button's, not the one of the order before.
-    void panelMovesAreTimed_data()
+    // A change made in the panels is timed once: the cut order (a colour row
+    // dragged onto another, a panel onto another), a value typed into a box
+    // (when its typing ends: digit by digit it is one change) or stepped by
+    // a key. The time shown is then the estimate button's. One that leaves
+    // the job as it was (a panel dropped onto its own place, a value typed
+    // over with what it held) asks for none and keeps a saved project saved.
+    void panelChangesAreTimedOnce_data()
     {
-        QTest::addColumn<QString>("moved");
-        QTest::newRow("a colour row") << "row";
-        QTest::newRow("a panel") << "panel";
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changes"); // the job
+        QTest::newRow("a colour row") << "row" << true;
+        QTest::newRow("a panel") << "panel" << true;
+        QTest::newRow("a panel onto its own place") << "panel onto itself" << false;
+        QTest::newRow("a speed typed, Enter") << "typed 1200 Enter" << true;
+        QTest::newRow("a speed typed, Tab") << "typed 150 Tab" << true;
+        QTest::newRow("a speed typed over with what it held") << "typed 3000 Enter" << false;
+        QTest::newRow("the passes stepped by the Up key") << "Up" << true;
     }
-    void panelMovesAreTimed()
+    void panelChangesAreTimedOnce()
     {
-        QFETCH(QString, moved);
+        QFETCH(QString, change);
+        QFETCH(bool, changes);
         // A slow head's travel makes the time follow the order of the cut.
         const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
         SysParam::instance()->setOffMachiningSpeed(75);
@@ -1335,7 +1351,7 @@ private slots:
             files << svg.fileName();
         }
         w.rig->window->importFiles({files.first()});
-        if (moved == "panel") {
+        if (change.startsWith("panel")) {
             w.rig->window->importFiles({files.last()});
             GraphicsFlexibleFrame *c = DataManager::instance()->getItemList().last()->getFrame();
             w.reshape(c, [c] { c->setPosX(180); });
@@ -1343,6 +1359,9 @@ private slots:
         w.rig->child<QPushButton>("CalcNeedTime")->click();
         const QString before = w.shownEstimate();
         QVERIFY(before.startsWith("Required Times"));
+        w.seam.choose(w.dir.filePath("panels.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
+        const int estimates = w.estimates->count();
 
         auto *list = w.rig->child<VerticalOrderedWidget>("scrollAreaWidgetContents");
         auto panels = [list] {
@@ -1354,8 +1373,8 @@ private slots:
         // The drag finds the widgets under the pointer on the screen.
         w.rig->window->move(QPoint(100, 100) - list->mapTo(w.rig->window, QPoint()));
         QApplication::processEvents();
-        if (moved == "row") {
-            auto *table = panels().first()->findChild<CustomTableWidget *>("PathParamTable");
+        auto *table = panels().first()->findChild<CustomTableWidget *>("PathParamTable");
+        if (change == "row") {
             QWidget *swatch = table->cellWidget(0, 0);
             const QPoint at = table->cellWidget(1, 0)->geometry().center();
             w.seam.onDrag([&](QDrag *drag) {
@@ -1365,9 +1384,9 @@ private slots:
             QTest::mousePress(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
             QCOMPARE(DataManager::instance()->getItemList().first()->getColorParams().first()->getColor(),
                      QColor("#0000ff"));
-        } else {
+        } else if (change.startsWith("panel")) {
             const QList<ParamWidget *> shown = panels();
-            QWidget *target = shown[0]->findChild<QWidget *>("ImageNameTitle");
+            QWidget *target = shown[change == "panel" ? 0 : 1]->findChild<QWidget *>("ImageNameTitle");
             const QPoint at = target->mapTo(list, QPoint(4, target->height() / 2));
             w.seam.onDrag([&](QDrag *drag) {
                 list->handleDrop(drag->source(), at);
@@ -1375,10 +1394,34 @@ private slots:
             });
             QWidget *title = shown[1]->findChild<QWidget *>("ImageNameTitle");
             QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
-            QCOMPARE(panels(), (QList<ParamWidget *>{shown[1], shown[0]}));
+            QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
+            QCOMPARE(panels(), change == "panel" ? (QList<ParamWidget *>{shown[1], shown[0]}) : shown);
+        } else {
+            // The speed, or the passes for a step (50 mm/min more is no
+            // time the estimate shows).
+            auto *box = qobject_cast<QSpinBox *>(table->cellWidget(0, change == "Up" ? 4 : 2));
+            QVERIFY(box);
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+            QVERIFY(box->hasFocus());
+            if (change == "Up") {
+                QTest::keyClick(box, Qt::Key_Up);
+            } else {
+                const QStringList words = change.split(' ');
+                box->selectAll();
+                QTest::keyClicks(box, words.at(1));
+                // Digit by digit, the job changes, but its time is asked once.
+                QCOMPARE(w.shownEstimate(), before);
+                QTest::keyClick(box, words.at(2) == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
+                QCOMPARE(box->value(), words.at(1).toInt());
+            }
         }
         const QString shown = w.shownEstimate();
-        QVERIFY2(shown != before, qPrintable(shown));
+        QCOMPARE(w.estimates->count() - estimates, changes ? 1 : 0);
+        QCOMPARE(DataManager::instance()->isSaved(), !changes);
+        if (changes)
+            QVERIFY2(shown != before, qPrintable(shown));
+        else
+            QCOMPARE(shown, before);
         w.rig->child<QPushButton>("CalcNeedTime")->click();
         QCOMPARE(w.shownEstimate(), shown);
     }
@@ -1600,7 +1643,8 @@ private slots:
     }
 
     // A click on a saved project after a step of the shape editor leaves it
-    // saved, with no step, as a rubber band over the drawing does.
+    // saved, with no step and no estimate, as a rubber band over the drawing
+    // and Ctrl+Y with nothing to redo do.
     void savedAfterAnEditorStep_data()
     {
         QTest::addColumn<QString>("then");
@@ -1609,6 +1653,7 @@ private slots:
         QTest::newRow("a click beside it") << "beside";
         QTest::newRow("a rubber band over it") << "band";
         QTest::newRow("a middle click on a grip") << "middle";
+        QTest::newRow("Ctrl+Y with nothing to redo") << "Ctrl+Y";
     }
     void savedAfterAnEditorStep()
     {
@@ -1627,6 +1672,8 @@ private slots:
         w.seam.choose(w.dir.filePath("editor.kds"));
         QCOMPARE(w.rig->window->onClickSave(), 0);
         QVERIFY(DataManager::instance()->isSaved());
+        w.shownEstimate();
+        const int estimates = w.estimates->count();
         const int index = w.stack()->index();
         const QString placed = exactPlace(f);
 
@@ -1641,9 +1688,13 @@ private slots:
         } else if (then == "band") {
             w.drag(QPointF(140, 110), QPointF(200, 160));
             QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f});
+        } else if (then == "Ctrl+Y") {
+            w.key("Ctrl+Y");
         } else {
             w.drag(f->mapToScene(f->getBaseRect().bottomRight()), middle, Qt::MiddleButton);
         }
+        w.shownEstimate();
+        QCOMPARE(w.estimates->count(), estimates);
         QVERIFY(DataManager::instance()->isSaved());
         QCOMPARE(w.stack()->index(), index);
         QCOMPARE(exactPlace(f), placed);
@@ -2463,6 +2514,67 @@ private slots:
         QCOMPARE(a->getFrame()->getPosX(), 10.0);
     }
 
+
+    // A grip dragged about and let go where it was pressed leaves the
+    // drawing as it was, to the last bit, however thin it is: no step, no
+    // estimate, a saved project saved.
+    void gripLetGoWhereItWasPressed_data()
+    {
+        QTest::addColumn<QSizeF>("size"); // of the picture, mm
+        QTest::addColumn<int>("grip");
+        QTest::addColumn<QPoint>("by"); // pixels, there and back
+        QTest::newRow("a thin picture, its top left grip sideways")
+                << QSizeF(0.01, 30) << int(GRIP_TOP_LEFT) << QPoint(2, 0);
+        QTest::newRow("a thin picture, its right grip over its left edge")
+                << QSizeF(0.01, 30) << int(GRIP_RIGHT) << QPoint(-2, 0);
+        QTest::newRow("a flat picture, its bottom left grip up and down")
+                << QSizeF(40, 0.01) << int(GRIP_BOTTOM_LEFT) << QPoint(0, -2);
+        QTest::newRow("a flat picture, its top right grip askew")
+                << QSizeF(40, 0.01) << int(GRIP_TOP_RIGHT) << QPoint(3, 2);
+        QTest::newRow("a picture, its bottom right grip far and back")
+                << QSizeF(40, 30) << int(GRIP_BOTTOM_RIGHT) << QPoint(-150, 90);
+    }
+    void gripLetGoWhereItWasPressed()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(int, grip);
+        QFETCH(QPoint, by);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *b = w.place("b", QRectF(QPointF(60.3, 120.7), size.expandedTo(QSizeF(1, 1))), true);
+        GraphicsFlexibleFrame *f = b->getFrame();
+        w.reshape(f, [f, size] {
+            f->setWidth(size.width());
+            f->setHeight(size.height());
+            f->updateScale();
+        });
+        w.click(f->getCenter());
+        QPointF from;
+        for (QGraphicsItem *child : f->childItems())
+            if (child->type() == ITEM_TYPE_SIZE_GRIP && static_cast<SizeGrip *>(child)->getCode() == grip)
+                from = child->scenePos();
+        w.seam.choose(w.dir.filePath("thin.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
+        w.shownEstimate();
+        const int estimates = w.estimates->count();
+        const int index = w.stack()->index();
+        const QString placed = exactPlace(f);
+
+        QWidget *area = w.view()->viewport();
+        const QPoint at = w.at(from);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 1; i <= 400; ++i) {
+            const QPoint p = at + by * (i % 2);
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at);
+        w.shownEstimate();
+        QCOMPARE(exactPlace(f), placed);
+        QCOMPARE(w.stack()->index(), index);
+        QVERIFY(DataManager::instance()->isSaved());
+        QCOMPARE(w.estimates->count(), estimates);
+    }
 };
 
 QTEST_MAIN(TestMainScene)
