@@ -1495,6 +1495,8 @@ private slots:
             QTest::newRow(d + "middle button held past the release") << drag << "M+4 M-after";
             QTest::newRow(d + "middle button double-clicked") << drag << "M+4 M-4 M*4 M-4";
             QTest::newRow(d + "back button clicked") << drag << "B+4 B-6";
+            QTest::newRow(d + "right button clicked") << drag << "R+4 R-6";
+            QTest::newRow(d + "right button held past the release") << drag << "R+4 R-after";
             QTest::newRow(d + "forward button held past the release") << drag << "F+4 F-after";
             QTest::newRow(d + "middle and back overlapping") << drag << "M+3 B+4 M-5 B-after";
             QTest::newRow(d + "middle button held from before the press") << drag << "M+0 M-6";
@@ -1520,7 +1522,8 @@ private slots:
         // "M+4" the middle button (B back, F forward) pressed at the fourth of
         // eight moves ("M+0" before the left press), "M-6" released at the
         // sixth, "M*4" its double click, "M-after" released after the left
-        // button.
+        // button; R the right one, whose menu, were it to open, is closed
+        // so that the difference shows rather than a hang.
         const auto run = [&drag](const QString &events, Outcome *out) {
             ShownWindow w;
             QVERIFY(w.ready());
@@ -1569,7 +1572,7 @@ private slots:
             const QPoint a = w.at(from), z = w.at(to);
             const auto point = [a, z](int i) { return a + (z - a) * i / 8; };
             const QMap<QChar, Qt::MouseButton> names{
-                {'M', Qt::MiddleButton}, {'B', Qt::BackButton}, {'F', Qt::ForwardButton}};
+                {'M', Qt::MiddleButton}, {'B', Qt::BackButton}, {'F', Qt::ForwardButton}, {'R', Qt::RightButton}};
             const QStringList steps = events.split(' ', Qt::SkipEmptyParts);
             const auto otherAt = [&](const QString &when) {
                 for (const QString &step : steps) {
@@ -1586,6 +1589,12 @@ private slots:
                     }
                 }
             };
+            QTimer menuCloser;
+            QObject::connect(&menuCloser, &QTimer::timeout, [] {
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            menuCloser.start(50);
             // The first press takes the focus from the field, which enters what it holds.
             w.view()->setFocus(Qt::MouseFocusReason);
             otherAt("0");

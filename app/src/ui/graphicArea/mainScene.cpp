@@ -522,7 +522,7 @@ bool MainView::leftOut(QMouseEvent *event)
     // elsewhere (to a dialog, say) is held no more.
     m_leftOut &= event->buttons() & ~event->button();
     const Qt::MouseButton button = event->button();
-    if (button == Qt::LeftButton || button == Qt::RightButton || !(event->buttons() & Qt::LeftButton))
+    if (button == Qt::LeftButton || !(event->buttons() & Qt::LeftButton))
         return false;
     m_leftOut |= button;
     event->accept();
@@ -550,8 +550,8 @@ void MainView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         // Buttons held from before the left press are let go of first, so
         // that what they took (the mouse, a rubber band) is not the drag's.
-        Qt::MouseButtons held = event->buttons() & ~(Qt::LeftButton | Qt::RightButton | m_leftOut);
-        for (uint bit = Qt::MiddleButton; held; bit <<= 1) {
+        Qt::MouseButtons held = event->buttons() & ~(Qt::LeftButton | m_leftOut);
+        for (uint bit = Qt::RightButton; held; bit <<= 1) {
             const Qt::MouseButton button = Qt::MouseButton(bit);
             if (!(held & button))
                 continue;

@@ -147,8 +147,9 @@ private:
 };
 
 // The main work-area view with its zoom. A button pressed while the left one
-// drags (the middle one, back, forward) is no part of the drag: neither the
-// scene nor the rubber band sees it, until it is released.
+// drags (the right one, middle, back, forward) is no part of the drag and
+// opens no menu: neither the scene nor the rubber band sees it, until it is
+// released.
 class MainView : public QGraphicsView
 {
     Q_OBJECT
@@ -176,8 +177,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Takes a press of another button than the left and the right one while
-    // the left one is held: true when it is to be left out.
+    // Takes a press of another button than the left one while the left one
+    // is held: true when it is to be left out.
     bool leftOut(QMouseEvent *event);
     // The view's own handling of the event, with the buttons left out not held.
     void handle(QMouseEvent *event, const std::function<void(QMouseEvent *)> &viewHandling);
