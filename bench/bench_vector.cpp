@@ -18,6 +18,12 @@
 //                                         text (taken after the timing, but a part of the
 //                                         process: leave it out to time the process)
 //   bench_vector phases FILE              the same road, stage by stage
+//   bench_vector import FILE              the import of the file as the window makes it:
+//                                         the document's item (reading, preview text,
+//                                         the preview's reading by the renderer) as one
+//                                         figure, then those stages one at a time, with
+//                                         the SHA-1 of the preview text (which two builds
+//                                         must share)
 //
 // The growth table runs the road of each kind but mixed at 1,250, 5,000 and
 // 20,000 paths, each in a process of its own, so that each peak memory is its own. To compare
@@ -37,6 +43,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +51,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -204,6 +212,42 @@ int runPhases(const QString &path)
     return 0;
 }
 
+// The import of a file as the window makes it, and its stages; the peak
+// memory when the import is all the process does.
+int runImport(const QString &path, bool alone)
+{
+    useBenchSettings();
+    QElapsedTimer t;
+    t.start();
+    int state = 0;
+    std::unique_ptr<ItemInfo> item(DataManager::instance()->createItem(path, &state));
+    if (!item) {
+        std::printf("import failed\n");
+        return 1;
+    }
+    report("import (document item)", t.elapsed(),
+           alone ? QStringLiteral("peak %1 MB").arg(peakMemoryMb(), 0, 'f', 1) : QString());
+    item.reset();
+
+    t.restart();
+    SvgParser parser;
+    if (!parser.loadFile(path)) {
+        std::printf("load failed\n");
+        return 1;
+    }
+    report("  load", t.elapsed(), QStringLiteral("%1 records").arg(parser.getPaths().size()));
+    t.restart();
+    const QByteArray preview = parser.getSvgData();
+    report("  preview SVG text", t.elapsed(),
+           QStringLiteral("%1 KB, SHA-1 %2")
+               .arg(preview.size() / 1024)
+               .arg(QString::fromLatin1(QCryptographicHash::hash(preview, QCryptographicHash::Sha1).toHex())));
+    t.restart();
+    QSvgRenderer renderer(preview);
+    report("  preview read by the renderer", t.elapsed(), renderer.isValid() ? QString() : QStringLiteral("invalid"));
+    return 0;
+}
+
 // Each road in a process of its own, so that each peak is its own.
 void growthTable(const QTemporaryDir &dir)
 {
@@ -243,6 +287,9 @@ int runAll(int argc, char **argv)
         std::printf("\nstages, %s drawing of 5,000 paths\n", kind);
         const QString file = dir.filePath(QStringLiteral("%1-5000.svg").arg(QLatin1String(kind)));
         if (runPhases(file) != 0)
+            return 1;
+        std::printf("import, %s drawing of 5,000 paths\n", kind);
+        if (runImport(file, false) != 0)
             return 1;
     }
     std::printf("\n");
@@ -330,6 +377,14 @@ int main(int argc, char **argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode.isEmpty())
         return runAll(argc, argv);
+    if (mode == QLatin1String("import") && argc == 3) {
+        // The document's item makes graphics items: a widget application.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        return runImport(app.arguments().at(2), true);
+    }
 
     QCoreApplication app(argc, argv);
     // Keep the loader's debug lines (dropped paths of the mixed drawing) out of the figures.
@@ -343,6 +398,6 @@ int main(int argc, char **argv)
         return runRoad(args.at(2), true);
     if (mode == QLatin1String("phases") && args.size() == 3)
         return runPhases(args.at(2));
-    std::fprintf(stderr, "usage: bench_vector [write KIND PATHS FILE | road FILE [--checksum] | phases FILE]\n");
+    std::fprintf(stderr, "usage: bench_vector [write KIND PATHS FILE | road FILE [--checksum] | phases FILE | import FILE]\n");
     return 2;
 }

@@ -312,35 +312,53 @@ private slots:
         ScriptedSeam::closeWithoutSaving(window);
     }
 
+    // A material picked overwrites the parameters of every colour; one that
+    // changes none (on an empty project, or on colours that have its values)
+    // leaves the project saved and its time as it was, but becomes the
+    // template of new colours all the same.
     void materialOverwritesParameters_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("row"); // -1: no current entry
+        QTest::addColumn<QString>("project"); // "drawing", "empty" or "material's values"
         QTest::addColumn<bool>("applied");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << 1 << true;
-        QTest::newRow("no") << int(QMessageBox::No) << 1 << false;
-        QTest::newRow("box closed") << int(QMessageBox::Cancel) << 1 << false;
-        QTest::newRow("yes, nothing picked") << int(QMessageBox::Yes) << -1 << false;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 1 << "drawing" << true;
+        QTest::newRow("no") << int(QMessageBox::No) << 1 << "drawing" << false;
+        QTest::newRow("box closed") << int(QMessageBox::Cancel) << 1 << "drawing" << false;
+        QTest::newRow("yes, nothing picked") << int(QMessageBox::Yes) << -1 << "drawing" << false;
+        QTest::newRow("yes, on an empty project") << int(QMessageBox::Yes) << 1 << "empty" << true;
+        QTest::newRow("yes, on colours of the material's values")
+            << int(QMessageBox::Yes) << 1 << "material's values" << true;
     }
     void materialOverwritesParameters()
     {
         QFETCH(int, answer);
         QFETCH(int, row);
+        QFETCH(QString, project);
         QFETCH(bool, applied);
         MainDialog window;
-        window.importFiles(QStringList{twoColourSvg(dir.path())});
-        QCOMPARE(d->getItemList().size(), 1);
-        QList<ColorParam *> params = d->getItemList().first()->getColorParams();
-        QCOMPARE(params.size(), 2);
-        params[0]->setUseType(USE_TYPE_CUT);
-        params[1]->setUseType(USE_TYPE_ENGRAVE);
-        for (ColorParam *p : params) {
-            p->setSpeed(1234);
-            p->setLaserPower(42);
-            p->setProcessTimes(7);
+        QList<ColorParam *> params;
+        const auto *m = row < 0 ? nullptr
+                                : static_cast<MaterialListedData *>(window.getMaterialModel()->index(row, 0).data(Qt::UserRole)
+                                                                        .value<ListedDataCore *>());
+        if (project != "empty") {
+            window.importFiles(QStringList{twoColourSvg(dir.path())});
+            QCOMPARE(d->getItemList().size(), 1);
+            params = d->getItemList().first()->getColorParams();
+            QCOMPARE(params.size(), 2);
+            params[0]->setUseType(USE_TYPE_CUT);
+            params[1]->setUseType(USE_TYPE_ENGRAVE);
+            for (ColorParam *p : params) {
+                const ColorParam own = project == "drawing" ? ColorParam(QColor(), 1234, 42, 0, 7)
+                                                            : m->getParam(p->getUseType() == USE_TYPE_CUT);
+                p->setSpeed(own.getSpeed());
+                p->setLaserPower(own.getLaserPower());
+                p->setProcessTimes(own.getProcessTimes());
+            }
         }
-        const QColor colour0 = params[0]->getColor();
-        const QColor colour1 = params[1]->getColor();
+        window.onUpdateParam(); // the panels show what the colours hold
+        const QColor colour0 = params.isEmpty() ? QColor() : params[0]->getColor();
+        const QColor colour1 = params.isEmpty() ? QColor() : params[1]->getColor();
         d->setSaved(true);
 
         SelectListDialog *picker = window.getMaterialDialog();
@@ -355,6 +373,15 @@ private slots:
         QCOMPARE(seam.lastText(), QStringLiteral("Parameter will overwrite.\nContinue?"));
         QCOMPARE(seam.messages.first().buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(seam.messages.first().parent, &window);
+        if (project != "drawing") {
+            QVERIFY(!likeTheButton); // the button times the job; the pick, which changed nothing, did not
+            QVERIFY(d->isSaved());
+            QCOMPARE(d->getEngraveTemplate().getSpeed(), m->getParam(false).getSpeed());
+            for (ColorParam *p : params)
+                QCOMPARE(p->getSpeed(), m->getParam(p->getUseType() == USE_TYPE_CUT).getSpeed());
+            ScriptedSeam::closeWithoutSaving(window);
+            return;
+        }
 
         QCOMPARE(params[0]->getColor(), colour0);
         QCOMPARE(params[1]->getColor(), colour1);
@@ -371,8 +398,6 @@ private slots:
             return;
         }
         QVERIFY(likeTheButton);
-        const auto *m = static_cast<MaterialListedData *>(
-            window.getMaterialModel()->index(row, 0).data(Qt::UserRole).value<ListedDataCore *>());
         const ColorParam cut = m->getParam(true);
         const ColorParam engrave = m->getParam(false);
         QVERIFY(cut.getSpeed() != engrave.getSpeed()); // the fixture tells the two apart

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -1238,9 +1239,10 @@ private slots:
     }
 
     // One estimate for each drag, asked once the drag has been folded, of
-    // the document it leaves, whatever ends it (an undo half way too): the
-    // time shown is the estimate button's. A click that moves nothing asks
-    // for none.
+    // the document it leaves, whatever ends it: the time shown is the
+    // estimate button's. A click that moves nothing and a drag undone half
+    // way (Ctrl+Z), which leave the document as it was, ask for none and
+    // leave a saved project saved.
     void oneEstimatePerDrag_data()
     {
         QTest::addColumn<QString>("drag"); // "body", "grip", "turn" or "click"
@@ -1271,6 +1273,8 @@ private slots:
         w.click(QPointF(80, 135));
         w.rig->child<QPushButton>("CalcNeedTime")->click(); // the placing step asks for none
         const QString before = w.shownEstimate();
+        w.seam.choose(w.dir.filePath("b.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
         const int estimates = w.estimates->count();
         const int index = w.stack()->index();
 
@@ -1293,8 +1297,10 @@ private slots:
         }
         w.finishDrag();
         const QString shown = w.shownEstimate();
-        QCOMPARE(w.estimates->count() - estimates, drag == "click" ? 0 : 1);
-        if (drag == "click" || end == "Ctrl+Z") {
+        const bool asBefore = drag == "click" || end == "Ctrl+Z";
+        QCOMPARE(w.estimates->count() - estimates, asBefore ? 0 : 1);
+        QCOMPARE(DataManager::instance()->isSaved(), asBefore);
+        if (asBefore) {
             QCOMPARE(w.stack()->index(), index);
             QCOMPARE(shown, before);
         } else {
@@ -1305,18 +1311,28 @@ private slots:
         QCOMPARE(w.shownEstimate(), shown);
     }
 
-    // A change of the cut order made in the panels (a colour row dragged
-    // onto another, a panel onto another) is timed at once: the time shown
-    // is the estimate button's, not the one of the order before.
-    void panelMovesAreTimed_data()
+    // A change made in the panels is timed once: the cut order (a colour row
+    // dragged onto another, a panel onto another), a value typed into a box
+    // (when its typing ends: digit by digit it is one change) or stepped by
+    // a key. The time shown is then the estimate button's. One that leaves
+    // the job as it was (a panel dropped onto its own place, a value typed
+    // over with what it held) asks for none and keeps a saved project saved.
+    void panelChangesAreTimedOnce_data()
     {
-        QTest::addColumn<QString>("moved");
-        QTest::newRow("a colour row") << "row";
-        QTest::newRow("a panel") << "panel";
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changes"); // the job
+        QTest::newRow("a colour row") << "row" << true;
+        QTest::newRow("a panel") << "panel" << true;
+        QTest::newRow("a panel onto its own place") << "panel onto itself" << false;
+        QTest::newRow("a speed typed, Enter") << "typed 1200 Enter" << true;
+        QTest::newRow("a speed typed, Tab") << "typed 150 Tab" << true;
+        QTest::newRow("a speed typed over with what it held") << "typed 3000 Enter" << false;
+        QTest::newRow("the passes stepped by the Up key") << "Up" << true;
     }
-    void panelMovesAreTimed()
+    void panelChangesAreTimedOnce()
     {
-        QFETCH(QString, moved);
+        QFETCH(QString, change);
+        QFETCH(bool, changes);
         // A slow head's travel makes the time follow the order of the cut.
         const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
         SysParam::instance()->setOffMachiningSpeed(75);
@@ -1335,7 +1351,7 @@ private slots:
             files << svg.fileName();
         }
         w.rig->window->importFiles({files.first()});
-        if (moved == "panel") {
+        if (change.startsWith("panel")) {
             w.rig->window->importFiles({files.last()});
             GraphicsFlexibleFrame *c = DataManager::instance()->getItemList().last()->getFrame();
             w.reshape(c, [c] { c->setPosX(180); });
@@ -1343,6 +1359,9 @@ private slots:
         w.rig->child<QPushButton>("CalcNeedTime")->click();
         const QString before = w.shownEstimate();
         QVERIFY(before.startsWith("Required Times"));
+        w.seam.choose(w.dir.filePath("panels.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
+        const int estimates = w.estimates->count();
 
         auto *list = w.rig->child<VerticalOrderedWidget>("scrollAreaWidgetContents");
         auto panels = [list] {
@@ -1354,8 +1373,8 @@ private slots:
         // The drag finds the widgets under the pointer on the screen.
         w.rig->window->move(QPoint(100, 100) - list->mapTo(w.rig->window, QPoint()));
         QApplication::processEvents();
-        if (moved == "row") {
-            auto *table = panels().first()->findChild<CustomTableWidget *>("PathParamTable");
+        auto *table = panels().first()->findChild<CustomTableWidget *>("PathParamTable");
+        if (change == "row") {
             QWidget *swatch = table->cellWidget(0, 0);
             const QPoint at = table->cellWidget(1, 0)->geometry().center();
             w.seam.onDrag([&](QDrag *drag) {
@@ -1365,9 +1384,9 @@ private slots:
             QTest::mousePress(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
             QCOMPARE(DataManager::instance()->getItemList().first()->getColorParams().first()->getColor(),
                      QColor("#0000ff"));
-        } else {
+        } else if (change.startsWith("panel")) {
             const QList<ParamWidget *> shown = panels();
-            QWidget *target = shown[0]->findChild<QWidget *>("ImageNameTitle");
+            QWidget *target = shown[change == "panel" ? 0 : 1]->findChild<QWidget *>("ImageNameTitle");
             const QPoint at = target->mapTo(list, QPoint(4, target->height() / 2));
             w.seam.onDrag([&](QDrag *drag) {
                 list->handleDrop(drag->source(), at);
@@ -1375,10 +1394,34 @@ private slots:
             });
             QWidget *title = shown[1]->findChild<QWidget *>("ImageNameTitle");
             QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
-            QCOMPARE(panels(), (QList<ParamWidget *>{shown[1], shown[0]}));
+            QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(4, title->height() / 2));
+            QCOMPARE(panels(), change == "panel" ? (QList<ParamWidget *>{shown[1], shown[0]}) : shown);
+        } else {
+            // The speed, or the passes for a step (50 mm/min more is no
+            // time the estimate shows).
+            auto *box = qobject_cast<QSpinBox *>(table->cellWidget(0, change == "Up" ? 4 : 2));
+            QVERIFY(box);
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+            QVERIFY(box->hasFocus());
+            if (change == "Up") {
+                QTest::keyClick(box, Qt::Key_Up);
+            } else {
+                const QStringList words = change.split(' ');
+                box->selectAll();
+                QTest::keyClicks(box, words.at(1));
+                // Digit by digit, the job changes, but its time is asked once.
+                QCOMPARE(w.shownEstimate(), before);
+                QTest::keyClick(box, words.at(2) == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
+                QCOMPARE(box->value(), words.at(1).toInt());
+            }
         }
         const QString shown = w.shownEstimate();
-        QVERIFY2(shown != before, qPrintable(shown));
+        QCOMPARE(w.estimates->count() - estimates, changes ? 1 : 0);
+        QCOMPARE(DataManager::instance()->isSaved(), !changes);
+        if (changes)
+            QVERIFY2(shown != before, qPrintable(shown));
+        else
+            QCOMPARE(shown, before);
         w.rig->child<QPushButton>("CalcNeedTime")->click();
         QCOMPARE(w.shownEstimate(), shown);
     }
@@ -1434,8 +1477,183 @@ private slots:
         QCOMPARE(w.stack()->index(), index + 1);
     }
 
+    // A button pressed while the left one drags (the middle one, back or
+    // forward; clicked, double-clicked or held past the left release, alone
+    // or with another) is no part of the drag: a body drag, a turned
+    // drawing's grip, the rotation grip, a rubber band started beside a
+    // turned drawing (the press takes nothing, the other button lands on a
+    // grip) or on a spot that a typed turn has just left: the drawing, its
+    // job, the selection, the saved mark, the estimates and the undo history
+    // are those of the drag without the other button.
+    void secondButtonDuringADrag_data()
+    {
+        QTest::addColumn<QString>("drag"); // "body", "grip", "turn", "band" or "typed turn"
+        QTest::addColumn<QString>("other"); // the other buttons' events, see secondButtonDuringADrag
+        for (const QString drag : {"body", "grip", "turn", "band", "typed turn"}) {
+            const QByteArray d = drag.toLatin1() + ", ";
+            QTest::newRow(d + "middle button clicked") << drag << "M+4 M-6";
+            QTest::newRow(d + "middle button held past the release") << drag << "M+4 M-after";
+            QTest::newRow(d + "middle button double-clicked") << drag << "M+4 M-4 M*4 M-4";
+            QTest::newRow(d + "back button clicked") << drag << "B+4 B-6";
+            QTest::newRow(d + "right button clicked") << drag << "R+4 R-6";
+            QTest::newRow(d + "right button held past the release") << drag << "R+4 R-after";
+            QTest::newRow(d + "forward button held past the release") << drag << "F+4 F-after";
+            QTest::newRow(d + "middle and back overlapping") << drag << "M+3 B+4 M-5 B-after";
+            QTest::newRow(d + "middle button held from before the press") << drag << "M+0 M-6";
+            QTest::newRow(d + "back button held from before, past the release") << drag << "B+0 B-after";
+        }
+    }
+    void secondButtonDuringADrag()
+    {
+        QFETCH(QString, drag);
+        QFETCH(QString, other);
+        // A slow head's travel makes the time follow where the drawing lies.
+        const quint16 seek = SysParam::instance()->getOffMachiningSpeed();
+        SysParam::instance()->setOffMachiningSpeed(75);
+        const auto restore = qScopeGuard([seek] { SysParam::instance()->setOffMachiningSpeed(seek); });
+
+        struct Outcome {
+            QString place, undone, redone;
+            QStringList job, selected;
+            int steps = 0, count = 0, estimates = 0;
+            bool saved = false;
+        };
+        // The drag in a window of its own, with the other buttons' events:
+        // "M+4" the middle button (B back, F forward) pressed at the fourth of
+        // eight moves ("M+0" before the left press), "M-6" released at the
+        // sixth, "M*4" its double click, "M-after" released after the left
+        // button; R the right one, whose menu, were it to open, is closed
+        // so that the difference shows rather than a hang.
+        const auto run = [&drag](const QString &events, Outcome *out) {
+            ShownWindow w;
+            QVERIFY(w.ready());
+            ItemInfo *b = w.place("b", QRectF(60, 120, 40, 30));
+            GraphicsFlexibleFrame *f = b->getFrame();
+            if (drag != "body" && drag != "typed turn")
+                w.turn(f, 30);
+            w.click(f->getCenter());
+            const QRectF base = f->getBaseRect();
+            const QPointF rightGrip = f->mapToScene(QPointF(base.width(), base.height() / 2 - 1));
+            QPointF from = f->getCenter(), to = from + QPointF(24, 16);
+            if (drag == "grip") {
+                from = f->mapToScene(base.bottomRight());
+                to = from + QTransform().rotate(30).map(QPointF(10, 28));
+            } else if (drag == "turn") {
+                from = f->mapToScene(QPointF(base.width() / 2 - 1, -0.1 * base.height()));
+            } else if (drag == "band") {
+                // Inside the turned drawing's box, beside it; half way on its grip.
+                from = f->sceneBoundingRect().topLeft() + QPointF(2, 2);
+                to = rightGrip * 2 - from;
+                QVERIFY(!f->contains(f->mapFromScene(from)));
+            }
+            w.seam.choose(w.dir.filePath("b.kds"));
+            QCOMPARE(w.rig->window->onClickSave(), 0);
+            w.shownEstimate();
+            const int index = w.stack()->index();
+            const int estimates = w.estimates->count();
+            if (drag == "typed turn") {
+                // Typed, not yet entered: the press on the grip applies the
+                // turn, which takes the grip away from under it.
+                from = f->mapToScene(base.bottomRight());
+                to = f->getCenter() * 2 - from;
+                auto *field = w.rig->child<QAbstractSpinBox>("rotateEdit");
+                field->setFocus(Qt::MouseFocusReason);
+                QApplication::processEvents(); // the scene redrawn without the focus
+                field->selectAll();
+                QTest::keyClicks(field, "-116");
+            }
+
+            QWidget *area = w.view()->viewport();
+            Qt::MouseButtons held;
+            const auto send = [&](QEvent::Type type, Qt::MouseButton button, const QPoint &p) {
+                QMouseEvent e(type, p, area->mapToGlobal(p), button, held, Qt::NoModifier);
+                QApplication::sendEvent(area, &e);
+            };
+            const QPoint a = w.at(from), z = w.at(to);
+            const auto point = [a, z](int i) { return a + (z - a) * i / 8; };
+            const QMap<QChar, Qt::MouseButton> names{
+                {'M', Qt::MiddleButton}, {'B', Qt::BackButton}, {'F', Qt::ForwardButton}, {'R', Qt::RightButton}};
+            const QStringList steps = events.split(' ', Qt::SkipEmptyParts);
+            const auto otherAt = [&](const QString &when) {
+                for (const QString &step : steps) {
+                    if (step.mid(2) != when)
+                        continue;
+                    const Qt::MouseButton button = names.value(step.at(0));
+                    const QPoint p = when == "after" ? z : point(when.toInt());
+                    if (step.at(1) == '+' || step.at(1) == '*') {
+                        held |= button;
+                        send(step.at(1) == '+' ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, button, p);
+                    } else {
+                        held &= ~button;
+                        send(QEvent::MouseButtonRelease, button, p);
+                    }
+                }
+            };
+            QTimer menuCloser;
+            QObject::connect(&menuCloser, &QTimer::timeout, [] {
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            menuCloser.start(50);
+            // The first press takes the focus from the field, which enters what it holds.
+            w.view()->setFocus(Qt::MouseFocusReason);
+            otherAt("0");
+            held |= Qt::LeftButton;
+            send(QEvent::MouseButtonPress, Qt::LeftButton, a);
+            for (int i = 1; i <= 8; ++i) {
+                send(QEvent::MouseMove, Qt::NoButton, point(i));
+                otherAt(QString::number(i));
+            }
+            held &= ~Qt::LeftButton;
+            send(QEvent::MouseButtonRelease, Qt::LeftButton, z);
+            send(QEvent::MouseMove, Qt::NoButton, z + QPoint(6, 4));
+            otherAt("after");
+            send(QEvent::MouseMove, Qt::NoButton, z + QPoint(12, 8));
+            QCOMPARE(held, Qt::MouseButtons());
+
+            QVERIFY(!w.scene()->mouseGrabberItem());
+            QVERIFY2(w.drawnElsewhere().isEmpty(), qPrintable(w.drawnElsewhere().join("; ")));
+            QVERIFY2(fieldsNotFollowed().isEmpty(), qPrintable(fieldsNotFollowed().join("; ")));
+            w.shownEstimate();
+            out->place = exactPlace(f);
+            b->createGCode();
+            out->job = b->getGCodeList();
+            for (GraphicsFlexibleFrame *s : w.scene()->selectedFrames())
+                out->selected << nameOf(s);
+            out->steps = w.stack()->index() - index;
+            out->count = w.stack()->count();
+            out->saved = DataManager::instance()->isSaved();
+            out->estimates = w.estimates->count() - estimates;
+            w.key("Ctrl+Z");
+            out->undone = exactPlace(f);
+            w.key("Ctrl+Y");
+            out->redone = exactPlace(f);
+        };
+
+        Outcome plain, withOther;
+        run(QString(), &plain);
+        if (QTest::currentTestFailed())
+            return;
+        run(other, &withOther);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(withOther.place, plain.place);
+        QCOMPARE(withOther.job, plain.job);
+        QCOMPARE(withOther.selected, plain.selected);
+        QCOMPARE(withOther.steps, plain.steps);
+        QCOMPARE(withOther.count, plain.count);
+        QCOMPARE(withOther.saved, plain.saved);
+        QCOMPARE(withOther.estimates, plain.estimates);
+        QCOMPARE(withOther.undone, plain.undone);
+        QCOMPARE(withOther.redone, plain.redone);
+        // What the drag without the other button does.
+        QCOMPARE(plain.steps, drag == "band" ? 0 : 1);
+        QCOMPARE(plain.saved, drag == "band");
+    }
+
     // A click on a saved project after a step of the shape editor leaves it
-    // saved, with no step, as a rubber band over the drawing does.
+    // saved, with no step and no estimate, as a rubber band over the drawing
+    // and Ctrl+Y with nothing to redo do.
     void savedAfterAnEditorStep_data()
     {
         QTest::addColumn<QString>("then");
@@ -1444,6 +1662,7 @@ private slots:
         QTest::newRow("a click beside it") << "beside";
         QTest::newRow("a rubber band over it") << "band";
         QTest::newRow("a middle click on a grip") << "middle";
+        QTest::newRow("Ctrl+Y with nothing to redo") << "Ctrl+Y";
     }
     void savedAfterAnEditorStep()
     {
@@ -1462,6 +1681,8 @@ private slots:
         w.seam.choose(w.dir.filePath("editor.kds"));
         QCOMPARE(w.rig->window->onClickSave(), 0);
         QVERIFY(DataManager::instance()->isSaved());
+        w.shownEstimate();
+        const int estimates = w.estimates->count();
         const int index = w.stack()->index();
         const QString placed = exactPlace(f);
 
@@ -1476,9 +1697,13 @@ private slots:
         } else if (then == "band") {
             w.drag(QPointF(140, 110), QPointF(200, 160));
             QCOMPARE(w.scene()->selectedFrames(), QList<GraphicsFlexibleFrame *>{f});
+        } else if (then == "Ctrl+Y") {
+            w.key("Ctrl+Y");
         } else {
             w.drag(f->mapToScene(f->getBaseRect().bottomRight()), middle, Qt::MiddleButton);
         }
+        w.shownEstimate();
+        QCOMPARE(w.estimates->count(), estimates);
         QVERIFY(DataManager::instance()->isSaved());
         QCOMPARE(w.stack()->index(), index);
         QCOMPARE(exactPlace(f), placed);
@@ -2296,6 +2521,68 @@ private slots:
         delete scene;
         QVERIFY(!a->getFrame()->scene());
         QCOMPARE(a->getFrame()->getPosX(), 10.0);
+    }
+
+
+    // A grip dragged about and let go where it was pressed leaves the
+    // drawing as it was, to the last bit, however thin it is: no step, no
+    // estimate, a saved project saved.
+    void gripLetGoWhereItWasPressed_data()
+    {
+        QTest::addColumn<QSizeF>("size"); // of the picture, mm
+        QTest::addColumn<int>("grip");
+        QTest::addColumn<QPoint>("by"); // pixels, there and back
+        QTest::newRow("a thin picture, its top left grip sideways")
+                << QSizeF(0.01, 30) << int(GRIP_TOP_LEFT) << QPoint(2, 0);
+        QTest::newRow("a thin picture, its right grip over its left edge")
+                << QSizeF(0.01, 30) << int(GRIP_RIGHT) << QPoint(-2, 0);
+        QTest::newRow("a flat picture, its bottom left grip up and down")
+                << QSizeF(40, 0.01) << int(GRIP_BOTTOM_LEFT) << QPoint(0, -2);
+        QTest::newRow("a flat picture, its top right grip askew")
+                << QSizeF(40, 0.01) << int(GRIP_TOP_RIGHT) << QPoint(3, 2);
+        QTest::newRow("a picture, its bottom right grip far and back")
+                << QSizeF(40, 30) << int(GRIP_BOTTOM_RIGHT) << QPoint(-150, 90);
+    }
+    void gripLetGoWhereItWasPressed()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(int, grip);
+        QFETCH(QPoint, by);
+        ShownWindow w;
+        QVERIFY(w.ready());
+        ItemInfo *b = w.place("b", QRectF(QPointF(60.3, 120.7), size.expandedTo(QSizeF(1, 1))), true);
+        GraphicsFlexibleFrame *f = b->getFrame();
+        w.reshape(f, [f, size] {
+            f->setWidth(size.width());
+            f->setHeight(size.height());
+            f->updateScale();
+        });
+        w.click(f->getCenter());
+        QPointF from;
+        for (QGraphicsItem *child : f->childItems())
+            if (child->type() == ITEM_TYPE_SIZE_GRIP && static_cast<SizeGrip *>(child)->getCode() == grip)
+                from = child->scenePos();
+        w.seam.choose(w.dir.filePath("thin.kds"));
+        QCOMPARE(w.rig->window->onClickSave(), 0);
+        w.shownEstimate();
+        const int estimates = w.estimates->count();
+        const int index = w.stack()->index();
+        const QString placed = exactPlace(f);
+
+        QWidget *area = w.view()->viewport();
+        const QPoint at = w.at(from);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 1; i <= 400; ++i) {
+            const QPoint p = at + by * (i % 2);
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at);
+        w.shownEstimate();
+        QCOMPARE(exactPlace(f), placed);
+        QCOMPARE(w.stack()->index(), index);
+        QVERIFY(DataManager::instance()->isSaved());
+        QCOMPARE(w.estimates->count(), estimates);
     }
 };
 

@@ -89,6 +89,17 @@ struct Ctx {
     }
     GraphicsFlexibleFrame *frame(int i = 0) const { return items().at(i)->getFrame(); }
     void select(int i = 0) { frame(i)->setSelected(true); }
+    // A drawing whose job the window has not timed: its speed changed behind
+    // the window's back once its import has been timed (an unchanged job
+    // asks for no estimate).
+    bool untimedJob()
+    {
+        import();
+        if (!MainWindowRig::waitFor([this] { return !w()->getTimeCalculator()->isCalculating(); }))
+            return false;
+        items().first()->getColorParams().first()->setSpeed(1234);
+        return true;
+    }
 };
 
 struct Row {
@@ -199,7 +210,7 @@ QList<Row> connectionRows()
                     QCOMPARE(c.stack()->count(), before + 1);
                 }};
     rows << Row{"17 shape editor shapeChanged -> wrapperEstimationTime", false, [](Ctx &c) {
-                    QVERIFY(MainWindowRig::waitFor([&c] { return !c.w()->getTimeCalculator()->isCalculating(); }));
+                    QVERIFY(c.untimedJob());
                     emit c.rig.child<ItemShapeWidget>(QStringLiteral("shapeControlWidget"))->shapeChanged(true);
                     QVERIFY(c.w()->getTimeCalculator()->isCalculating());
                     QCOMPARE(c.rig.child<QLabel>(QStringLiteral("NeedTime"))->text(),
@@ -252,7 +263,7 @@ QList<Row> connectionRows()
                     QCOMPARE(list->findChildren<ParamWidget *>().size(), 1);
                 }};
     rows << Row{"26 commands update -> wrapperEstimationTime", false, [](Ctx &c) {
-                    QVERIFY(MainWindowRig::waitFor([&c] { return !c.w()->getTimeCalculator()->isCalculating(); }));
+                    QVERIFY(c.untimedJob());
                     emit c.w()->getCommandManager()->update();
                     QVERIFY(c.w()->getTimeCalculator()->isCalculating());
                     QCOMPARE(c.rig.child<QLabel>(QStringLiteral("NeedTime"))->text(),
@@ -318,11 +329,14 @@ QList<Row> connectionRows()
                     QCOMPARE(c.stack()->count(), before + 1);
                 }};
     rows << Row{"34 scene dragEnded -> onDragEnded", false, [](Ctx &c) {
-                    QVERIFY(MainWindowRig::waitFor([&c] { return !c.w()->getTimeCalculator()->isCalculating(); }));
-                    c.doc()->setSaved(true);
+                    QVERIFY(c.untimedJob());
+                    c.select();
+                    c.frame()->setWidth(33);
                     emit c.scene()->dragEnded();
-                    QVERIFY(!c.doc()->isSaved());
+                    auto *editor = c.rig.child<ItemShapeWidget>(QStringLiteral("shapeControlWidget"));
+                    QCOMPARE(editor->findChild<QDoubleSpinBox *>(QStringLiteral("widthEdit"))->value(), 33.0);
                     // Asked once whatever ended the drag has done its part.
+                    QVERIFY(!c.w()->getTimeCalculator()->isCalculating());
                     QCoreApplication::sendPostedEvents(c.w(), QEvent::MetaCall);
                     QVERIFY(c.w()->getTimeCalculator()->isCalculating());
                 }};
@@ -375,6 +389,7 @@ QList<Row> connectionRows()
 
     // Connections made by the other set-up steps.
     rows << Row{"settings systemSaved -> sendParaChange", true, [](Ctx &c) {
+                    QVERIFY(c.untimedJob());
                     emit c.w()->getSettingDialog()->systemSaved();
                     QCOMPARE(c.rig.child<QLabel>(QStringLiteral("NeedTime"))->text(),
                              QStringLiteral("Calculating Required Times...  "));
@@ -1005,10 +1020,13 @@ private slots:
             QCOMPARE(int(panels()[0]->getItem()->getColorParams()[0]->getSpeed()), 700);
     }
 
-    // A mouse release on the window asks for an estimate; one on the scene
-    // that ends no drag asks for none (a drag is timed once it has ended).
+    // A mouse release on the window asks for an estimate of a job changed
+    // since the time shown, and none of the job shown; one on the scene that
+    // ends no drag asks for none (a drag is timed once it has ended).
     void mouseReleaseEstimates()
     {
+        const quint16 seek = s->getOffMachiningSpeed();
+        const auto restore = qScopeGuard([this, seek] { s->setOffMachiningSpeed(seek); });
         MainWindowRig rig(false);
         auto *label = rig.child<QLabel>(QStringLiteral("NeedTime"));
         QVERIFY(MainWindowRig::waitFor([&] { return !rig.window->getTimeCalculator()->isCalculating(); }));
@@ -1020,6 +1038,10 @@ private slots:
         QVERIFY(!rig.window->getTimeCalculator()->isCalculating());
         QVERIFY(label->text().startsWith(QLatin1String("Required Times :  ")));
 
+        QTest::mouseRelease(rig.window, Qt::LeftButton);
+        QVERIFY(!rig.window->getTimeCalculator()->isCalculating());
+        QVERIFY(label->text().startsWith(QLatin1String("Required Times :  ")));
+        s->setOffMachiningSpeed(seek + 100); // the job's seek line
         QTest::mouseRelease(rig.window, Qt::LeftButton);
         QCOMPARE(label->text(), QStringLiteral("Calculating Required Times...  "));
     }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 #include "transfer/pathElement.h"
 
@@ -70,6 +71,8 @@ private slots:
     void endPointOnlyForPointKinds();
     void transformMovesEveryPoint();
     void pathText();
+    void pathNumbers_data();
+    void pathNumbers();
     void jsonRoundTrip();
     void jsonReading();
     void unknownKind();
@@ -358,6 +361,57 @@ void TestPathElement::pathText()
     QVERIFY(text.contains(QStringLiteral(" C ")));
 
     QVERIFY(PathElement().toPathString().isEmpty());
+}
+
+// Every number of the path text is written as QString::arg(double) writes
+// it: six significant digits, exact ties rounded up, an exponent of two
+// digits at least, and what Qt writes for values past the ordinary.
+void TestPathElement::pathNumbers_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("plain") << QList<double>{0, 1, -1, 3, 0.5, 12.3456789, 100, 123456, -654321, 0.1, 0.2, 0.3};
+    QTest::newRow("exact ties of the sixth digit")
+            << QList<double>{1234.125, 123.0625, -1234.125, 0.0001234125, 2.5, 1.000005, 9999.995, 12345.65,
+                             1048576.5, 1.5e-5, 8.125e-5};
+    QTest::newRow("carries") << QList<double>{999999.5, 999999.4999, 99999.95, 9.999995, 0.000999999500001,
+                                               9999994.9, -999999.5, 1e6, 999999};
+    QTest::newRow("exponents")
+            << QList<double>{1e-5, 1e-4, 0.0001, 0.00012345678, 1e-15, 1.23e-16, 1e-30, 1e14, 1e15, 1e16,
+                             1.2345678e21, 1e22, 1e23, 1e100, 1e300, -1e-7, 123456789012.0};
+    QTest::newRow("past the ordinary")
+            << QList<double>{-0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    // Many values of every size, and values a hair from a tie.
+    QList<double> spread, nearTies;
+    QRandomGenerator random(64);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, random.bounded(36.0) - 18);
+        spread << (random.bounded(2) ? -1 : 1) * magnitude * random.generateDouble();
+        const double tie = (100000 + random.bounded(900000) + 0.5) * std::pow(10.0, random.bounded(24) - 14);
+        nearTies << tie << std::nextafter(tie, 0.0) << std::nextafter(tie, inf);
+    }
+    QTest::newRow("every size") << spread;
+    QTest::newRow("a hair from a tie") << nearTies;
+}
+
+void TestPathElement::pathNumbers()
+{
+    QFETCH(QList<double>, values);
+    for (int i = 0; i + 1 < values.size(); i += 2) {
+        const double x = values.at(i), y = values.at(i + 1);
+        PathElement e;
+        e.setPoint(SVG_PATH_ELE_L, QPointF(x, y));
+        const QString expected = QStringLiteral("L %1,%2").arg(x).arg(y);
+        QVERIFY2(e.toPathString() == expected, qPrintable(e.toPathString() + QStringLiteral(" for ") + expected));
+    }
+    for (const double v : values) {
+        PathElement e;
+        e.setPoint(SVG_PATH_ELE_H, QPointF(v, 0));
+        const QString expected = QStringLiteral("H %1").arg(v);
+        QVERIFY2(e.toPathString() == expected, qPrintable(e.toPathString() + QStringLiteral(" for ") + expected));
+    }
 }
 
 void TestPathElement::jsonRoundTrip()

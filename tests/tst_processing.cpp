@@ -409,7 +409,7 @@ private slots:
         const int steps = commands->getUndoStack()->count();
         const ST_ITEM_SHAPE groupShape = group->getShape();
         QSignalSpy starts(estimator, SIGNAL(calcurateStart(QString)));
-        rig.window->wrapperEstimationTime();
+        button(rig, "CalcNeedTime")->click();
         QVERIFY(MainWindowRig::waitFor([&] { return starts.count() == 1 && !estimator->isCalculating(); }));
         const QString estimated = starts.first().first().toString();
         QVERIFY(estimated != whereTheyWere);
@@ -981,7 +981,8 @@ private slots:
         QCOMPARE(MainDialog::estimationTimeText(estimate), text);
     }
 
-    // However many requests arrive during one estimate, one more follows it.
+    // However many times the button asks during one estimate, one more
+    // follows it.
     void requestsDuringEstimate()
     {
         MainWindowRig rig(false);
@@ -993,7 +994,7 @@ private slots:
         QSignalSpy results(estimator, SIGNAL(calcurateFinished(QTime)));
         QSignalSpy reruns(estimator, SIGNAL(callRecalcurateRequest()));
 
-        rig.window->wrapperEstimationTime();
+        button(rig, "CalcNeedTime")->click();
         QCOMPARE(label->text(), QStringLiteral("Calculating Required Times...  "));
         button(rig, "CalcNeedTime")->click();
         button(rig, "CalcNeedTime")->click();
@@ -1127,8 +1128,8 @@ private slots:
         for (int i = 0; i < 5; ++i)
             importDrawing(rig, 100 + i, 80);
         ProcessTimeCalculator *estimator = rig.window->getTimeCalculator();
-        rig.window->wrapperEstimationTime();
-        rig.window->wrapperEstimationTime(); // a re-run is due
+        button(rig, "CalcNeedTime")->click();
+        button(rig, "CalcNeedTime")->click(); // a re-run is due
         ScriptedSeam seam;
         seam.answer(QMessageBox::No);
         QVERIFY(rig.window->close());
@@ -1139,7 +1140,7 @@ private slots:
         // And straight after a request, without the event loop.
         MainWindowRig second(false);
         importDrawing(second);
-        second.window->wrapperEstimationTime();
+        button(second, "CalcNeedTime")->click();
     }
 };
 

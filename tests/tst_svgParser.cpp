@@ -1292,18 +1292,64 @@ private slots:
         QVERIFY(!copy.getCommon().classStyles.contains(QStringLiteral("st0")));
     }
 
+    // The preview's text, byte for byte: numbers as QString::arg(double)
+    // writes them, the attributes in the order the elements set them, the
+    // values escaped as the DOM writer escapes them.
+    void previewText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray attrs = "stroke-dasharray=\"\" transform=\"matrix(1,0,0,1,0,0)\" "
+                                 "vector-effect=\"non-scaling-stroke\" ";
+        QTest::newRow("six digits, an exponent")
+                << QByteArray("<path stroke=\"red\" d=\"M 12.3456789 5 L 1234579.3456789 5\"/>")
+                << QByteArray("<svg viewBox=\"12.3457 5 1.23457e+06 1\">\n"
+                              " <path fill=\"none\" stroke=\"#ff0000\" stroke-width=\"1\" " + attrs
+                              + "d=\"M 12.3457,5 L 1.23458e+06,5\" display=\"true\"/>\n"
+                                "</svg>\n");
+        QTest::newRow("ties, carries, small and negative numbers")
+                << QByteArray("<path d=\"M 1234.125 -0.0000123456789 L 999999.5 0.1 H -0.00001 V 123.0625 "
+                              "L 5e-7 -1e14 Z\"/>")
+                << QByteArray("<svg viewBox=\"-1e-05 -1e+14 1e+06 1e+14\">\n"
+                              " <path fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" " + attrs
+                              + "d=\"M 1234.13,-1.23457e-05 L 1e+06,0.1 H -1e-05 V 123.063 L 5e-07,-1e+14 Z\" "
+                                "display=\"true\"/>\n"
+                                "</svg>\n");
+        QTest::newRow("curves and arcs")
+                << QByteArray("<path fill=\"#00ff00\" d=\"M0 0 C 1 2 3 4 5 6 S 7.5 8.25 9 10 Q 1 1 2 0 "
+                              "T 4 0 A 5 3 30 1 0 20 10 a 2 2 0 0 1 4 0\"/>")
+                << QByteArray("<svg viewBox=\"0 -0.5 24 12.3104\">\n"
+                              " <path fill=\"#00ff00\" stroke=\"#000000\" stroke-width=\"1\" " + attrs
+                              + "d=\"M 0,0 C 1,2 3,4 5,6 S 7.5,8.25 9,10 Q 1,1 2,0 T 4,0 "
+                                "C 2.17472,2.55373 4.27676,6.86251 8.69504,9.62393 "
+                                "C 13.1133,12.3854 18.1747,12.5537 20,10 C 20,8.89543 20.8954,8 22,8 "
+                                "C 23.1046,8 24,8.89543 24,10\" display=\"true\"/>\n"
+                                "</svg>\n");
+        QTest::newRow("escaped, non-ASCII and transformed")
+                << QByteArray("<g transform=\"translate(3.5 -2) rotate(30)\"><path stroke=\"blue\" "
+                              "stroke-dasharray=\"a&amp;b&lt;&quot;&gt;\xc3\xa9\" d=\"M0 0 L1 1\"/></g>"
+                              "<path stroke=\"#123456\" d=\"M0 0 L2 2\"/>")
+                << QByteArray("<svg viewBox=\"0 -2 4.36603 4\">\n"
+                              " <path fill=\"none\" stroke=\"#0000ff\" stroke-width=\"1\" "
+                              "stroke-dasharray=\"a&amp;b&lt;&quot;&gt;\xc3\xa9\" "
+                              "transform=\"matrix(0.866025,0.5,-0.5,0.866025,3.5,-2)\" "
+                              "vector-effect=\"non-scaling-stroke\" d=\"M 0,0 L 1,1\" display=\"true\"/>\n"
+                              " <path fill=\"none\" stroke=\"#123456\" stroke-width=\"1\" " + attrs
+                              + "d=\"M 0,0 L 2,2\" display=\"true\"/>\n"
+                                "</svg>\n");
+    }
     void previewText()
     {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expected);
         SvgParser p;
-        QVERIFY(load(p, svgDoc("", "<path stroke=\"red\" d=\"M 12.3456789 5 L 1234579.3456789 5\"/>")));
-        QCOMPARE(p.getSvgData(),
-                 QByteArray("<svg viewBox=\"12.3457 5 1.23457e+06 1\">\n"
-                            " <path fill=\"none\" stroke=\"#ff0000\" stroke-width=\"1\" "
-                            "stroke-dasharray=\"\" transform=\"matrix(1,0,0,1,0,0)\" "
-                            "vector-effect=\"non-scaling-stroke\" d=\"M 12.3457,5 L 1.23458e+06,5\" "
-                            "display=\"true\"/>\n"
-                            "</svg>\n"));
+        QVERIFY(load(p, svgDoc("", body)));
+        QCOMPARE(p.getSvgData(), expected);
+    }
 
+    // The text is what the DOM writer makes of the same elements.
+    void previewTextAsTheDomWritesIt()
+    {
         // The text is what the DOM writer makes of the same elements, escaping included.
         SvgParser q;
         QVERIFY(load(q, svgDoc("", "<path stroke-dasharray=\"a&amp;b&lt;&quot;&gt;\" d=\"M0 0 L1 1\"/>"

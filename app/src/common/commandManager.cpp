@@ -21,6 +21,8 @@ CommandManager::CommandManager(MainScene *scene, QObject *parent)
     , m_document(DataManager::instance())
     , m_pendingShape(nullptr)
     , m_shapeSession(nullptr)
+    , m_savedBeforeSession(false)
+    , m_sessionChanges(0)
 {
     m_stack->setUndoLimit(UNDO_LIMIT);
 }
@@ -46,12 +48,34 @@ void CommandManager::pushCommand(QUndoCommand *command)
 
 void CommandManager::pushShapeChange(ShapeChangeCommand *command)
 {
-    const bool head = command->isHead();
+    if (!command->isHead()) {
+        command->dropUnchanged();
+        carryOnShapeSession(command);
+        return;
+    }
+    const bool saved = m_document->isSaved();
     command->dropUnchanged();
-    m_stack->push(command); // a later request merges into the session's head and is deleted
-    if (head)
-        m_shapeSession = command;
+    m_stack->push(command);
+    m_shapeSession = command;
+    m_savedBeforeSession = saved;
     m_document->setChanged();
+    m_sessionChanges = m_document->changeCount();
+}
+
+void CommandManager::carryOnShapeSession(ShapeChangeCommand *command)
+{
+    const bool alone = sessionAlone();
+    const int count = m_stack->count();
+    m_stack->push(command); // merges into the session's head, and is deleted
+    if (m_stack->count() < count) {
+        // The head now changes nothing and has gone from the stack.
+        m_shapeSession = nullptr;
+        if (alone && m_savedBeforeSession)
+            m_document->setSaved(true);
+        return;
+    }
+    m_document->setChanged();
+    m_sessionChanges = m_document->changeCount();
 }
 
 void CommandManager::dropPendingShapeChange()
@@ -65,6 +89,11 @@ bool CommandManager::shapeSessionOpen() const
     const int index = m_stack->index();
     return m_shapeSession && index > 0 && index == m_stack->count()
            && m_stack->command(index - 1) == m_shapeSession;
+}
+
+bool CommandManager::sessionAlone() const
+{
+    return shapeSessionOpen() && m_document->changeCount() == m_sessionChanges;
 }
 
 void CommandManager::importCommnad()
@@ -178,8 +207,7 @@ void CommandManager::shapeChangeCommand(bool isHead)
                 delete command;
                 return;
             }
-            m_stack->push(command); // merges into the session's head
-            m_document->setChanged();
+            carryOnShapeSession(command);
             return;
         }
         // One that starts elsewhere and itself changes nothing (a click after
@@ -236,10 +264,16 @@ void CommandManager::undo()
 {
     m_scene->endDrag();
     dropPendingShapeChange();
+    // A drag undone half way (or a shape step undone at once): the project
+    // is as it was before it.
+    const bool backToSaved = sessionAlone() && m_savedBeforeSession && !m_document->isSaved();
     m_shapeSession = nullptr;
     if (m_stack->canUndo()) {
         m_stack->undo();
-        m_document->setChanged(); // the document now differs from what was saved
+        if (backToSaved)
+            m_document->setSaved(true);
+        else
+            m_document->setChanged(); // the document now differs from what was saved
     }
     emit update();
 }

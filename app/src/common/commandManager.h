@@ -15,7 +15,8 @@ class ShapeChangeCommand;
 
 // Turns every edit that can be taken back into an undo step: import, delete,
 // paste, shape changes, group and ungroup. Every step marks the document
-// changed; undo and redo do too.
+// changed; undo and redo do too, but for the undo of a shape change that
+// nothing has changed since, which gives back the project saved before it.
 class CommandManager : public QObject
 {
     Q_OBJECT
@@ -50,8 +51,13 @@ signals:
 private:
     void pushCommand(QUndoCommand *command);
     void pushShapeChange(ShapeChangeCommand *command);
+    // A later request of the session on top, merged into its head.
+    void carryOnShapeSession(ShapeChangeCommand *command);
     void dropPendingShapeChange();
     bool shapeSessionOpen() const;
+    // The session's step is on top and nothing but it has changed the
+    // document since it began; undone or gone, the project is as it was then.
+    bool sessionAlone() const;
 
     MainScene *m_scene;
     QUndoStack *m_stack;
@@ -62,6 +68,10 @@ private:
     // The shape change on top of the stack that later requests of the same
     // drag merge into.
     ShapeChangeCommand *m_shapeSession;
+    // Whether the project was saved before the session's step, and the
+    // document's change count after the session's last change.
+    bool m_savedBeforeSession;
+    quint64 m_sessionChanges;
 };
 
 #endif // COMMANDMANAGER_H

@@ -29,6 +29,7 @@ DataManager *DataManager::instance()
 
 DataManager::DataManager()
     : m_saved(true)
+    , m_changeCount(0)
     , m_engraveTemplate(QColor(Qt::black), 3000, 100, USE_TYPE_ENGRAVE, 1)
 {
 }
@@ -241,15 +242,20 @@ void DataManager::setMaterial(ListedDataCore *material)
     const MaterialListedData *m = static_cast<const MaterialListedData *>(material);
     m_engraveTemplate = m->getParam(false);
     const ColorParam cut = m->getParam(true);
+    bool changed = false;
     for (ItemInfo *item : m_items) {
         for (ColorParam *p : item->getColorParams()) {
             const ColorParam &from = (p->getUseType() == USE_TYPE_CUT) ? cut : m_engraveTemplate;
+            changed = changed || p->getSpeed() != from.getSpeed() || p->getLaserPower() != from.getLaserPower()
+                      || p->getProcessTimes() != from.getProcessTimes();
             p->setSpeed(from.getSpeed());
             p->setLaserPower(from.getLaserPower());
             p->setProcessTimes(from.getProcessTimes());
         }
     }
-    setChanged(); // new parameters are work to keep
+    // New parameters are work to keep; the templates are not saved.
+    if (changed)
+        setChanged();
 }
 
 QRectF DataManager::getItemsRect() const
@@ -295,6 +301,7 @@ void DataManager::createGCode()
 void DataManager::setChanged()
 {
     m_saved = false;
+    ++m_changeCount;
     m_gcodeList.clear();
 }
 

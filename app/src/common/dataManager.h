@@ -76,6 +76,9 @@ public:
     void createGCode();
     QStringList getGCodeList() const { return m_gcodeList; }
     void setChanged();
+    // Counts the calls of setChanged, so that a caller can tell whether
+    // anything else changed the document since its own change.
+    quint64 changeCount() const { return m_changeCount; }
 
     // Project file.
     bool writeData(QJsonObject &object) const;
@@ -112,6 +115,7 @@ private:
     QString m_projectName;
     QString m_projectPath;
     bool m_saved;
+    quint64 m_changeCount;
     ColorParam m_engraveTemplate;
     QStringList m_gcodeList;
 };

@@ -264,6 +264,13 @@ bool ShapeChangeCommand::mergeWith(const QUndoCommand *other)
             m_after.insert(f, it.value());
         }
     }
+    // Back where it began (a drag there and back, a grip at the minimum
+    // size): the frames take their shapes from before to the last bit, and
+    // the step goes from the stack.
+    if (!changesShape()) {
+        apply(m_before, true);
+        setObsolete(true);
+    }
     return true;
 }
 

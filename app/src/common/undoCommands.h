@@ -97,6 +97,8 @@ public:
     void undo() override;
     void redo() override;
     int id() const override { return COMMAND_ID_SHAPE_CHANGE; }
+    // Takes the later request's after shapes; a step that then changes
+    // nothing gives its frames back their shapes from before and is obsolete.
     bool mergeWith(const QUndoCommand *other) override;
 
     bool isHead() const { return m_isHead; }

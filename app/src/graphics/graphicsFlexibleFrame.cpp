@@ -263,17 +263,20 @@ void GraphicsFlexibleFrame::resizeTop(double y)
     applyMinimumSize(false, true);
 }
 
+// The right and bottom edges move by the step from where they are, so that a
+// step that leaves an edge where it is leaves the size exactly as it is:
+// "x - m_x" would take the last bits of the size with the edge's rounding.
 void GraphicsFlexibleFrame::resizeRight(double x)
 {
     savePrevRect();
-    m_width = x - m_x;
+    m_width += x - (m_x + m_width);
     applyMinimumSize(false, false);
 }
 
 void GraphicsFlexibleFrame::resizeBottom(double y)
 {
     savePrevRect();
-    m_height = y - m_y;
+    m_height += y - (m_y + m_height);
     applyMinimumSize(false, false);
 }
 
@@ -298,7 +301,7 @@ void GraphicsFlexibleFrame::resizeTopLeft(const QPointF &p)
 void GraphicsFlexibleFrame::resizeTopRight(const QPointF &p)
 {
     savePrevRect();
-    m_width = p.x() - m_x;
+    m_width += p.x() - (m_x + m_width);
     m_height -= p.y() - m_y;
     m_y = p.y();
     applyMinimumSize(false, true);
@@ -307,8 +310,8 @@ void GraphicsFlexibleFrame::resizeTopRight(const QPointF &p)
 void GraphicsFlexibleFrame::resizeBottomRight(const QPointF &p)
 {
     savePrevRect();
-    m_width = p.x() - m_x;
-    m_height = p.y() - m_y;
+    m_width += p.x() - (m_x + m_width);
+    m_height += p.y() - (m_y + m_height);
     applyMinimumSize(false, false);
 }
 
@@ -317,7 +320,7 @@ void GraphicsFlexibleFrame::resizeBottomLeft(const QPointF &p)
     savePrevRect();
     m_width -= p.x() - m_x;
     m_x = p.x();
-    m_height = p.y() - m_y;
+    m_height += p.y() - (m_y + m_height);
     applyMinimumSize(true, false);
 }
 

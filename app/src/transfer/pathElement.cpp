@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -30,9 +31,111 @@ bool samePoint(const QPointF &a, const QPointF &b)
     return a.x() == b.x() && a.y() == b.y();
 }
 
-QString pair(const QPointF &p)
+// Writes v as QString::arg(double) does by default (six significant digits
+// as printf's %g chooses them, the C locale, an exponent of two digits at
+// least), without its allocations. Returns the length, or -1 where only the
+// exact decimal value can decide the rounding (a near tie: Qt rounds an exact
+// one up), for a negative zero, and past 1e-15 to 1e15 (or not finite): the
+// caller then asks Qt.
+int formatSignificant6(double v, char *out)
 {
-    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+    if (v == 0) {
+        if (std::signbit(v))
+            return -1;
+        out[0] = '0';
+        return 1;
+    }
+    const double a = std::abs(v);
+    if (!(a >= 1e-15 && a < 1e15))
+        return -1;
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // a scaled to six digits before the point: one rounding of an exact power
+    // of ten, so the scaled value is off by less than 1e-9.
+    const auto scaled = [a](int exponent) {
+        const int k = 5 - exponent;
+        return k >= 0 ? a * kPowers[k] : a / kPowers[-k];
+    };
+    int exponent = int(std::floor(std::log10(a)));
+    double s = scaled(exponent);
+    if (s < 100000)
+        s = scaled(--exponent);
+    else if (s >= 1000000)
+        s = scaled(++exponent);
+    const double whole = std::floor(s);
+    if (std::abs(s - whole - 0.5) < 1e-6)
+        return -1;
+    long digits = long(whole) + (s - whole > 0.5 ? 1 : 0);
+    if (digits >= 1000000) {
+        digits /= 10;
+        ++exponent;
+    }
+    char d[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        d[i] = char('0' + digits % 10);
+    int kept = 6; // the digits that stay, trailing zeros dropped
+    while (kept > 1 && d[kept - 1] == '0')
+        --kept;
+
+    int len = 0;
+    if (v < 0)
+        out[len++] = '-';
+    if (exponent < -4 || exponent >= 6) {
+        out[len++] = d[0];
+        if (kept > 1) {
+            out[len++] = '.';
+            for (int i = 1; i < kept; ++i)
+                out[len++] = d[i];
+        }
+        out[len++] = 'e';
+        out[len++] = exponent < 0 ? '-' : '+';
+        const int e = std::abs(exponent);
+        out[len++] = char('0' + e / 10);
+        out[len++] = char('0' + e % 10);
+    } else if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            out[len++] = d[i];
+        if (kept > exponent + 1) {
+            out[len++] = '.';
+            for (int i = exponent + 1; i < kept; ++i)
+                out[len++] = d[i];
+        }
+    } else {
+        out[len++] = '0';
+        out[len++] = '.';
+        for (int i = -1; i > exponent; --i)
+            out[len++] = '0';
+        for (int i = 0; i < kept; ++i)
+            out[len++] = d[i];
+    }
+    return len;
+}
+
+void appendNumber(QByteArray &out, double v)
+{
+    char text[24];
+    const int len = formatSignificant6(v, text);
+    if (len >= 0)
+        out.append(text, len);
+    else
+        out.append(QStringLiteral("%1").arg(v).toLatin1());
+}
+
+void appendPair(QByteArray &out, const QPointF &p)
+{
+    appendNumber(out, p.x());
+    out.append(',');
+    appendNumber(out, p.y());
+}
+
+// A command letter and its points, each after a space.
+void appendCommand(QByteArray &out, char command, const QPointF *points, int count)
+{
+    out.append(command);
+    for (int i = 0; i < count; ++i) {
+        out.append(' ');
+        appendPair(out, points[i]);
+    }
 }
 
 void widen(ST_SVG_BBOX *box, const QPointF &p)
@@ -581,51 +684,64 @@ bool PathElement::getBBox(ST_SVG_BBOX *box) const
 
 QString PathElement::toPathString() const
 {
+    QByteArray text;
+    appendPathString(text);
+    return QString::fromLatin1(text);
+}
+
+void PathElement::appendPathString(QByteArray &out) const
+{
     const QPointF p = getPoint();
     const QPointF *q = storage(HAS_QUADRATIC);
     const QPointF *c = storage(HAS_CUBIC);
     switch (m_kind) {
     case SVG_PATH_ELE_M:
-        return QStringLiteral("M ") + pair(p);
+        appendCommand(out, 'M', &p, 1);
+        return;
     case SVG_PATH_ELE_L:
-        return QStringLiteral("L ") + pair(p);
+        appendCommand(out, 'L', &p, 1);
+        return;
     case SVG_PATH_ELE_H:
-        return QStringLiteral("H %1").arg(p.x());
+        out.append("H ");
+        appendNumber(out, p.x());
+        return;
     case SVG_PATH_ELE_V:
-        return QStringLiteral("V %1").arg(p.y());
+        out.append("V ");
+        appendNumber(out, p.y());
+        return;
     case SVG_PATH_ELE_Q:
-        if (!q)
-            return QString();
-        return QStringLiteral("Q ") + pair(q[1]) + QLatin1Char(' ') + pair(q[2]);
+        if (q)
+            appendCommand(out, 'Q', q + 1, 2);
+        return;
     case SVG_PATH_ELE_T:
-        if (!q)
-            return QString();
-        return QStringLiteral("T ") + pair(q[2]);
+        if (q)
+            appendCommand(out, 'T', q + 2, 1);
+        return;
     case SVG_PATH_ELE_C:
-        if (!c)
-            return QString();
-        return QStringLiteral("C ") + pair(c[1]) + QLatin1Char(' ') + pair(c[2]) + QLatin1Char(' ')
-            + pair(c[3]);
+        if (c)
+            appendCommand(out, 'C', c + 1, 3);
+        return;
     case SVG_PATH_ELE_S:
-        if (!c)
-            return QString();
-        return QStringLiteral("S ") + pair(c[2]) + QLatin1Char(' ') + pair(c[3]);
+        if (c)
+            appendCommand(out, 'S', c + 2, 2);
+        return;
     case SVG_PATH_ELE_A: {
         if (!hasArc())
-            return QString();
+            return;
         const int n = arcCount();
         const QPointF *a = arcPoints();
-        QStringList parts;
-        parts.reserve(n);
-        for (int i = 0; i < n; ++i, a += 4)
-            parts.append(QStringLiteral("C ") + pair(a[1]) + QLatin1Char(' ') + pair(a[2])
-                         + QLatin1Char(' ') + pair(a[3]));
-        return parts.join(QLatin1Char(' '));
+        for (int i = 0; i < n; ++i, a += 4) {
+            if (i > 0)
+                out.append(' ');
+            appendCommand(out, 'C', a + 1, 3);
+        }
+        return;
     }
     case SVG_PATH_ELE_Z:
-        return QStringLiteral("Z");
+        out.append('Z');
+        return;
     default:
-        return QString();
+        return;
     }
 }
 

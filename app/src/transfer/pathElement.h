@@ -1,6 +1,7 @@
 #ifndef PATHELEMENT_H
 #define PATHELEMENT_H
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPointF>
@@ -63,7 +64,10 @@ public:
     // p -> origin + (sx * (p - origin).x, sy * (p - origin).y) + offset for every stored point.
     void transform(QPointF origin, QPointF offset, qreal sx, qreal sy);
     bool getBBox(ST_SVG_BBOX *box) const;
+    // The element in SVG path text; an arc is written as its cubics.
     QString toPathString() const;
+    // The same text appended to out, in Latin-1.
+    void appendPathString(QByteArray &out) const;
 
     void writeJson(QJsonObject &obj) const;
     void readJson(const QJsonObject &obj);

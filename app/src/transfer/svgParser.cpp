@@ -546,31 +546,33 @@ void writeColorJson(const SvgColor &color, QJsonObject &parent, const QString &k
     parent.insert(key, obj);
 }
 
-// Attribute text as the DOM writer escapes it.
-void appendEscaped(QString &out, const QString &value)
+// Attribute text as the DOM writer escapes it, in UTF-8 (whose bytes of a
+// character past ASCII are never one of the escaped ones).
+void appendEscaped(QByteArray &out, const QString &value)
 {
-    for (const QChar c : value) {
-        switch (c.unicode()) {
+    const QByteArray utf8 = value.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
         case '&':
-            out += QLatin1String("&amp;");
+            out += "&amp;";
             break;
         case '<':
-            out += QLatin1String("&lt;");
+            out += "&lt;";
             break;
         case '>':
-            out += QLatin1String("&gt;");
+            out += "&gt;";
             break;
         case '"':
-            out += QLatin1String("&quot;");
+            out += "&quot;";
             break;
         case '\n':
-            out += QLatin1String("&#xa;");
+            out += "&#xa;";
             break;
         case '\r':
-            out += QLatin1String("&#xd;");
+            out += "&#xd;";
             break;
         case '\t':
-            out += QLatin1String("&#x9;");
+            out += "&#x9;";
             break;
         default:
             out += c;
@@ -578,34 +580,29 @@ void appendEscaped(QString &out, const QString &value)
     }
 }
 
-// The preview element's attributes in the order they are set, then any other.
-void appendAttributes(QString &out, const QDomElement &e)
+void appendAttribute(QByteArray &out, const char *name, const QString &value)
 {
-    static const char *const order[] = {"fill",      "stroke", "stroke-width", "stroke-dasharray",
-                                         "transform", "vector-effect", "d",  "display"};
-    const QDomNamedNodeMap attrs = e.attributes();
-    QStringList written;
-    for (const char *name : order) {
-        const QString n = QLatin1String(name);
-        if (!e.hasAttribute(n))
-            continue;
-        out += QLatin1Char(' ');
-        out += n;
-        out += QLatin1String("=\"");
-        appendEscaped(out, e.attribute(n));
-        out += QLatin1Char('"');
-        written.append(n);
-    }
-    for (int i = 0; i < attrs.count(); ++i) {
-        const QDomNode a = attrs.item(i);
-        if (written.contains(a.nodeName()))
-            continue;
-        out += QLatin1Char(' ');
-        out += a.nodeName();
-        out += QLatin1String("=\"");
-        appendEscaped(out, a.nodeValue());
-        out += QLatin1Char('"');
-    }
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscaped(out, value);
+    out += '"';
+}
+
+// A record as the "path" element SvgPath::createDomElement makes, its
+// attributes in the order that sets them.
+void appendPathElement(QByteArray &out, const SvgPath &path)
+{
+    const ST_SVG_ELE_COM &common = path.getCommon();
+    out += " <path";
+    appendAttribute(out, "fill", common.fill.name());
+    appendAttribute(out, "stroke", common.stroke.name());
+    appendAttribute(out, "stroke-width", QString::number(common.strokeWidth, 'g', 6));
+    appendAttribute(out, "stroke-dasharray", common.strokeDash);
+    appendAttribute(out, "transform", common.transform.toString());
+    out += " vector-effect=\"non-scaling-stroke\" d=\"";
+    path.appendPathString(out); // figures, letters, signs and spaces: nothing to escape
+    out += common.display ? "\" display=\"true\"/>\n" : "\" display=\"false\"/>\n";
 }
 
 } // namespace
@@ -1417,24 +1414,22 @@ QByteArray SvgParser::getSvgData() const
     // one "path" element per record, written directly: the DOM's own writer
     // costs more than building the elements, and this keeps the attributes
     // in the order the elements set them.
-    QString text;
-    text.reserve(256 + m_paths.size() * 256);
-    text += QLatin1String("<svg viewBox=\"");
+    QByteArray text;
+    qsizetype elements = 0;
+    for (const SvgPath &path : m_paths)
+        elements += path.getElements().size();
+    // About what a record's attributes and a curve's figures take.
+    text.reserve(int(qMin<qsizetype>(256 + m_paths.size() * 200 + elements * 48, 1 << 30)));
+    text += "<svg viewBox=\"";
     appendEscaped(text, viewBox);
-    text += QLatin1Char('"');
+    text += '"';
     if (m_paths.isEmpty()) {
-        text += QLatin1String("/>\n");
-        return text.toUtf8();
+        text += "/>\n";
+        return text;
     }
-    text += QLatin1String(">\n");
-    QDomDocument doc;
-    for (const SvgPath &path : m_paths) {
-        const QDomElement e = path.createDomElement(doc);
-        text += QLatin1String(" <");
-        text += e.tagName();
-        appendAttributes(text, e);
-        text += QLatin1String("/>\n");
-    }
-    text += QLatin1String("</svg>\n");
-    return text.toUtf8();
+    text += ">\n";
+    for (const SvgPath &path : m_paths)
+        appendPathElement(text, path);
+    text += "</svg>\n";
+    return text;
 }

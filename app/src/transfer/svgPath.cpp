@@ -324,11 +324,18 @@ void SvgPath::translate(qreal dx, qreal dy)
 
 QString SvgPath::getPathString() const
 {
-    QStringList parts;
-    parts.reserve(m_elements.size());
-    for (const PathElement &e : m_elements)
-        parts.append(e.toPathString());
-    return parts.join(QLatin1Char(' '));
+    QByteArray text;
+    appendPathString(text);
+    return QString::fromLatin1(text);
+}
+
+void SvgPath::appendPathString(QByteArray &out) const
+{
+    for (int i = 0; i < m_elements.size(); ++i) {
+        if (i > 0)
+            out.append(' ');
+        m_elements.at(i).appendPathString(out);
+    }
 }
 
 QDomElement SvgPath::createDomElement(QDomDocument &doc) const

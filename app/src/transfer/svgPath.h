@@ -156,7 +156,11 @@ public:
     // Box of the record in the document's px (through common.transform).
     bool getBBox(ST_SVG_BBOX *out) const;
     void translate(qreal dx, qreal dy);
+    // The elements' path text, one space between each two.
     QString getPathString() const;
+    // The same text appended to out, in Latin-1.
+    void appendPathString(QByteArray &out) const;
+    // The record as the preview's "path" element.
     QDomElement createDomElement(QDomDocument &doc) const;
 
     void writeJson(QJsonObject &obj) const;

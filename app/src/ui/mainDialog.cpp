@@ -540,8 +540,8 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
 
 void MainDialog::onDragEnded()
 {
-    // Whatever ended the drag, the document it leaves is kept, shown and timed.
-    m_dataManager->setChanged();
+    // Whatever ended the drag, the document it leaves (its step has marked it
+    // changed) is shown and timed.
     ui->shapeControlWidget->updateEdit();
     // Timed once whatever ended it has done its own part (an undo, a paste),
     // which asks for the estimate itself: one estimate, of the document as
@@ -1205,18 +1205,27 @@ void MainDialog::wrapperEstimationTime()
     // After the tear-down there is no scene to estimate for.
     if (m_finalized || !m_timeCalculator)
         return;
+    const bool asked = sender() == ui->CalcNeedTime;
     if (m_timeCalculator->isCalculating()) {
+        m_estimateAsked = m_estimateAsked || asked;
         m_timeCalculator->setRecalculateRequested(true);
         return;
     }
-    m_timeCalculator->setCalculating(true);
-    ui->NeedTime->setText(tr("Calculating Required Times...  "));
+    QString gcode;
     {
         // The job the start would send: a current group's members stand where
         // the group shows them, while the group itself stays.
         const GraphicsGroup::MembersAsShown shown(m_scene->getGroup().data());
-        m_estimateGCode = createProcessGCode().join(QLatin1Char('\n'));
+        gcode = createProcessGCode().join(QLatin1Char('\n'));
     }
+    // A step that leaves the job as it was asks for nothing: the time shown
+    // is that job's. The estimate button asks all the same.
+    if (gcode == m_estimateGCode && !asked && !m_estimateAsked)
+        return;
+    m_estimateAsked = false;
+    m_timeCalculator->setCalculating(true);
+    ui->NeedTime->setText(tr("Calculating Required Times...  "));
+    m_estimateGCode = gcode;
     m_estimateTask = QtConcurrent::run(QThreadPool::globalInstance(), this, &MainDialog::recalculateEstimationTime);
 }
 
@@ -1426,10 +1435,10 @@ void MainDialog::selectMaterial()
     const QVariant value = m_materialModel->data(index, Qt::UserRole);
     if (!value.isValid())
         return;
+    // New parameters are work to keep (the document marks them) and change
+    // the job's time.
     m_dataManager->setMaterial(value.value<ListedDataCore *>());
     onUpdateParam();
-    // New parameters are work to keep, and they change the job's time.
-    m_dataManager->setChanged();
     wrapperEstimationTime();
 }
 

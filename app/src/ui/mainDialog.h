@@ -251,6 +251,7 @@ private:
     bool m_quitRequested; // see isQuitRequested()
     bool m_closingWithoutQuestions = false;
     bool m_estimateAfterDrag = false; // a drag has ended and is not timed yet
+    bool m_estimateAsked = false;     // the estimate button asked during an estimate
 
     // Library and material picking; update check
 public:

@@ -7,6 +7,7 @@
 #include "ui/wheelGuard.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -41,6 +42,15 @@ QSpinBox *makeSpinBox(int step, int minimum, int maximum, int value)
     TextRoom::fitSpinBox(box);
     WheelGuard::guard(box);
     return box;
+}
+
+// Whether the box's value comes from digits typed into it, not from a step
+// of its arrows or keys (which set its text anew).
+bool typedInto(QObject *box)
+{
+    auto *spin = qobject_cast<QSpinBox *>(box);
+    const QLineEdit *edit = spin ? spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return edit && edit->isModified();
 }
 
 // Sets a box without reporting it as an edit; true when its value changed.
@@ -121,6 +131,8 @@ ParamRow::ParamRow(bool engraveOnly, ColorParam *param, QObject *parent)
 
     m_timesBox = makeSpinBox(1, 0, 30, param->getProcessTimes());
     connect(m_timesBox, SIGNAL(valueChanged(int)), this, SLOT(changed()));
+    for (QSpinBox *box : {m_speedBox, m_powerBox, m_timesBox})
+        connect(box, SIGNAL(editingFinished()), this, SLOT(typingEnded()));
 }
 
 ParamRow::~ParamRow() = default;
@@ -179,9 +191,53 @@ void ParamRow::refresh()
         DataManager::instance()->setChanged();
 }
 
+ParamRow::Values ParamRow::entryValues() const
+{
+    return Values{m_param->getSpeed(), m_param->getLaserPower(), m_param->getProcessTimes(), m_param->getUseType()};
+}
+
+ParamRow::Values ParamRow::boxValues() const
+{
+    return Values{qint16(m_speedBox->value()), qint16(m_powerBox->value()), qint16(m_timesBox->value()),
+                  m_useTypeBox->useType()};
+}
+
 void ParamRow::changed()
 {
+    DataManager *document = DataManager::instance();
+    const bool typed = m_param && typedInto(sender());
+    if (typed && !m_typing) {
+        m_typing = true;
+        m_typedFrom = entryValues();
+        m_savedBeforeTyping = document->isSaved();
+    }
+    // The box told again of what the entry holds (Return after typing): no
+    // change.
+    if (m_param && boxValues() == entryValues())
+        return;
     writeBack();
-    DataManager::instance()->setChanged();
+    document->setChanged();
+    if (typed) {
+        m_typedChanges = document->changeCount();
+        return;
+    }
+    // A step reports the typing before it with it.
+    m_typing = false;
+    emit edited();
+}
+
+void ParamRow::typingEnded()
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    DataManager *document = DataManager::instance();
+    // Typed back to what it held, with nothing else changed since: the
+    // project is as it was, saved if it was, and its time the same.
+    if (entryValues() == m_typedFrom && document->changeCount() == m_typedChanges) {
+        if (m_savedBeforeTyping)
+            document->setSaved(true);
+        return;
+    }
     emit edited();
 }

@@ -57,16 +57,36 @@ public slots:
     void changed();
 
 signals:
-    // An entry was edited: the job's time changes with it.
+    // An entry was edited: the job's time changes with it. A value typed
+    // digit by digit is one edit, reported when its typing ends.
     void edited();
 
+private slots:
+    void typingEnded();
+
 private:
+    struct Values {
+        int speed, power, times, useType;
+        bool operator==(const Values &o) const
+        {
+            return speed == o.speed && power == o.power && times == o.times && useType == o.useType;
+        }
+    };
+    Values entryValues() const;
+    Values boxValues() const;
+
     QSpinBox *m_speedBox = nullptr;
     QSpinBox *m_powerBox = nullptr;
     QSpinBox *m_timesBox = nullptr;
     comboBox *m_useTypeBox = nullptr;
     lineColor *m_colorSwatch = nullptr;
     ColorParam *m_param = nullptr;
+    // A value being typed: the entry and the document's saved mark before its
+    // first digit, and the document's change count after its last.
+    bool m_typing = false;
+    Values m_typedFrom{};
+    bool m_savedBeforeTyping = false;
+    quint64 m_typedChanges = 0;
 };
 
 #endif // PARAMROW_H

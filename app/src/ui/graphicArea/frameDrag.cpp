@@ -25,12 +25,6 @@ QList<GraphicsFlexibleFrame *> FrameDrag::frames() const
 
 void FrameDrag::press(QGraphicsSceneMouseEvent *event, const std::function<void()> &sceneHandling)
 {
-    // Another button while the drag's own is held: neither the item dragged
-    // nor the view (whose rubber band would clear the selection) gets it.
-    if (m_state != Idle && event->button() != Qt::LeftButton && (event->buttons() & Qt::LeftButton)) {
-        event->accept();
-        return;
-    }
     // The drag's button is up without its release having come here.
     end();
     m_state = Idle;
@@ -77,16 +71,6 @@ void FrameDrag::move(const std::function<void()> &sceneHandling)
 
 void FrameDrag::release(QGraphicsSceneMouseEvent *event, const std::function<void()> &sceneHandling)
 {
-    if (m_state != Idle && event->button() != Qt::LeftButton) {
-        // Another button than the drag's changes nothing, unless the drag's
-        // own release never came.
-        event->accept();
-        if (!(event->buttons() & Qt::LeftButton)) {
-            end();
-            m_state = Idle;
-        }
-        return;
-    }
     sceneHandling();
     // A release that ends no drag (a rubber band, a click beside the
     // frames) folds nothing.

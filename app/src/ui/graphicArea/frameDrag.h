@@ -19,8 +19,9 @@ class QGraphicsSceneMouseEvent;
 // It ends once: every frame it moved, resized or turned is folded into its
 // geometry as the drag's one undo step, and when that changed a frame,
 // ended() tells so; a drag that changed nothing (a click) asks for nothing.
-// Until its button is released the rest of an ended drag moves nothing, and
-// other buttons change nothing.
+// Until its button is released the rest of an ended drag moves nothing.
+// Other buttons pressed while the left one drags never reach it (the view
+// leaves them out).
 class FrameDrag : public QObject
 {
     Q_OBJECT

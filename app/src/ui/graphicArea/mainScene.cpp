@@ -448,6 +448,7 @@ void MainScene::dropEvent(QGraphicsSceneDragDropEvent *event)
 
 MainView::MainView(QWidget *parent)
     : QGraphicsView(parent)
+    , m_leftOut(Qt::NoButton)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -513,6 +514,78 @@ void MainView::wheelEvent(QWheelEvent *event)
     }
     fitInViewRect();
     event->accept();
+}
+
+bool MainView::leftOut(QMouseEvent *event)
+{
+    // A button is left out until its release; one whose release went
+    // elsewhere (to a dialog, say) is held no more.
+    m_leftOut &= event->buttons() & ~event->button();
+    const Qt::MouseButton button = event->button();
+    if (button == Qt::LeftButton || !(event->buttons() & Qt::LeftButton))
+        return false;
+    m_leftOut |= button;
+    event->accept();
+    return true;
+}
+
+void MainView::handle(QMouseEvent *event, const std::function<void(QMouseEvent *)> &viewHandling)
+{
+    const Qt::MouseButtons held = event->buttons() & ~m_leftOut;
+    if (held == event->buttons()) {
+        viewHandling(event);
+        return;
+    }
+    QMouseEvent plain(event->type(), event->localPos(), event->windowPos(), event->screenPos(), event->button(),
+                      held, event->modifiers(), event->source());
+    plain.setTimestamp(event->timestamp());
+    viewHandling(&plain);
+    event->setAccepted(plain.isAccepted());
+}
+
+void MainView::mousePressEvent(QMouseEvent *event)
+{
+    if (leftOut(event))
+        return;
+    if (event->button() == Qt::LeftButton) {
+        // Buttons held from before the left press are let go of first, so
+        // that what they took (the mouse, a rubber band) is not the drag's.
+        Qt::MouseButtons held = event->buttons() & ~(Qt::LeftButton | m_leftOut);
+        for (uint bit = Qt::RightButton; held; bit <<= 1) {
+            const Qt::MouseButton button = Qt::MouseButton(bit);
+            if (!(held & button))
+                continue;
+            held &= ~button;
+            QMouseEvent release(QEvent::MouseButtonRelease, event->localPos(), event->windowPos(),
+                                event->screenPos(), button, held, event->modifiers(), event->source());
+            QGraphicsView::mouseReleaseEvent(&release);
+            m_leftOut |= button;
+        }
+    }
+    handle(event, [this](QMouseEvent *e) { QGraphicsView::mousePressEvent(e); });
+}
+
+void MainView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!leftOut(event))
+        handle(event, [this](QMouseEvent *e) { QGraphicsView::mouseDoubleClickEvent(e); });
+}
+
+void MainView::mouseMoveEvent(QMouseEvent *event)
+{
+    m_leftOut &= event->buttons();
+    handle(event, [this](QMouseEvent *e) { QGraphicsView::mouseMoveEvent(e); });
+}
+
+void MainView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_leftOut & event->button()) {
+        m_leftOut &= ~event->button();
+        event->accept();
+        return;
+    }
+    m_leftOut &= event->buttons();
+    handle(event, [this](QMouseEvent *e) { QGraphicsView::mouseReleaseEvent(e); });
 }
 
 // ---------------------------------------------------------- MaintenanceView

@@ -146,7 +146,10 @@ private:
     FrameDrag *m_drag;
 };
 
-// The main work-area view with its zoom.
+// The main work-area view with its zoom. A button pressed while the left one
+// drags (the right one, middle, back, forward) is no part of the drag and
+// opens no menu: neither the scene nor the rubber band sees it, until it is
+// released.
 class MainView : public QGraphicsView
 {
     Q_OBJECT
@@ -168,10 +171,21 @@ public slots:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Takes a press of another button than the left one while the left one
+    // is held: true when it is to be left out.
+    bool leftOut(QMouseEvent *event);
+    // The view's own handling of the event, with the buttons left out not held.
+    void handle(QMouseEvent *event, const std::function<void(QMouseEvent *)> &viewHandling);
+
     QRectF m_viewRect;
     QRectF m_sceneRect;
+    Qt::MouseButtons m_leftOut;
 };
 
 // The view of the positioning page: a click places the head marker and asks
