@@ -421,11 +421,11 @@ bool readStrips(TIFF *tif, QImage &picture, const FewBitsRow &unpack)
 }
 
 // What libtiff's road of 32-bit colour asks of the first tile alone, once
-// it has loaded it for Qt's reader, which maps the file: that it is stored,
-// as it is, in as many bytes as it decodes into; compressed, in at least a
-// codec's most ratio's share of a tile larger than 100 MB. What it loads is
-// its byte count (held to ten times a tile), or that rounded up to 1 KB
-// where its bits must be reversed.
+// it has loaded it for Qt's reader, which maps the file: stored as it is,
+// that it loaded as many bytes as the tile decodes into; compressed, and of
+// more than 100 MB decoded, that it loaded no fewer than the codec's largest
+// ratio allows. What it loads is the tile's byte count (held to ten times a
+// tile), rounded up to 1 KB where its bits must be reversed.
 bool firstTileHeld(TIFF *tif, tmsize_t tileBytes)
 {
     uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
