@@ -3,18 +3,21 @@
 // G-code. Then the import guard on small files whose decoding once took
 // seconds to minutes, against a plain read of each file.
 // Run: build/bench/bench_raster [width height]
+//      build/bench/bench_raster pages DIR   writes the pages read in bands into DIR
 #include "common/colorParam.h"
 #include "rasterFixtures.h"
 #include "transfer/imgParser.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonObject>
+#include <QPair>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -101,6 +104,56 @@ void timeGuard(const char *name, const QString &path)
     });
     std::printf("%-44s %9.2f MB  read %8.1f ms  guard %8.1f ms  import %8.1f ms  %s\n", name, bytes / 1e6, readMs,
                 headerMs, importMs, qPrintable(outcome));
+}
+
+// Pages of 2 and 4 bits a pixel, grey or a palette of greys, which the
+// import reads in bands, each written into dirPath: a scanned A4 page at
+// 1200 dpi in strips, in tiles and in one strip, with its twin at 8 bits;
+// a page of 21000 x 21000 with thousands of tags; millions of one-row strips.
+QVector<QPair<QByteArray, QString>> writeBandPages(const QString &dirPath)
+{
+    QVector<QPair<QByteArray, QString>> pages;
+    const auto add = [&](const char *name, const char *file, const QByteArray &bytes) {
+        pages << qMakePair(QByteArray(name), TestSupport::writeFile(QDir(dirPath).filePath(QString::fromLatin1(file)), bytes));
+    };
+    const int LZW = 5, DEFLATE = 8, PACKBITS = 32773;
+    const auto layout = [](int bits, int photometric, int compression, int rowsPerStrip, int tileSide) {
+        TestSupport::ST_TIFF_LAYOUT l;
+        l.bitsPerSample = bits;
+        l.photometric = photometric;
+        l.compression = compression;
+        l.rowsPerStrip = rowsPerStrip;
+        l.tileWidth = l.tileHeight = tileSide;
+        return l;
+    };
+    const int w = 9921, h = 14031;
+    const TestSupport::GreyRows a4 = TestSupport::a4PageRows(w, h);
+    add("2-bit grey A4 at 1200 dpi, strips of 64", "a4_strips2.tif",
+        TestSupport::tiffOfRows(w, h, a4, layout(2, 1, DEFLATE, 64, 0)));
+    add("4-bit palette A4 at 1200 dpi, strips of 64", "a4_strips4.tif",
+        TestSupport::tiffOfRows(w, h, a4, layout(4, 3, DEFLATE, 64, 0)));
+    add("8-bit grey twin of the 4-bit A4, strips of 64", "a4_twin8.tif",
+        TestSupport::tiffOfRows(w, h, TestSupport::atLevels(a4, w, 4), layout(8, 1, DEFLATE, 64, 0)));
+    add("2-bit grey A4 at 1200 dpi, tiles of 256", "a4_tiles2.tif",
+        TestSupport::tiffOfRows(w, h, a4, layout(2, 1, DEFLATE, 0, 256)));
+    add("4-bit palette A4 at 1200 dpi, one LZW strip", "a4_strip4.tif",
+        TestSupport::tiffOfRows(w, h, a4, layout(4, 3, LZW, 0, 0)));
+    const int side = 21000;
+    TestSupport::ST_TIFF_LAYOUT packBits = layout(4, 1, PACKBITS, 64, 0);
+    const TestSupport::GreyRows large = TestSupport::a4PageRows(side, side);
+    add("4-bit 21000 x 21000 PackBits", "large.tif", TestSupport::tiffOfRows(side, side, large, packBits));
+    packBits.unknownTags = 4000;
+    add("4-bit 21000 x 21000 PackBits, 4,000 tags", "large_tags.tif",
+        TestSupport::tiffOfRows(side, side, large, packBits));
+    packBits.bigTiff = true;
+    add("4-bit 21000 x 21000 PackBits BigTIFF, 4,000 tags", "large_tags_big.tif",
+        TestSupport::tiffOfRows(side, side, large, packBits));
+    add("2-bit 36 x 13,000,000, one-row strips shared", "rows13m.tif",
+        TestSupport::oneRowStripsTiff(36, 13000000, true));
+    add("2-bit 36 x 5,000,000, one-row strips shared", "rows5m_shared.tif",
+        TestSupport::oneRowStripsTiff(36, 5000000, true));
+    add("2-bit 36 x 5,000,000, one-row strips", "rows5m.tif", TestSupport::oneRowStripsTiff(36, 5000000, false));
+    return pages;
 }
 
 void benchGuard(const QTemporaryDir &dir)
@@ -200,17 +253,9 @@ void benchGuard(const QTemporaryDir &dir)
     row.bitsPerSample = 8;
     timeGuard("8-bit TIFF of 200,000,000 x 1, turned", write("row8.tif", TestSupport::blankTiff(row, 1)));
 
-    // An A4 page scanned at 1200 dpi at 2 and 4 bits a pixel, and its twin at 8.
-    const QImage page = TestSupport::a4Page(9921, 14031);
-    TestSupport::ST_TIFF_PICTURE scan;
-    for (const int bits : {2, 4, 8}) {
-        scan.bitsPerSample = bits;
-        scan.photometric = bits == 4 ? 3 : 1;
-        const QByteArray name = QByteArray::number(bits) + (bits == 4 ? "-bit palette" : "-bit grey")
-            + " TIFF page at 1200 dpi";
-        timeGuard(name.constData(), write(bits == 2 ? "page2.tif" : bits == 4 ? "page4.tif" : "page8.tif",
-                                          TestSupport::tiffOfGrey(scan, TestSupport::atLevels(page, 4), 64, true)));
-    }
+    // Pages of 2 and 4 bits a pixel read in bands, and an 8-bit twin.
+    for (const auto &page : writeBandPages(dir.path()))
+        timeGuard(page.first.constData(), page.second);
 
     // Segments the decoder keeps, and those it is not shown.
     QByteArray comment("\xff\xfe\xff\xff", 4);
@@ -236,6 +281,12 @@ void benchGuard(const QTemporaryDir &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "pages") {
+        // The pages read in bands, written to be loaded by other builds.
+        for (const auto &page : writeBandPages(QString::fromLocal8Bit(argv[2])))
+            std::printf("%-50s %s\n", page.first.constData(), qPrintable(page.second));
+        return 0;
+    }
     const int width = argc > 2 ? std::atoi(argv[1]) : 4000;
     const int height = argc > 2 ? std::atoi(argv[2]) : 3000;
 

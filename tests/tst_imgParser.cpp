@@ -4,6 +4,7 @@
 #include "rasterFixtures.h"
 #include "testSupport.h"
 #include "transfer/imgParser.h"
+#include "transfer/imgTiff.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 typedef std::vector<int> Bytes;
@@ -80,6 +82,8 @@ private slots:
     void fewBitsPageEngravesAsItsTwin();
     void tiffInBandsIsQtsDecode_data();
     void tiffInBandsIsQtsDecode();
+    void hostileTiffTablesWithinBounds_data();
+    void hostileTiffTablesWithinBounds();
     void decodePlan_data();
     void decodePlan();
     void header_data();
@@ -381,19 +385,21 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
             << file << TestSupport::writeFile(m_dir.filePath(name), cmyk)
             << QByteArray("refused too large 9800 x 9800");
     }
-    // Bytes a pixel as Qt's reader decodes them: 4 for a palette of fewer
-    // than 8 bits and for 16-bit grey stored white-is-zero, with their strip.
+    // Bytes a pixel as Qt's reader decodes them: 4 for a palette of 1 bit
+    // and for 16-bit grey stored white-is-zero, with their strip; 1 for a
+    // palette of 4 bits, read in bands: 576 MB at 24,000 x 24,000.
     TestSupport::ST_TIFF_PICTURE palette;
-    palette.width = palette.height = 22000;
     palette.photometric = 3;
     for (const int bits : {1, 4}) {
         palette.bitsPerSample = bits;
-        const QByteArray name = QByteArray::number(bits) + "-bit palette TIFF of 22,000 x 22,000";
+        palette.width = palette.height = bits == 1 ? 22000 : 24000;
+        const QByteArray side = QByteArray::number(palette.width);
+        const QByteArray name = QByteArray::number(bits) + "-bit palette TIFF of " + side + " x " + side;
         QTest::newRow(name.constData())
             << file
             << TestSupport::writeFile(m_dir.filePath(QStringLiteral("palette%1.tif").arg(bits)),
                                       TestSupport::blankTiff(palette, 2000))
-            << QByteArray("refused too large 22000 x 22000");
+            << QByteArray("refused too large " + side + " x " + side);
     }
     TestSupport::ST_TIFF_PICTURE whiteIsZero;
     whiteIsZero.width = whiteIsZero.height = 15000;
@@ -503,16 +509,6 @@ void TestImgParser::oversizedFileRefusedBeforeDecoding_data()
     QTest::newRow("8-bit TIFF of 200,000,000 x 1 turned a quarter")
         << file << TestSupport::writeFile(m_dir.filePath(QStringLiteral("grey_row.tif")), TestSupport::blankTiff(row, 1))
         << QByteArray("refused too large 1 x 200000000");
-    // Of one strip: no band of it can be decoded on its own.
-    TestSupport::ST_TIFF_PICTURE page;
-    page.width = 9921;
-    page.height = 14031;
-    page.bitsPerSample = 4;
-    QTest::newRow("4-bit grey TIFF page at 1200 dpi in one deflated strip")
-        << file
-        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("one_strip.tif")),
-                                  TestSupport::blankTiff(page, page.height))
-        << QByteArray("refused too large 9921 x 14031");
 
     planar.planar = false;
     planar.samples = 5;
@@ -636,6 +632,15 @@ void TestImgParser::largeFileStillLoads_data()
         << TestSupport::writeFile(m_dir.filePath(QStringLiteral("black_is_zero.tif")),
                                   TestSupport::blankTiff(blackIsZero, 500))
         << QSize(1023, 1023);
+    // Once refused: libtiff decodes its one strip straight into the 8-bit picture.
+    TestSupport::ST_TIFF_PICTURE page;
+    page.width = 9921;
+    page.height = 14031;
+    page.bitsPerSample = 4;
+    QTest::newRow("4-bit grey TIFF page at 1200 dpi in one deflated strip")
+        << TestSupport::writeFile(m_dir.filePath(QStringLiteral("one_strip.tif")),
+                                  TestSupport::blankTiff(page, page.height))
+        << QSize(1022, 1446);
     // Turned here, at the speed of a copy: Qt's reader takes seconds.
     TestSupport::ST_TIFF_PICTURE lineArt;
     lineArt.width = lineArt.height = 15000;
@@ -843,45 +848,72 @@ void TestImgParser::scannedPageLoadsInBands()
 // A page scanned at 2 or 4 bits a pixel, grey or of a palette of greys, is
 // taken where its 8-bit twin of the same greys is, within the budget, and
 // engraves exactly as it: at 1200 dpi Qt's reader would decode a TIFF of it
-// into 32-bit colour, 557 MB, so it is decoded in bands into 8 bits.
+// into 32-bit colour, 557 MB for A4, so libtiff reads it in bands into 8
+// bits, whatever its strips or tiles.
 void TestImgParser::fewBitsPageEngravesAsItsTwin_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("twin");
-    const QImage page = TestSupport::a4Page(9921, 14031);
-    const QImage half = TestSupport::a4Page(4961, 7016);
+    const QSize a4(9921, 14031), a3(14031, 19843), half(4961, 7016);
     const auto write = [this](const QString &name, const QByteArray &bytes) {
         return TestSupport::writeFile(m_dir.filePath(QStringLiteral("few_bits_") + name), bytes);
     };
-    const auto tiff = [](const QImage &grey, int bits, int photometric, int orientation, int rowsPerStrip,
-                         bool deflated) {
-        TestSupport::ST_TIFF_PICTURE p;
-        p.bitsPerSample = bits;
-        p.photometric = photometric;
-        p.orientation = orientation;
-        return TestSupport::tiffOfGrey(p, grey, rowsPerStrip, deflated);
+    const int NONE = 1, LZW = 5, DEFLATE = 8, PACKBITS = 32773;
+    const auto tiff = [](const QSize &size, int bits, int photometric, int orientation, int compression,
+                         int rowsPerStrip, int tileSide = 0) {
+        TestSupport::ST_TIFF_LAYOUT l;
+        l.bitsPerSample = bits;
+        l.photometric = photometric;
+        l.orientation = orientation;
+        l.compression = compression;
+        l.rowsPerStrip = rowsPerStrip;
+        l.tileWidth = l.tileHeight = tileSide;
+        return TestSupport::tiffOfRows(size.width(), size.height(),
+                                       TestSupport::a4PageRows(size.width(), size.height()), l);
     };
-    // The twins: 8-bit grey of the same greys.
-    const auto twin = [&](const QImage &grey, int bits, int orientation) {
-        const QString name = QStringLiteral("twin_%1_%2_%3.tif").arg(grey.width()).arg(bits).arg(orientation);
+    // The twins: 8-bit grey of the same greys, in strips, as Qt's reader
+    // has always decoded them whole.
+    const auto twin = [&](const QSize &size, int bits, int orientation) {
+        const QString name = QStringLiteral("twin_%1_%2_%3.tif").arg(size.width()).arg(bits).arg(orientation);
         const QString path = m_dir.filePath(QStringLiteral("few_bits_") + name);
-        return QFile::exists(path) ? path : write(name, tiff(TestSupport::atLevels(grey, bits), 8, 1, orientation, 64, true));
+        if (QFile::exists(path))
+            return path;
+        TestSupport::ST_TIFF_LAYOUT l;
+        l.bitsPerSample = 8;
+        l.orientation = orientation;
+        l.compression = DEFLATE;
+        l.rowsPerStrip = 64;
+        const int w = size.width();
+        return write(name, TestSupport::tiffOfRows(w, size.height(),
+                                                   TestSupport::atLevels(TestSupport::a4PageRows(w, size.height()), w, bits), l));
     };
     QTest::newRow("2-bit grey TIFF at 1200 dpi, deflated in strips of 64 rows")
-        << write("grey2.tif", tiff(page, 2, 1, 1, 64, true)) << twin(page, 2, 1);
+        << write("grey2.tif", tiff(a4, 2, 1, 1, DEFLATE, 64)) << twin(a4, 2, 1);
     QTest::newRow("4-bit TIFF of a palette of 16 greys at 1200 dpi")
-        << write("palette4.tif", tiff(page, 4, 3, 1, 64, true)) << twin(page, 4, 1);
+        << write("palette4.tif", tiff(a4, 4, 3, 1, DEFLATE, 64)) << twin(a4, 4, 1);
     QTest::newRow("2-bit grey TIFF at 1200 dpi, white is zero, as it is in one strip")
-        << write("white2.tif", tiff(page, 2, 0, 1, page.height(), false)) << twin(page, 2, 1);
+        << write("white2.tif", tiff(a4, 2, 0, 1, NONE, 0)) << twin(a4, 2, 1);
     QTest::newRow("4-bit grey TIFF at 1200 dpi, turned a quarter")
-        << write("turned4.tif", tiff(page, 4, 1, 6, 64, true)) << twin(page, 4, 6);
+        << write("turned4.tif", tiff(a4, 4, 1, 6, DEFLATE, 64)) << twin(a4, 4, 6);
     QTest::newRow("4-bit grey TIFF at 600 dpi, whole as before")
-        << write("grey4_600.tif", tiff(half, 4, 1, 1, 64, true)) << twin(half, 4, 1);
+        << write("grey4_600.tif", tiff(half, 4, 1, 1, DEFLATE, 64)) << twin(half, 4, 1);
+    // Once refused "too large to load": in tiles, in one compressed strip.
+    QTest::newRow("2-bit grey TIFF at 1200 dpi in deflated tiles of 256 x 256")
+        << write("tiles2.tif", tiff(a4, 2, 1, 1, DEFLATE, 0, 256)) << twin(a4, 2, 1);
+    QTest::newRow("4-bit TIFF of a palette of 16 greys at 1200 dpi in one LZW strip")
+        << write("strip4.tif", tiff(a4, 4, 3, 1, LZW, 0)) << twin(a4, 4, 1);
+    QTest::newRow("4-bit grey TIFF at 1200 dpi in LZW tiles of 256 x 256, turned a quarter")
+        << write("tiles4_turned.tif", tiff(a4, 4, 1, 6, LZW, 0, 256)) << twin(a4, 4, 6);
+    QTest::newRow("4-bit grey A3 page at 1200 dpi in LZW tiles of 256 x 256")
+        << write("a3_tiles4.tif", tiff(a3, 4, 1, 1, LZW, 0, 256)) << twin(a3, 4, 1);
+    QTest::newRow("2-bit grey A3 page at 1200 dpi in one PackBits strip")
+        << write("a3_strip2.tif", tiff(a3, 2, 1, 1, PACKBITS, 0)) << twin(a3, 2, 1);
     // Qt's reader decodes these into 8 bits itself.
+    const QImage page = TestSupport::a4Page(a4.width(), a4.height());
     QTest::newRow("4-bit grey PNG at 1200 dpi") << write("grey4.png", TestSupport::pngOfGrey(page, 4, 0))
-                                                << twin(page, 4, 1);
+                                                << twin(a4, 4, 1);
     QTest::newRow("2-bit PNG of a palette of 4 greys at 1200 dpi")
-        << write("palette2.png", TestSupport::pngOfGrey(page, 2, 3)) << twin(page, 2, 1);
+        << write("palette2.png", TestSupport::pngOfGrey(page, 2, 3)) << twin(a4, 2, 1);
     const QImage levels = TestSupport::atLevels(page, 4);
     QImage indexed(levels.size(), QImage::Format_Indexed8);
     QVector<QRgb> greys;
@@ -892,7 +924,7 @@ void TestImgParser::fewBitsPageEngravesAsItsTwin_data()
         for (int x = 0; x < levels.width(); ++x)
             indexed.scanLine(y)[x] = uchar(levels.constScanLine(y)[x] / 17);
     QTest::newRow("4-bit run-length BMP at 1200 dpi")
-        << write("grey4.bmp", TestSupport::bmpRunLength(indexed, 4)) << twin(page, 4, 1);
+        << write("grey4.bmp", TestSupport::bmpRunLength(indexed, 4)) << twin(a4, 4, 1);
 }
 
 void TestImgParser::fewBitsPageEngravesAsItsTwin()
@@ -912,70 +944,228 @@ void TestImgParser::fewBitsPageEngravesAsItsTwin()
     QFile::remove(page);
 }
 
-// A TIFF decoded a band of rows at a time is its whole decode, pixel for
-// pixel, whatever its strips, its bands, its bytes and its kind of grey.
+// A TIFF of 2 or 4 bits read by libtiff in bands is Qt's decode of the whole
+// file, pixel for pixel, unturned, whatever its layout; one whose tables are
+// broken is refused where Qt's decode fails and read as Qt reads it where
+// that does not.
 void TestImgParser::tiffInBandsIsQtsDecode_data()
 {
     QTest::addColumn<QByteArray>("tiff");
-    QTest::addColumn<int>("rows"); // a band's
-    QImage grey(37, 23, QImage::Format_Grayscale8);
+    QImage grey(70, 45, QImage::Format_Grayscale8);
     for (int y = 0; y < grey.height(); ++y)
         for (int x = 0; x < grey.width(); ++x)
             grey.scanLine(y)[x] = uchar((x * 7 + y * 13) % 5 == 0 || (x < 3 && y < 2) ? 0 : (x * 29 + y * 53) % 256);
-    const auto tiff = [&grey](int bits, int photometric, int orientation, int rowsPerStrip, bool deflated) {
-        TestSupport::ST_TIFF_PICTURE p;
-        p.bitsPerSample = bits;
-        p.photometric = photometric;
-        p.orientation = orientation;
-        return TestSupport::tiffOfGrey(p, grey, rowsPerStrip, deflated);
+    const int NONE = 1, LZW = 5, DEFLATE = 8, PACKBITS = 32773;
+    const auto layout = [](int bits, int photometric, int compression, int rowsPerStrip) {
+        TestSupport::ST_TIFF_LAYOUT l;
+        l.bitsPerSample = bits;
+        l.photometric = photometric;
+        l.compression = compression;
+        l.rowsPerStrip = rowsPerStrip;
+        return l;
     };
-    QTest::newRow("2-bit grey, strips of 5 rows, bands of one") << tiff(2, 1, 1, 5, true) << 5;
-    QTest::newRow("2-bit grey, strips of 5 rows, bands of two") << tiff(2, 1, 1, 5, true) << 10;
-    QTest::newRow("2-bit grey, one band") << tiff(2, 1, 1, 5, true) << 25;
-    QTest::newRow("4-bit palette, strips of 4 rows") << tiff(4, 3, 1, 4, true) << 8;
-    QTest::newRow("4-bit white is zero, strips of 1 row") << tiff(4, 0, 1, 1, true) << 3;
-    QTest::newRow("4-bit grey as it is in one strip, bands of a row") << tiff(4, 1, 1, 23, false) << 1;
-    QTest::newRow("2-bit grey as it is in strips of 6 rows, bands of 7") << tiff(2, 1, 1, 6, false) << 7;
-    // The bands unturned, as the picture is stored.
-    QTest::newRow("4-bit grey, turned and mirrored") << tiff(4, 1, 5, 4, true) << 4;
-    // A BigTIFF, and a TIFF of big-endian values, of one strip as it is.
-    QByteArray rows;
-    for (int y = 0; y < grey.height(); ++y) {
-        for (int x = 0; x < grey.width(); x += 2) {
-            const int a = grey.scanLine(y)[x] >> 4;
-            const int b = x + 1 < grey.width() ? grey.scanLine(y)[x + 1] >> 4 : 0;
-            rows += char(a << 4 | b);
-        }
-    }
-    const quint16 SHORT = 3, LONG = 4;
-    const QVector<TestSupport::ST_TIFF_ENTRY> entries{
-        {256, LONG, 1, 37}, {257, LONG, 1, 23}, {258, SHORT, 1, 4}, {259, SHORT, 1, 1},
-        {262, SHORT, 1, 1}, {277, SHORT, 1, 1}, {278, LONG, 1, 23}};
-    QTest::newRow("4-bit BigTIFF as it is") << TestSupport::tiffWithEntries(entries, rows, true) << 5;
-    QTest::newRow("4-bit TIFF of big-endian values") << TestSupport::tiffWithEntries(entries, rows, false, true) << 9;
+    const auto tiled = [&layout](int bits, int photometric, int compression, int tileWidth, int tileHeight) {
+        TestSupport::ST_TIFF_LAYOUT l = layout(bits, photometric, compression, 0);
+        l.tileWidth = tileWidth;
+        l.tileHeight = tileHeight;
+        return l;
+    };
+    const auto row = [&grey](const char *name, const TestSupport::ST_TIFF_LAYOUT &l) {
+        QTest::newRow(name) << TestSupport::tiffOfGrey(grey, l);
+    };
+    row("2-bit grey in strips of a row, as they are", layout(2, 1, NONE, 1));
+    row("2-bit grey in deflated strips of 5 rows", layout(2, 1, DEFLATE, 5));
+    row("2-bit grey in one LZW strip", layout(2, 1, LZW, 0));
+    row("4-bit grey in PackBits strips of 7 rows", layout(4, 1, PACKBITS, 7));
+    row("4-bit palette in LZW strips of 8 rows", layout(4, 3, LZW, 8));
+    row("2-bit palette in one PackBits strip", layout(2, 3, PACKBITS, 0));
+    row("4-bit white is zero in one strip as it is", layout(4, 0, NONE, 0));
+    row("2-bit palette in tiles of 16 x 16 as they are", tiled(2, 3, NONE, 16, 16));
+    row("4-bit grey in deflated tiles of 32 x 16", tiled(4, 1, DEFLATE, 32, 16));
+    row("4-bit white is zero in PackBits tiles of 16 x 32", tiled(4, 0, PACKBITS, 16, 32));
+    row("2-bit grey in LZW tiles of 64 x 48, one across", tiled(2, 1, LZW, 64, 48));
+    TestSupport::ST_TIFF_LAYOUT l = layout(2, 1, LZW, 4);
+    l.bigEndian = true;
+    row("2-bit grey of big-endian values in LZW strips", l);
+    l = tiled(4, 1, DEFLATE, 16, 16);
+    l.bigTiff = true;
+    row("4-bit BigTIFF in deflated tiles", l);
+    l = layout(4, 3, NONE, 0);
+    l.bigTiff = l.bigEndian = true;
+    row("4-bit big-endian BigTIFF of a palette in one strip", l);
+    l = layout(2, 1, DEFLATE, 5);
+    l.fillOrder = 2;
+    row("2-bit grey, the first pixel in the lowest bits", l);
+    l = layout(4, 1, LZW, 6);
+    l.orientation = 6;
+    row("4-bit grey turned a quarter", l);
+    l = tiled(4, 1, NONE, 16, 16);
+    l.orientation = 5;
+    row("4-bit grey in tiles, mirrored and turned", l);
+    l = layout(4, 1, PACKBITS, 3);
+    l.unknownTags = 40;
+    row("4-bit grey of 40 tags of no known meaning", l);
+
+    // Tables as no writer makes them: of strips of 8 rows as they are, of
+    // tiles of 16 x 16.
+    TestSupport::ST_TIFF_PICTURE p;
+    p.bitsPerSample = 4;
+    typedef TestSupport::ST_BLOCK_TABLES Tables;
+    const auto broken = [&grey, &p](const char *name, int rowsPerStrip, int tileSize,
+                                    const std::function<void(Tables &)> &change) {
+        QTest::newRow(name) << TestSupport::tiffOfGreyTables(p, grey, rowsPerStrip, tileSize, change);
+    };
+    const quint32 PAST = 1u << 30;
+    broken("no table broken", 8, 0, [](Tables &) {});
+    broken("offsets one short", 8, 0, [](Tables &t) { t.offsets.removeLast(); });
+    broken("byte counts one short", 8, 0, [](Tables &t) { t.byteCounts.removeLast(); });
+    broken("an offset more", 8, 0, [](Tables &t) { t.offsets << t.offsets.first(); });
+    broken("no byte counts", 8, 0, [](Tables &t) { t.withByteCounts = false; });
+    broken("no byte counts, one strip", 45, 0, [](Tables &t) { t.withByteCounts = false; });
+    broken("a byte count of 0, of one strip", 45, 0, [](Tables &t) { t.byteCounts[0] = 0; });
+    broken("the first byte count 0", 8, 0, [](Tables &t) { t.byteCounts[0] = 0; });
+    broken("a later byte count 0", 8, 0, [](Tables &t) { t.byteCounts[3] = 0; });
+    broken("every byte count 0", 8, 0, [](Tables &t) { t.byteCounts.fill(0); });
+    broken("the first byte count a byte short", 8, 0, [](Tables &t) { t.byteCounts[0] -= 1; });
+    broken("a later byte count a byte short", 8, 0, [](Tables &t) { t.byteCounts[2] -= 1; });
+    broken("the first byte count past the end", 8, 0, [](Tables &t) { t.byteCounts[0] = PAST; });
+    broken("the last byte count past the end", 8, 0, [](Tables &t) { t.byteCounts.last() = PAST; });
+    broken("the byte counts the offsets", 8, 0, [](Tables &t) { t.byteCounts = t.offsets; });
+    broken("an offset past the file", 8, 0, [](Tables &t) { t.offsets[2] = PAST; });
+    broken("the first offset past the file", 8, 0, [](Tables &t) { t.offsets[0] = PAST; });
+    broken("a strip in the file's first 16 bytes", 8, 0, [](Tables &t) { t.offsets[1] = 4; });
+    broken("two strips of the same bytes", 8, 0, [](Tables &t) { t.offsets[4] = t.offsets[1]; });
+    broken("the last strip ending past the file", 8, 0, [](Tables &t) { t.offsets.last() += 60; });
+    broken("tiles: none broken", 0, 16, [](Tables &) {});
+    broken("tiles: one short", 0, 16, [](Tables &t) { t.offsets.removeLast(); });
+    broken("tiles: a byte count of 0", 0, 16, [](Tables &t) { t.byteCounts[5] = 0; });
+    broken("tiles: the first byte count a byte short", 0, 16, [](Tables &t) { t.byteCounts[0] -= 1; });
+    broken("tiles: an offset past the file", 0, 16, [](Tables &t) { t.offsets[7] = PAST; });
+    broken("tiles: two of the same bytes", 0, 16, [](Tables &t) { t.offsets[3] = t.offsets[0]; });
+    // Counts all alike, which libtiff does not make anew from the picture.
+    const auto longer = [](Tables &t) {
+        for (quint32 &count : t.byteCounts)
+            count += 1;
+    };
+    broken("every byte count a byte long", 8, 0, longer);
+    broken("tiles: every byte count a byte long", 0, 16, longer);
+    // Of widths no writer takes: the tiles cut at the right walked as
+    // libtiff walks them.
+    broken("tiles of 10 x 10", 0, 10, [](Tables &) {});
+    broken("tiles of 9 x 9", 0, 9, [](Tables &) {});
+    p.bitsPerSample = 2;
+    broken("2-bit tiles of 11 x 11", 0, 11, [](Tables &) {});
+    // A tile larger than Qt's picture of the whole file.
+    broken("one tile of 256 x 256", 0, 256, [](Tables &) {});
+    p.photometric = 3;
+    broken("2-bit palette, a later byte count 0", 8, 0, [](Tables &t) { t.byteCounts[1] = 0; });
 }
 
 void TestImgParser::tiffInBandsIsQtsDecode()
 {
     QFETCH(QByteArray, tiff);
-    QFETCH(int, rows);
+    QVERIFY(!tiff.isEmpty());
     QBuffer buffer(&tiff);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     ST_IMG_HEADER header;
     QVERIFY(readImgHeader(&buffer, "tiff", header));
-    QVERIFY(header.bandRows > 0);
-    QVERIFY(rows % header.bandRows == 0 || rows >= header.size.height());
+    QVERIFY(header.libtiffBytes > 0);
     QImageReader qts(&buffer, "tiff");
     qts.setAutoTransform(false);
     const QImage expected = qts.read();
-    QVERIFY(!expected.isNull());
     QVERIFY(buffer.seek(0));
 
-    const QImage banded = ImgParser::readTiffInBands(&buffer, rows);
+    const QImage banded = readTiffInBands(&buffer, ImgParser::MAX_DECODE_BYTES);
     QCOMPARE(buffer.pos(), qint64(0));
+    QCOMPARE(banded.isNull(), expected.isNull());
+    if (expected.isNull())
+        return;
     QCOMPARE(banded.format(), QImage::Format_Indexed8);
     QCOMPARE(banded.size(), expected.size());
     QCOMPARE(banded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+}
+
+// Tables a TIFF's reader holds while it reads, made to cost time or memory:
+// each page refused before its tables are read, or read within the budget
+// and in bounded time, in a process of its own.
+void TestImgParser::hostileTiffTablesWithinBounds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("outcome"); // as boundedWork gives it, its first words
+    QTest::addColumn<int>("maxMb");
+    const auto write = [this](const char *name, const QByteArray &bytes) {
+        return TestSupport::writeFile(m_dir.filePath(QString::fromLatin1(name)), bytes);
+    };
+    const int budgetMb = int(ImgParser::MAX_DECODE_BYTES >> 20);
+    // A picture of 441 MB held whole: the plan's budget, and room for the
+    // program's code and libraries and the allocator's own.
+    const int wholeBudgetMb = budgetMb + 64;
+    // Its tables alone would take 312 MB, its picture 468 MB.
+    QTest::newRow("36 x 13,000,000 of one-row strips sharing their bytes, 52 MB")
+        << write("rows13m.tif", TestSupport::oneRowStripsTiff(36, 13000000, true))
+        << QByteArray("refused too large 36 x 13000000") << 300;
+    QTest::newRow("36 x 5,000,000 of one-row strips sharing their bytes")
+        << write("rows5m_shared.tif", TestSupport::oneRowStripsTiff(36, 5000000, true)) << QByteArray("1 10629")
+        << budgetMb;
+    QTest::newRow("36 x 5,000,000 of one-row strips, each at its own place")
+        << write("rows5m.tif", TestSupport::oneRowStripsTiff(36, 5000000, false)) << QByteArray("1 10629")
+        << budgetMb;
+    // Every directory read once, the whole of it: its unknown tags too.
+    const auto stripes = [](int y, uchar *row) {
+        for (int x = 0; x < 21000; ++x)
+            row[x] = ((x + y / 64 * 64) / 64) % 3 == 0 ? 0 : 255;
+    };
+    TestSupport::ST_TIFF_LAYOUT packBits;
+    packBits.bitsPerSample = 4;
+    packBits.compression = 32773;
+    packBits.rowsPerStrip = 64;
+    packBits.unknownTags = 4000;
+    QTest::newRow("21000 x 21000 4-bit PackBits page of 4,000 unknown tags")
+        << write("tags.tif", TestSupport::tiffOfRows(21000, 21000, stripes, packBits)) << QByteArray("1023 1023")
+        << wholeBudgetMb;
+    packBits.bigTiff = true;
+    QTest::newRow("21000 x 21000 4-bit PackBits BigTIFF of 4,000 unknown tags")
+        << write("tags_big.tif", TestSupport::tiffOfRows(21000, 21000, stripes, packBits))
+        << QByteArray("1023 1023") << wholeBudgetMb;
+    // A blank page too large for Qt's decode, its deflated strips of 64 rows
+    // all the same bytes, its tables broken: libtiff refuses what it fails
+    // to read, at once.
+    TestSupport::ST_TIFF_PICTURE page;
+    page.width = page.height = 12000;
+    page.bitsPerSample = 2;
+    typedef TestSupport::ST_BLOCK_TABLES Tables;
+    const struct {
+        const char *name;
+        const char *file;
+        std::function<void(Tables &)> change;
+        QByteArray outcome;
+    } broken[] = {
+        {"12000 x 12000 2-bit page, its strips sharing their bytes", "shared.tif", [](Tables &) {},
+         "1023 1023"},
+        {"12000 x 12000 2-bit page, its offsets one short", "short.tif",
+         [](Tables &t) { t.offsets.removeLast(); }, "refused"},
+        {"12000 x 12000 2-bit page, its byte counts 0", "zero.tif", [](Tables &t) { t.byteCounts.fill(0); },
+         "refused"},
+        {"12000 x 12000 2-bit page, an offset past the file", "past.tif",
+         [](Tables &t) { t.offsets[100] = 1u << 30; }, "refused"},
+    };
+    for (const auto &row : broken)
+        QTest::newRow(row.name) << write(row.file, TestSupport::blankTiff(page, 64, row.change)) << row.outcome
+                                << 300;
+}
+
+void TestImgParser::hostileTiffTablesWithinBounds()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, outcome);
+    QFETCH(int, maxMb);
+    QVERIFY(!path.isEmpty());
+    const TestSupport::ST_BOUNDED_RUN run = TestSupport::runBounded({QStringLiteral("raster-load"), path}, 120, 4096);
+    QVERIFY2(run.finished, run.output.constData());
+    QVERIFY2(run.output == outcome || run.output.startsWith(outcome + ' '), run.output.constData());
+    QVERIFY2(run.wallMs < 60000, qPrintable(QString::number(run.wallMs))); // hang guard
+    QVERIFY2(run.maxRssMb < maxMb, qPrintable(QString::number(run.maxRssMb)));
+    QFile::remove(path);
 }
 
 void TestImgParser::decodePlan_data()

@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 QByteArray TestSupport::pngBytes(const QImage &image)
@@ -755,37 +757,35 @@ struct TiffEntry {
 
 // A little-endian TIFF of one directory holding the entries and the offsets
 // and byte counts of its strips or tiles, each of which is one of the
-// blocks, stored after the directory and the values too long for an entry.
-QByteArray tiffOfBlocks(QVector<TiffEntry> entries, const QVector<QByteArray> &blocks,
-                        const QVector<int> &blockOf, bool tiled)
+// blocks: the blocks right after the header, one after another, then the
+// directory and the values too long for an entry. change, if given, changes
+// the tables before they are written.
+QByteArray tiffOfBlocks(QVector<TiffEntry> entries, const QVector<QByteArray> &blocks, const QVector<int> &blockOf,
+                        bool tiled, const std::function<void(TestSupport::ST_BLOCK_TABLES &)> &change = nullptr)
 {
-    TiffEntry offsets{quint16(tiled ? 324 : 273), 4, {}};
-    TiffEntry counts{quint16(tiled ? 325 : 279), 4, {}};
-    for (const int b : blockOf) {
-        offsets.values << 0;
-        counts.values << quint32(blocks.at(b).size());
-    }
-    entries << offsets << counts;
-    std::sort(entries.begin(), entries.end(),
-              [](const TiffEntry &a, const TiffEntry &b) { return a.tag < b.tag; });
-    const auto valueBytes = [](const TiffEntry &e) { return e.values.size() * (e.type == 3 ? 2 : 4); };
-    const quint32 arraysAt = quint32(8 + 2 + 12 * entries.size() + 4);
-    quint32 blocksAt = arraysAt;
-    for (const TiffEntry &e : entries)
-        blocksAt += valueBytes(e) > 4 ? quint32(valueBytes(e)) : 0;
+    QByteArray tiff("II*\0\0\0\0\0", 8);
     QVector<quint32> blockAt;
     for (const QByteArray &b : blocks) {
-        blockAt << blocksAt;
-        blocksAt += quint32(b.size());
+        blockAt << quint32(tiff.size());
+        tiff += b;
     }
-    for (TiffEntry &e : entries) {
-        if (e.tag == offsets.tag) {
-            for (int i = 0; i < blockOf.size(); ++i)
-                e.values[i] = blockAt.at(blockOf.at(i));
-        }
+    if (tiff.size() & 1)
+        tiff += '\0'; // the directory at a word
+    TestSupport::ST_BLOCK_TABLES tables;
+    for (const int b : blockOf) {
+        tables.offsets << blockAt.at(b);
+        tables.byteCounts << quint32(blocks.at(b).size());
     }
-    QByteArray tiff("II*\0", 4);
-    appendLittleEndian(tiff, 8, 4);
+    if (change)
+        change(tables);
+    entries << TiffEntry{quint16(tiled ? 324 : 273), 4, tables.offsets};
+    if (tables.withByteCounts)
+        entries << TiffEntry{quint16(tiled ? 325 : 279), 4, tables.byteCounts};
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry &a, const TiffEntry &b) { return a.tag < b.tag; });
+    const quint32 directoryAt = quint32(tiff.size());
+    qToLittleEndian(directoryAt, tiff.data() + 4);
+    const quint32 arraysAt = directoryAt + quint32(2 + 12 * entries.size() + 4);
     appendLittleEndian(tiff, quint32(entries.size()), 2);
     QByteArray arrays;
     for (const TiffEntry &e : entries) {
@@ -803,10 +803,7 @@ QByteArray tiffOfBlocks(QVector<TiffEntry> entries, const QVector<QByteArray> &b
         }
     }
     appendLittleEndian(tiff, 0, 4); // no next directory
-    tiff += arrays;
-    for (const QByteArray &b : blocks)
-        tiff += b;
-    return tiff;
+    return tiff + arrays;
 }
 
 QVector<TiffEntry> tiffEntries(const TestSupport::ST_TIFF_PICTURE &p, int compression)
@@ -900,7 +897,8 @@ QByteArray TestSupport::tiffPicture(const ST_TIFF_PICTURE &picture, const QVecto
     return tiffOfBlocks(entries, blocks, blockOf, p.tiled);
 }
 
-QByteArray TestSupport::blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip)
+QByteArray TestSupport::blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip,
+                                  const std::function<void(ST_BLOCK_TABLES &)> &change)
 {
     const ST_TIFF_PICTURE &p = picture;
     QVector<TiffEntry> entries = tiffEntries(p, 8); // deflated
@@ -916,7 +914,7 @@ QByteArray TestSupport::blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStr
         for (int s = 0; s < strips; ++s)
             blockOf << (s == strips - 1 ? 1 : 0);
     }
-    return tiffOfBlocks(entries, blocks, blockOf, false);
+    return tiffOfBlocks(entries, blocks, blockOf, false, change);
 }
 
 namespace {
@@ -961,25 +959,219 @@ QByteArray levelRow(const QImage &grey, int y, int bits, bool whiteFirst)
 }
 } // namespace
 
-QByteArray TestSupport::tiffOfGrey(const ST_TIFF_PICTURE &picture, const QImage &grey, int rowsPerStrip,
-                                   bool deflated)
+QByteArray TestSupport::tiffOfGreyTables(const ST_TIFF_PICTURE &picture, const QImage &grey, int rowsPerStrip,
+                                         int tileSize, const std::function<void(ST_BLOCK_TABLES &)> &change)
 {
     ST_TIFF_PICTURE p = picture;
     p.width = grey.width();
     p.height = grey.height();
     p.samples = 1;
-    QVector<TiffEntry> entries = tiffEntries(p, deflated ? 8 : 1);
-    entries << TiffEntry{278, 4, {quint32(rowsPerStrip)}};
+    QVector<TiffEntry> entries = tiffEntries(p, 1);
+    const bool whiteFirst = p.photometric == 0;
     QVector<QByteArray> blocks;
-    QVector<int> blockOf;
-    for (int y0 = 0; y0 < p.height; y0 += rowsPerStrip) {
-        QByteArray strip;
-        for (int y = y0; y < std::min(p.height, y0 + rowsPerStrip); ++y)
-            strip += levelRow(grey, y, p.bitsPerSample, p.photometric == 0);
-        blockOf << blocks.size();
-        blocks << (deflated ? zlibBytes(strip) : strip);
+    if (tileSize > 0) {
+        entries << TiffEntry{322, 4, {quint32(tileSize)}} << TiffEntry{323, 4, {quint32(tileSize)}};
+        for (int ty = 0; ty < p.height; ty += tileSize) {
+            for (int tx = 0; tx < p.width; tx += tileSize) {
+                // Past the picture's edges, 0.
+                const QImage tile = grey.copy(tx, ty, tileSize, tileSize);
+                QByteArray block;
+                for (int y = 0; y < tileSize; ++y)
+                    block += levelRow(tile, y, p.bitsPerSample, whiteFirst);
+                blocks << block;
+            }
+        }
+    } else {
+        entries << TiffEntry{278, 4, {quint32(rowsPerStrip)}};
+        for (int y0 = 0; y0 < p.height; y0 += rowsPerStrip) {
+            QByteArray strip;
+            for (int y = y0; y < std::min(p.height, y0 + rowsPerStrip); ++y)
+                strip += levelRow(grey, y, p.bitsPerSample, whiteFirst);
+            blocks << strip;
+        }
     }
-    return tiffOfBlocks(entries, blocks, blockOf, false);
+    QVector<int> blockOf;
+    for (int i = 0; i < blocks.size(); ++i)
+        blockOf << i;
+    return tiffOfBlocks(entries, blocks, blockOf, tileSize > 0, change);
+}
+
+QByteArray TestSupport::oneRowStripsTiff(int width, int height, bool shared)
+{
+    const qint64 rowBytes = (qint64(width) * 2 + 7) / 8;
+    const auto rowOf = [width, rowBytes](int y, uchar *row) {
+        std::fill_n(row, rowBytes, uchar(0));
+        for (int x = 0; x < width; ++x)
+            row[x / 4] |= uchar((((x + y) / 3) % 4) << (6 - 2 * (x % 4)));
+    };
+    const qint64 rows = shared ? 1 : height;
+    const quint16 offsetType = shared ? 3 : 4; // SHORT: all at 8
+    const int offsetSize = shared ? 2 : 4;
+    const int entries = 9;
+    const qint64 directoryAt = (8 + rows * rowBytes + 1) / 2 * 2;
+    const qint64 offsetsAt = directoryAt + 2 + 12 * entries + 4;
+    const qint64 countsAt = offsetsAt + qint64(height) * offsetSize;
+    QByteArray tiff(int(countsAt + qint64(height) * 2), '\0');
+    uchar *out = reinterpret_cast<uchar *>(tiff.data());
+    std::memcpy(out, "II*\0", 4);
+    qToLittleEndian(quint32(directoryAt), out + 4);
+    for (qint64 y = 0; y < rows; ++y)
+        rowOf(int(y), out + 8 + y * rowBytes);
+    QByteArray directory;
+    appendLittleEndian(directory, quint32(entries), 2);
+    const auto entry = [&directory](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        appendLittleEndian(directory, tag, 2);
+        appendLittleEndian(directory, type, 2);
+        appendLittleEndian(directory, count, 4);
+        appendLittleEndian(directory, value, 4);
+    };
+    entry(256, 4, 1, quint32(width));
+    entry(257, 4, 1, quint32(height));
+    entry(258, 3, 1, 2);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, offsetType, quint32(height), quint32(offsetsAt));
+    entry(277, 3, 1, 1);
+    entry(278, 4, 1, 1);
+    entry(279, 3, quint32(height), quint32(countsAt));
+    appendLittleEndian(directory, 0, 4); // no next directory
+    std::memcpy(out + directoryAt, directory.constData(), size_t(directory.size()));
+    for (qint64 y = 0; y < height; ++y) {
+        if (shared)
+            qToLittleEndian(quint16(8), out + offsetsAt + 2 * y);
+        else
+            qToLittleEndian(quint32(8 + y * rowBytes), out + offsetsAt + 4 * y);
+        qToLittleEndian(quint16(rowBytes), out + countsAt + 2 * y);
+    }
+    return tiff;
+}
+
+namespace {
+// libtiff's view of the buffer it writes a TIFF into.
+tmsize_t bufferRead(thandle_t buffer, void *data, tmsize_t size)
+{
+    return tmsize_t(static_cast<QBuffer *>(buffer)->read(static_cast<char *>(data), size));
+}
+tmsize_t bufferWrite(thandle_t buffer, void *data, tmsize_t size)
+{
+    return tmsize_t(static_cast<QBuffer *>(buffer)->write(static_cast<const char *>(data), size));
+}
+toff_t bufferSeek(thandle_t handle, toff_t offset, int whence)
+{
+    QBuffer *buffer = static_cast<QBuffer *>(handle);
+    const qint64 base = whence == SEEK_CUR ? buffer->pos() : whence == SEEK_END ? buffer->size() : 0;
+    buffer->seek(base + qint64(offset));
+    return toff_t(buffer->pos());
+}
+int bufferClose(thandle_t)
+{
+    return 0;
+}
+toff_t bufferSize(thandle_t buffer)
+{
+    return toff_t(static_cast<QBuffer *>(buffer)->size());
+}
+int noMap(thandle_t, tdata_t *, toff_t *)
+{
+    return 0;
+}
+void noUnmap(thandle_t, tdata_t, toff_t) {}
+
+// Greys as the levels a TIFF of bits bits stores, packed, the first in the
+// highest bits.
+void packLevels(const uchar *grey, int n, int bits, bool whiteFirst, uchar *out)
+{
+    const int top = (1 << bits) - 1;
+    std::fill_n(out, (qint64(n) * bits + 7) / 8, uchar(0));
+    for (int x = 0; x < n; ++x) {
+        const int level = levelOf(grey[x], bits);
+        const qint64 bit = qint64(x) * bits;
+        out[bit / 8] |= uchar((whiteFirst ? top - level : level) << (8 - bits - bit % 8));
+    }
+}
+} // namespace
+
+QByteArray TestSupport::tiffOfRows(int width, int height, const GreyRows &greyRows, const ST_TIFF_LAYOUT &layout)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    const QByteArray mode = QByteArray("w") + (layout.bigEndian ? "b" : "l") + (layout.bigTiff ? "8" : "");
+    TIFF *tif = TIFFClientOpen("fixture", mode.constData(), &buffer, bufferRead, bufferWrite, bufferSeek, bufferClose,
+                               bufferSize, noMap, noUnmap);
+    if (!tif)
+        return QByteArray();
+    const int bits = layout.bitsPerSample;
+    const bool whiteFirst = layout.photometric == 0;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(layout.photometric));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(layout.compression));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(layout.orientation));
+    TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(layout.fillOrder));
+    std::vector<uint16_t> levels;
+    if (layout.photometric == 3) {
+        const int top = (1 << bits) - 1;
+        for (int i = 0; i <= top; ++i)
+            levels.push_back(uint16_t(65535 * i / top));
+        TIFFSetField(tif, TIFFTAG_COLORMAP, levels.data(), levels.data(), levels.data());
+    }
+    // Private tags, each of one SHORT.
+    std::vector<QByteArray> names;
+    for (int i = 0; i < layout.unknownTags; ++i)
+        names.push_back("FixtureTag" + QByteArray::number(i));
+    std::vector<TIFFFieldInfo> fields;
+    for (int i = 0; i < layout.unknownTags; ++i)
+        fields.push_back({ttag_t(60000 + i), 1, 1, TIFF_SHORT, FIELD_CUSTOM, 1, 0, names[size_t(i)].data()});
+    if (!fields.empty())
+        TIFFMergeFieldInfo(tif, fields.data(), uint32_t(fields.size()));
+    for (int i = 0; i < layout.unknownTags; ++i)
+        TIFFSetField(tif, ttag_t(60000 + i), i & 0xFFFF);
+
+    bool written = true;
+    if (layout.tileWidth > 0) {
+        const int tw = layout.tileWidth, th = layout.tileHeight;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tw));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(th));
+        const qint64 tileRow = (qint64(tw) * bits + 7) / 8;
+        std::vector<uchar> rows(size_t(width) * size_t(th)), tile(size_t(tileRow * th)), part(static_cast<size_t>(tw));
+        for (int ty = 0; ty < height && written; ty += th) {
+            std::fill(rows.begin(), rows.end(), uchar(0));
+            for (int y = ty; y < std::min(height, ty + th); ++y)
+                greyRows(y, rows.data() + size_t(y - ty) * size_t(width));
+            for (int tx = 0; tx < width && written; tx += tw) {
+                for (int y = 0; y < th; ++y) {
+                    std::fill(part.begin(), part.end(), uchar(0));
+                    std::copy_n(rows.data() + size_t(y) * size_t(width) + size_t(tx), std::min(tw, width - tx),
+                                part.begin());
+                    packLevels(part.data(), tw, bits, whiteFirst, tile.data() + y * tileRow);
+                }
+                written = TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, uint32_t(tx), uint32_t(ty), 0, 0),
+                                               tile.data(), tmsize_t(tile.size()))
+                    >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(layout.rowsPerStrip > 0 ? layout.rowsPerStrip : height));
+        std::vector<uchar> grey(static_cast<size_t>(width)), row(static_cast<size_t>((qint64(width) * bits + 7) / 8));
+        for (int y = 0; y < height && written; ++y) {
+            greyRows(y, grey.data());
+            packLevels(grey.data(), width, bits, whiteFirst, row.data());
+            written = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+        }
+    }
+    TIFFClose(tif);
+    return written ? bytes : QByteArray();
+}
+
+QByteArray TestSupport::tiffOfGrey(const QImage &grey, const ST_TIFF_LAYOUT &layout)
+{
+    return tiffOfRows(grey.width(), grey.height(),
+                      [&grey](int y, uchar *row) { std::memcpy(row, grey.constScanLine(y), size_t(grey.width())); },
+                      layout);
 }
 
 QByteArray TestSupport::pngOfGrey(const QImage &grey, int bits, int colourType)
@@ -1003,24 +1195,17 @@ QByteArray TestSupport::pngOfGrey(const QImage &grey, int bits, int colourType)
         + pngChunk("IEND", QByteArray());
 }
 
-QImage TestSupport::atLevels(const QImage &grey, int bits)
+namespace {
+// Each grey the nearest of 2^bits levels, the levels 255 / (2^bits - 1) apart.
+void toLevels(const uchar *in, uchar *out, int n, int bits)
 {
-    QImage out(grey.size(), QImage::Format_Grayscale8);
     const int top = (1 << bits) - 1;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *in = grey.constScanLine(y);
-        uchar *line = out.scanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            line[x] = uchar(levelOf(in[x], bits) * 255 / top);
-    }
-    return out;
+    for (int x = 0; x < n; ++x)
+        out[x] = uchar(levelOf(in[x], bits) * 255 / top);
 }
 
-QImage TestSupport::a4Page(int width, int height)
+void drawA4Page(QPainter &painter, int width, int height)
 {
-    QImage page(width, height, QImage::Format_Grayscale8);
-    page.fill(Qt::white);
-    QPainter painter(&page);
     painter.scale(width / 210.0, height / 297.0); // in mm
     QPen pen(Qt::black, 2.0);
     painter.setPen(pen);
@@ -1043,6 +1228,53 @@ QImage TestSupport::a4Page(int width, int height)
     ramp.setColorAt(1, Qt::black);
     painter.setBrush(ramp);
     painter.drawRect(QRectF(120, 250, 70, 25));
+}
+} // namespace
+
+QImage TestSupport::atLevels(const QImage &grey, int bits)
+{
+    QImage out(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        toLevels(grey.constScanLine(y), out.scanLine(y), grey.width(), bits);
+    return out;
+}
+
+TestSupport::GreyRows TestSupport::atLevels(const GreyRows &rows, int width, int bits)
+{
+    return [rows, width, bits](int y, uchar *row) {
+        rows(y, row);
+        toLevels(row, row, width, bits);
+    };
+}
+
+TestSupport::GreyRows TestSupport::a4PageRows(int width, int height)
+{
+    // The band of rows drawn last, shared by the copies of the function.
+    struct ST_BAND {
+        QImage rows;
+        int first = -1;
+    };
+    const auto band = std::make_shared<ST_BAND>();
+    return [band, width, height](int y, uchar *row) {
+        const int bandRows = 256;
+        if (band->first < 0 || y < band->first || y >= band->first + bandRows) {
+            band->first = y - y % bandRows;
+            band->rows = QImage(width, bandRows, QImage::Format_Grayscale8);
+            band->rows.fill(Qt::white);
+            QPainter painter(&band->rows);
+            painter.translate(0, -band->first);
+            drawA4Page(painter, width, height);
+        }
+        std::memcpy(row, band->rows.constScanLine(y - band->first), size_t(width));
+    };
+}
+
+QImage TestSupport::a4Page(int width, int height)
+{
+    QImage page(width, height, QImage::Format_Grayscale8);
+    const GreyRows rows = a4PageRows(width, height);
+    for (int y = 0; y < height; ++y)
+        rows(y, page.scanLine(y));
     return page;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class ImgParser;
@@ -153,6 +154,15 @@ struct ST_TIFF_PICTURE {
     int orientation = 1;
 };
 
+// Where the strips or tiles of a TIFF lie and how many bytes each holds, as
+// the writers below lay them out, for a test to change: a table cut short,
+// counts of 0, places past the file or in its header.
+struct ST_BLOCK_TABLES {
+    QVector<quint32> offsets;
+    QVector<quint32> byteCounts;
+    bool withByteCounts = true;
+};
+
 // An uncompressed TIFF of the samples given row by row, each pixel's
 // samples together (width x height x samples of them, of bitsPerSample
 // bits), stored as the picture says; of a palette picture with a colour map
@@ -161,15 +171,52 @@ QByteArray tiffPicture(const ST_TIFF_PICTURE &picture, const QVector<quint16> &s
 
 // A TIFF of the picture (not tiled) whose every sample is 0, deflated, its
 // strips of rowsPerStrip rows all pointing at one deflated strip: a file of
-// some KB declaring gigabytes.
-QByteArray blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip);
+// some KB declaring gigabytes. Its tables as changed by change, if given.
+QByteArray blankTiff(const ST_TIFF_PICTURE &picture, int rowsPerStrip,
+                     const std::function<void(ST_BLOCK_TABLES &)> &change = nullptr);
 
-// A TIFF of a grey picture (Format_Grayscale8) of one sample of 1 to 8 bits
-// a pixel (the picture's bitsPerSample), each grey stored as its nearest
-// level (white first with photometric 0, as an index into a colour map of
-// the levels with 3), in strips of rowsPerStrip rows, deflated or as they
-// are; turned as the picture says. Its width, height and samples are unused.
-QByteArray tiffOfGrey(const ST_TIFF_PICTURE &picture, const QImage &grey, int rowsPerStrip, bool deflated);
+// How a TIFF of a grey picture is laid out, as libtiff writes it: each grey
+// stored as its nearest level of one sample of bitsPerSample bits (white
+// first with photometric 0, as an index into a colour map of the levels with
+// 3), in strips or tiles, compressed or as it is, turned as it says.
+struct ST_TIFF_LAYOUT {
+    int bitsPerSample = 4; // 1 to 8
+    int photometric = 1; // 0 white is zero, 1 black is zero, 3 palette
+    int compression = 1; // 1 as it is, 5 LZW, 8 deflated, 32773 PackBits
+    int rowsPerStrip = 0; // 0: one strip
+    int tileWidth = 0; // in tiles of tileWidth x tileHeight (multiples of 16) where not 0
+    int tileHeight = 0;
+    int orientation = 1;
+    int fillOrder = 1; // 2: the first pixel in the lowest bits
+    bool bigTiff = false;
+    bool bigEndian = false;
+    int unknownTags = 0; // one-value tags of no known meaning
+};
+
+// Row y of a grey picture, into width bytes.
+typedef std::function<void(int y, uchar *row)> GreyRows;
+
+// A TIFF written by libtiff of a grey picture of width x height whose rows
+// greyRows gives, a strip or a row of tiles at a time: pages larger than any
+// picture the test holds.
+QByteArray tiffOfRows(int width, int height, const GreyRows &greyRows, const ST_TIFF_LAYOUT &layout);
+// Of a grey picture (Format_Grayscale8).
+QByteArray tiffOfGrey(const QImage &grey, const ST_TIFF_LAYOUT &layout);
+
+// A little-endian TIFF of a grey picture (Format_Grayscale8) at the
+// picture's bitsPerSample, photometric and orientation, stored as it is in
+// strips of rowsPerStrip rows, or in tiles of tileSize x tileSize where that
+// is not 0 (of any size, as no writer would), the strips or tiles right
+// after the header, one after another; their tables as changed by change.
+QByteArray tiffOfGreyTables(const ST_TIFF_PICTURE &picture, const QImage &grey, int rowsPerStrip, int tileSize,
+                            const std::function<void(ST_BLOCK_TABLES &)> &change);
+
+// A TIFF of 2 bits a pixel, grey, of height rows of width pixels, each row
+// stored as it is as a strip of its own: with shared, every strip the same
+// bytes, stored once, its tables of SHORT values (the strips of 13,000,000
+// rows of 36 pixels take 52 MB); else each row at its own place, one after
+// another, as a writer stores it.
+QByteArray oneRowStripsTiff(int width, int height, bool shared);
 
 // A PNG of a grey picture (Format_Grayscale8) at 1, 2, 4 or 8 bits a pixel,
 // each grey stored as its nearest level: grey (colour type 0), or an index
@@ -178,11 +225,14 @@ QByteArray pngOfGrey(const QImage &grey, int bits, int colourType);
 
 // The grey picture (Format_Grayscale8) at 2^bits levels: each grey that of
 // its nearest level, the levels 255 / (2^bits - 1) apart, as the files above
-// store it and their readers give it back.
+// store it and their readers give it back; of rows of width pixels, as rows.
 QImage atLevels(const QImage &grey, int bits);
+GreyRows atLevels(const GreyRows &rows, int width, int bits);
 
 // Line art on an A4 page drawn into width x height pixels of 8-bit grey,
-// with a grey ramp: the same drawing at any size.
+// with a grey ramp: the same drawing at any size, drawn a band of rows at a
+// time as they are asked for, or whole.
+GreyRows a4PageRows(int width, int height);
 QImage a4Page(int width, int height);
 
 // An uncompressed BMP of 8 bits a pixel (a palette of 256 greys) declaring

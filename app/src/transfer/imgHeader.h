@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 class QIODevice;
+class QImageReader;
 
 // What an image file declares about its picture, read from the header of the
 // format Qt's reader decodes it with and before anything is decoded: a file of
@@ -43,15 +45,19 @@ struct ST_IMG_HEADER {
     // unreadNumber ("16-bit TIFF of %1 samples"); empty for the others.
     QByteArray unreadKind;
     int unreadNumber = 0;
-    // Of a JPEG whose EXIF data reach into APP1 segments left out: the
-    // orientation (1 to 8) Qt's reader gives the whole file, which its
-    // decoder shown the rest would not give; 0 where the decoder's own holds.
+    // The orientation (1 to 8) the picture is turned by, where it is not
+    // Qt's reader's to tell: of a JPEG whose EXIF data reach into APP1
+    // segments left out, the one Qt's reader gives the whole file, which its
+    // decoder shown the rest would not give; of a TIFF libtiff can read in
+    // bands, its Orientation as libtiff reads it (Qt's reader would read the
+    // whole directory, its tables too, to tell). 0 where the decoder's own holds.
     int orientation = 0;
-    // Of a TIFF of 2 or 4 bits a pixel, which Qt's reader decodes into 32-bit
-    // colour: the fewest rows that can be decoded on their own into one byte
-    // a pixel (a strip's, or 1 where the rows are stored as they are); 0 for
-    // the others.
-    int bandRows = 0;
+    // Of a TIFF of 2 or 4 bits a pixel, grey or of a palette, which Qt's
+    // reader decodes into 32-bit colour: what libtiff holds while it reads
+    // the picture a strip or a row of tiles at a time for the program, which
+    // takes it at one byte a pixel (the strip or tile tables, a strip or tile
+    // decoded and as stored, the directory's values); 0 for the others.
+    qint64 libtiffBytes = 0;
     // Bytes of the file its decoder is better not shown, from where the
     // device stood, in order: a JPEG's comments and metadata past the first
     // few hundred, each of which its decoder keeps by walking all the others;
@@ -107,87 +113,8 @@ bool readImgHeader(QIODevice *device, const QByteArray &format, ST_IMG_HEADER &h
 // cursor, any XML for an SVG). The position is kept.
 bool isSurelyImgFormat(QIODevice *device, const QByteArray &format);
 
-// Where a TIFF's rows lie, as libtiff reads its first directory: what a band
-// of them is shown to Qt's reader as a TIFF of its own from.
-struct ST_TIFF_STRIPS {
-    bool bigEndian = false;
-    bool bigTiff = false;
-    // From where the device stood.
-    qint64 directoryAt = 0;
-    int width = 0;
-    int height = 0;
-    int rowsPerStrip = 0;
-    // Stored as they are, so that each row can be a strip of its own.
-    bool uncompressed = false;
-    qint64 rowBytes = 0;
-    // The values of the strips' offsets and byte counts: where they lie,
-    // their type (SHORT, LONG or LONG8) and how many.
-    struct ST_VALUES {
-        qint64 at = 0;
-        quint32 type = 0;
-        quint64 count = 0;
-    };
-    ST_VALUES offsets;
-    ST_VALUES byteCounts;
-};
-
-// Reads that of a TIFF whose header gives bandRows, from the device, whose
-// position is kept; false for any other.
-bool readTiffStrips(QIODevice *device, ST_TIFF_STRIPS &strips);
-
-// What makes the TIFF on the device one of its rows from first on, rows of
-// them, each a whole strip's or, stored as they are, a strip of its own: its
-// header, put in place of the file's, pointing at a directory of the file's
-// entries but for those rows and strips (unturned), which follows the file's
-// end. The file's bytes stay where they are. False when the rows are not
-// whole strips or the directory cannot be read.
-bool tiffBand(QIODevice *device, const ST_TIFF_STRIPS &strips, int first, int rows, QByteArray &head,
-              QByteArray &tail);
-
-// Where a BMP stores its rows, as Qt's reader takes them: what tells the rows
-// of a file cut short from the rows it holds.
-struct ST_BMP_ROWS {
-    // Run-length coded (RLE8, RLE4): rows of no fixed length.
-    bool runLength = false;
-    // The top row stored first; otherwise the bottom row.
-    bool topDown = false;
-    // Where the first stored row starts, from the start of the file.
-    qint64 rowsAt = 0;
-    int bitsPerPixel = 0;
-    int width = 0;
-    // One stored row with its padding.
-    qint64 rowBytes = 0;
-    int rows = 0;
-    // The palette of a picture of up to 8 bits a pixel: where it starts, its
-    // colours (at most 256) and the bytes of each.
-    qint64 paletteAt = 0;
-    int colours = 0;
-    int colourBytes = 4;
-};
-
-// Reads that from the headers of a BMP on the device, whose position is kept;
-// false when they are missing or cut short.
-bool readBmpRows(QIODevice *device, ST_BMP_ROWS &rows);
-
-// The whole rows a file of this many bytes holds of an uncompressed BMP.
-qint64 bmpRowsHeld(const ST_BMP_ROWS &rows, qint64 fileLength);
-
-// What the runs of a run-length BMP set, read from the runs before decoding:
-// what the pixels they skip can be told by.
-struct ST_BMP_RUNS {
-    // The file up to the end of its last whole run: all of it unless it is
-    // cut within a run.
-    qint64 wholeLength = 0;
-    // Some pixel may be set by no run: a row ended early, a jump, the picture
-    // ended before its last row.
-    bool skips = false;
-    // A palette index whose pixels show blank however the runs use it: one
-    // that no run sets, or one whose colour is opaque white; -1 for none.
-    int blankIndex = -1;
-};
-
-// The header of a BMP on the device, as readImgHeader reads it, with its rows
-// and, for a run-length BMP, its runs. The position is kept.
-bool readBmpHeader(QIODevice *device, ST_IMG_HEADER &header, ST_BMP_ROWS &rows, ST_BMP_RUNS &runs);
+// Qt's reader of the format told here: none of its plugins is asked what
+// the content is, and none decodes it to tell.
+std::unique_ptr<QImageReader> imgReader(QIODevice *device, const QByteArray &format);
 
 #endif // IMGHEADER_H

@@ -3,6 +3,10 @@
 #include "common/colorParam.h"
 #include "common/resultCode.h"
 #include "common/sysParam.h"
+#include "transfer/deviceSpans.h"
+#include "transfer/imgBmp.h"
+#include "transfer/imgPng.h"
+#include "transfer/imgTiff.h"
 #include "transfer/svgTransform.h"
 
 #include <QBuffer>
@@ -148,19 +152,6 @@ int bandStart(int d, const QSize &size, const QSize &target)
     return int((qint64(d) * size.height() + target.height() / 2) / target.height());
 }
 
-// A band of a TIFF decoded on its own holds at most this many strips; each
-// takes this much in its directory and in libtiff's copy of it.
-constexpr qint64 BAND_STRIPS = 16384;
-constexpr qint64 BAND_STRIP_BYTES = 32;
-
-// Rows of the picture that one band of its decode holds: whole strips of
-// stripRows rows, about BAND_BYTES in 32 bits.
-int bandDecodeRows(const QSize &size, int stripRows)
-{
-    const qint64 strips = std::clamp<qint64>(BAND_BYTES / (qint64(size.width()) * 4) / stripRows, 1, BAND_STRIPS);
-    return int(std::min<qint64>(strips * stripRows, size.height()));
-}
-
 // What the shrink in bands takes besides the picture: one band in the
 // picture's format and in 32 bits, that band shrunk, and the shrunk picture.
 qint64 bandShrinkBytes(const QSize &size, QImage::Format format)
@@ -208,132 +199,16 @@ QSize transposedIf(bool turned, const QSize &size)
     return turned ? size.transposed() : size;
 }
 
-// A picture as Qt's BMP reader decodes, every byte fill. Given one of its
-// size and format, the reader decodes into it and leaves as they were the
-// pixels the file does not set: the rows of a file cut short, the pixels
-// run-length codes skip.
-QImage bmpPicture(QImageReader &reader, uchar fill)
-{
-    const QSize declared = reader.size(); // of negative height when stored top-down
-    if (declared.height() == INT_MIN)
-        return QImage();
-    QImage picture(declared.width(), std::abs(declared.height()), reader.imageFormat());
-    if (!picture.isNull())
-        std::memset(picture.bits(), fill, size_t(picture.sizeInBytes()));
-    return picture;
-}
-
-// Spans of another device, read where they lie, one after the other: Qt's
-// reader then sees a file that ends early (the first bytes only) or that
-// lacks what lies between them.
-class DeviceSpans : public QIODevice
-{
-public:
-    struct ST_SPAN {
-        qint64 from; // on the other device
-        qint64 length;
-    };
-    DeviceSpans(QIODevice *device, std::vector<ST_SPAN> spans)
-        : m_device(device)
-        , m_spans(std::move(spans))
-    {
-        qint64 at = 0;
-        for (const ST_SPAN &span : m_spans) {
-            m_starts.push_back(at);
-            at += span.length;
-        }
-        m_length = at;
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    // Its bytes from start on, without the ranges left out (from start).
-    static std::vector<ST_SPAN> without(qint64 start, qint64 length,
-                                         const std::vector<ST_IMG_HEADER::ST_RANGE> &leftOut)
-    {
-        std::vector<ST_SPAN> spans;
-        qint64 at = 0;
-        for (const ST_IMG_HEADER::ST_RANGE &range : leftOut) {
-            if (std::min(range.start, length) > at)
-                spans.push_back({start + at, std::min(range.start, length) - at});
-            at = std::max(at, range.start + range.length);
-        }
-        if (at < length)
-            spans.push_back({start + at, length - at});
-        return spans;
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_length; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        qint64 done = 0;
-        qint64 at = pos();
-        size_t i = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin());
-        while (done < maxSize && at < m_length && i > 0 && i <= m_spans.size()) {
-            const ST_SPAN &span = m_spans[i - 1];
-            const qint64 into = at - m_starts[i - 1];
-            const qint64 n = std::min(maxSize - done, span.length - into);
-            if (n <= 0) {
-                ++i;
-                continue;
-            }
-            if (!m_device->seek(span.from + into))
-                return done > 0 ? done : -1;
-            const qint64 got = m_device->read(data + done, n);
-            if (got <= 0)
-                return done > 0 ? done : got;
-            done += got;
-            at += got;
-            if (got == n)
-                ++i;
-        }
-        return done;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice *m_device;
-    std::vector<ST_SPAN> m_spans;
-    std::vector<qint64> m_starts;
-    qint64 m_length = 0;
-};
-
-// Qt's reader of the format told here: none of its plugins is asked what
-// the content is, and none decodes it to tell.
-std::unique_ptr<QImageReader> readerOf(QIODevice *device, const QByteArray &format)
-{
-    std::unique_ptr<QImageReader> reader(new QImageReader(device, format));
-    reader->setAutoDetectImageFormat(false);
-    return reader;
-}
-
 // Qt's reader of the device from where it stands, shown it without what the
 // header leaves out, through spans.
 std::unique_ptr<QImageReader> shownReader(QIODevice *device, const QByteArray &format, const ST_IMG_HEADER &header,
                                           std::unique_ptr<DeviceSpans> &spans)
 {
     if (header.leftOut.empty())
-        return readerOf(device, format);
+        return imgReader(device, format);
     const qint64 start = device->pos();
     spans.reset(new DeviceSpans(device, DeviceSpans::without(start, device->size() - start, header.leftOut)));
-    return readerOf(spans.get(), format);
-}
-
-// A 16-bit colour picture decoded without its transparent colour, given it
-// as Qt's reader gives an 8-bit picture its own: each pixel of the key's
-// samples, all 16 bits of each, keeps its colour and loses its alpha.
-void applyColourKey(QImage &picture, const ST_IMG_HEADER::ST_COLOUR_KEY &key)
-{
-    // Decoded 16-bit colour has an alpha of 0xFFFF: the same bytes with alpha.
-    if (picture.format() != QImage::Format_RGBX64 || !picture.reinterpretAsFormat(QImage::Format_RGBA64))
-        picture = std::move(picture).convertToFormat(QImage::Format_RGBA64);
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgba64 *line = reinterpret_cast<QRgba64 *>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (line[x].red() == key.red && line[x].green() == key.green && line[x].blue() == key.blue)
-                line[x].setAlpha(0);
-        }
-    }
+    return imgReader(spans.get(), format);
 }
 
 // The picture as the header says its decoder is to be shown it.
@@ -342,102 +217,6 @@ bool readShown(QIODevice *device, const QByteArray &format, const ST_IMG_HEADER 
     std::unique_ptr<DeviceSpans> spans;
     const std::unique_ptr<QImageReader> reader = shownReader(device, format, header, spans);
     return reader->read(&picture) && !picture.isNull();
-}
-
-// A run-length BMP, its pixels that no run sets blank, decoded from the file
-// into the one picture. Read up to its last whole run: of a run cut short
-// Qt's reader paints pixels in whatever colour it last read, or in none.
-bool readBmpRuns(QImageReader &reader, const ST_BMP_RUNS &runs, QImage &picture)
-{
-    QIODevice *device = reader.device();
-    const qint64 start = device->pos();
-    const qint64 whole = runs.wholeLength;
-    std::unique_ptr<DeviceSpans> part;
-    std::unique_ptr<QImageReader> partReader;
-    QImageReader *decoder = &reader;
-    if (whole < device->size() - start) {
-        part.reset(new DeviceSpans(device, {{start, whole}}));
-        partReader = readerOf(part.get(), "bmp");
-        decoder = partReader.get();
-    }
-    const int blank = runs.blankIndex;
-    picture = bmpPicture(*decoder, uchar(blank >= 0 ? blank : 0xFF));
-    if (!decoder->read(&picture) || picture.isNull())
-        return false;
-    if (blank >= 0) {
-        // An index no run sets becomes white; a white one is already.
-        QVector<QRgb> table = picture.colorTable();
-        while (table.size() <= blank)
-            table << qRgb(0, 0, 0);
-        table[blank] = qRgb(255, 255, 255);
-        picture.setColorTable(table);
-        return true;
-    }
-    if (!runs.skips)
-        return true;
-
-    // Every index is set by some run and none is white: a second decode, into
-    // index 0, tells the pixels the runs set from those they skip.
-    QImage other;
-    if (!device->seek(start))
-        return false;
-    {
-        std::unique_ptr<DeviceSpans> again(part ? new DeviceSpans(device, {{start, whole}}) : nullptr);
-        const std::unique_ptr<QImageReader> second =
-            readerOf(again ? static_cast<QIODevice *>(again.get()) : device, "bmp");
-        other = bmpPicture(*second, 0x00);
-        if (!second->read(&other) || other.size() != picture.size() || other.format() != picture.format())
-            return true;
-    }
-    QImage colour = picture.convertToFormat(QImage::Format_RGB32);
-    if (colour.isNull())
-        return false;
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar *a = picture.constScanLine(y);
-        const uchar *b = other.constScanLine(y);
-        QRgb *out = reinterpret_cast<QRgb *>(colour.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (a[x] != b[x])
-                out[x] = 0xFFFFFFFF;
-        }
-    }
-    picture = std::move(colour);
-    return true;
-}
-
-// Reads a BMP with what its file does not set left blank, so that a file cut
-// short engraves as far as it holds rows, not what the memory held before.
-bool readBmp(QImageReader &reader, const ST_BMP_ROWS &rows, const ST_BMP_RUNS &runs, QImage &picture)
-{
-    QIODevice *device = reader.device();
-    const qint64 start = device->pos();
-    const bool rowsKnown = rows.rows > 0;
-    if (rowsKnown && rows.runLength)
-        return readBmpRuns(reader, runs, picture);
-
-    // White in 32-bit colour; in a palette picture the last index, or set bits.
-    picture = bmpPicture(reader, 0xFF);
-    if (!reader.read(&picture) || picture.isNull())
-        return false;
-    // A 32-bit picture is blank where the file holds no rows already.
-    if (!rowsKnown || picture.height() != rows.rows || picture.depth() == 32)
-        return true;
-    const qint64 held = bmpRowsHeld(rows, device->size() - start);
-    if (held == rows.rows)
-        return true;
-    // Rows are stored bottom first unless the picture is stored top-down; a
-    // row cut in two is left out whole, as Qt's reader leaves it in 32-bit
-    // colour. The header counts this copy.
-    picture = picture.convertToFormat(QImage::Format_RGB32);
-    if (picture.isNull())
-        return false;
-    const int from = rows.topDown ? int(held) : 0;
-    const int to = rows.topDown ? rows.rows : rows.rows - int(held);
-    uchar *bits = picture.bits();
-    const qsizetype bytesPerLine = picture.bytesPerLine();
-    for (int y = from; y < to; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(bits + y * bytesPerLine), picture.width(), QRgb(0xFFFFFFFF));
-    return true;
 }
 
 // Qt's transformation for an EXIF orientation of 1 to 8.
@@ -471,111 +250,7 @@ QImage transformedAsRead(QImage image, QImageIOHandler::Transformations transfor
         image = image.transformed(QTransform().rotate(90));
     return image;
 }
-
-// A device's bytes from where it stood, its first bytes replaced and more
-// bytes after its end: a TIFF of a band of another's rows.
-class PatchedDevice : public QIODevice
-{
-public:
-    PatchedDevice(QIODevice *device, QByteArray head, QByteArray tail)
-        : m_device(device)
-        , m_start(device->pos())
-        , m_length(device->size() - device->pos())
-        , m_head(std::move(head))
-        , m_tail(std::move(tail))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_length + m_tail.size(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        qint64 done = 0;
-        for (qint64 at = pos(); done < maxSize && at < size();) {
-            qint64 n = 0;
-            if (at < m_head.size()) {
-                n = std::min(maxSize - done, m_head.size() - at);
-                std::memcpy(data + done, m_head.constData() + at, size_t(n));
-            } else if (at < m_length) {
-                if (!m_device->seek(m_start + at))
-                    return done > 0 ? done : -1;
-                n = m_device->read(data + done, std::min(maxSize - done, m_length - at));
-                if (n <= 0)
-                    return done > 0 ? done : n;
-            } else {
-                n = std::min(maxSize - done, m_length + m_tail.size() - at);
-                std::memcpy(data + done, m_tail.constData() + (at - m_length), size_t(n));
-            }
-            done += n;
-            at += n;
-        }
-        return done;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice *m_device;
-    qint64 m_start;
-    qint64 m_length;
-    QByteArray m_head;
-    QByteArray m_tail;
-};
 } // namespace
-
-QImage ImgParser::readTiffInBands(QIODevice *device, int rows)
-{
-    ST_TIFF_STRIPS strips;
-    if (!readTiffStrips(device, strips) || rows < 1)
-        return QImage();
-    const qint64 start = device->pos();
-    const auto failed = [device, start]() {
-        device->seek(start);
-        return QImage();
-    };
-    QImage picture(strips.width, strips.height, QImage::Format_Indexed8);
-    if (picture.isNull())
-        return QImage();
-    // The few colours the bands hold, each pixel an index into them.
-    QVector<QRgb> colours;
-    QRgb last = 0;
-    uchar lastIndex = 0;
-    for (int first = 0; first < strips.height; first += rows) {
-        const int count = std::min(rows, strips.height - first);
-        QByteArray head, tail;
-        if (!device->seek(start) || !tiffBand(device, strips, first, count, head, tail))
-            return failed();
-        PatchedDevice band(device, head, tail);
-        QImageReader reader(&band, "tiff");
-        reader.setAutoDetectImageFormat(false);
-        reader.setAutoTransform(false);
-        QImage part;
-        if (!reader.read(&part) || part.size() != QSize(strips.width, count))
-            return failed();
-        if (part.format() != QImage::Format_RGB32 && part.format() != QImage::Format_ARGB32)
-            part = std::move(part).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < count; ++y) {
-            const QRgb *in = reinterpret_cast<const QRgb *>(part.constScanLine(y));
-            uchar *out = picture.scanLine(first + y);
-            for (int x = 0; x < strips.width; ++x) {
-                if (in[x] != last || colours.isEmpty()) {
-                    last = in[x];
-                    const int found = colours.indexOf(last);
-                    if (found < 0 && colours.size() == 256)
-                        return failed();
-                    lastIndex = uchar(found < 0 ? colours.size() : found);
-                    if (found < 0)
-                        colours << last;
-                }
-                out[x] = lastIndex;
-            }
-        }
-    }
-    device->seek(start);
-    picture.setColorTable(colours);
-    return picture;
-}
 
 QSize ImgParser::limitedSize(const QSize &size)
 {
@@ -634,20 +309,19 @@ ImgParser::ST_DECODE_PLAN ImgParser::planDecode(const ST_IMG_HEADER &header, boo
             plan.bytes = banded;
         }
     }
-    // Decoded here a band of rows at a time into one byte a pixel, each band
-    // in 32 bits as Qt's reader decodes it, then turned and shrunk in bands.
-    if (plan.refused && plan.reducedSize.isEmpty() && header.bandRows > 0) {
-        const int rows = bandDecodeRows(stored, header.bandRows);
-        const qint64 strips = (rows + header.bandRows - 1) / header.bandRows;
-        const qint64 bytes = pictureBytes(stored, QImage::Format_Indexed8)
+    // Read here by libtiff a strip or a row of tiles at a time into one byte
+    // a pixel, then turned and shrunk in bands; libtiff may take what the
+    // budget leaves it.
+    if (plan.refused && plan.reducedSize.isEmpty() && header.libtiffBytes > 0) {
+        const qint64 own = pictureBytes(stored, QImage::Format_Indexed8)
             + (turned ? pictureBytes(shown, QImage::Format_Indexed8) : 0)
-            + pictureBytes(QSize(stored.width(), rows), header.format) + header.decoderBytes
-            + cappedProduct(strips, BAND_STRIP_BYTES) + bandShrinkBytes(shown, QImage::Format_Indexed8);
-        if (bytes <= MAX_DECODE_BYTES) {
+            + bandShrinkBytes(shown, QImage::Format_Indexed8);
+        if (own + header.libtiffBytes <= MAX_DECODE_BYTES) {
             plan.refused = false;
             plan.banded = limitedSize(shown) != shown;
-            plan.bandDecodeRows = rows;
-            plan.bytes = bytes;
+            plan.tiffInBands = true;
+            plan.bytes = own + header.libtiffBytes;
+            plan.libraryBytes = MAX_DECODE_BYTES - own;
         }
     }
     return plan;
@@ -726,16 +400,16 @@ bool ImgParser::readGuarded(QIODevice *device, const QByteArray &format, QImage 
         decoder->setScaledSize(plan.reducedSize);
     // Turned here, as Qt's reader would: a picture of 1 bit a pixel, which
     // it turns a pixel at a time, some ten times slower than its others; a
-    // JPEG whose decoder is not shown all of its EXIF data; a picture
-    // decoded in bands, each band unturned.
+    // JPEG whose decoder is not shown all of its EXIF data; a TIFF whose
+    // turn is read here, and read in bands, unturned.
     const bool turnsHere = (turned && header.format == QImage::Format_Mono) || header.orientation > 0
-        || plan.bandDecodeRows > 0;
+        || plan.tiffInBands;
     if (turnsHere)
         decoder->setAutoTransform(false);
     QImage loaded;
-    if (plan.bandDecodeRows > 0)
-        loaded = device->seek(fileAt) ? readTiffInBands(device, plan.bandDecodeRows) : QImage();
-    else if (!(bmp ? readBmp(*decoder, rows, runs, loaded) : decoder->read(&loaded)))
+    if (plan.tiffInBands)
+        loaded = device->seek(fileAt) ? readTiffInBands(device, plan.libraryBytes, header.size) : QImage();
+    else if (!(bmp ? readBmpPicture(*decoder, rows, runs, loaded) : decoder->read(&loaded)))
         return false;
     if (loaded.isNull())
         return false;

@@ -75,12 +75,15 @@ public:
         // Shrunk a band of rows at a time: the whole picture's 32-bit copy
         // would not fit (a page scanned at 1200 dpi).
         bool banded = false;
-        // Decoded this many rows at a time into one byte a pixel, where Qt's
-        // reader would decode the whole picture into 32 bits (a page scanned
-        // at 2 or 4 bits into a TIFF); 0: by Qt's reader, whole.
-        int bandDecodeRows = 0;
+        // Read by libtiff a strip or a row of tiles at a time into one byte a
+        // pixel, where Qt's reader would decode the whole picture into 32
+        // bits (a page scanned at 2 or 4 bits into a TIFF).
+        bool tiffInBands = false;
         // What the decode and the shrink take at most.
         qint64 bytes = 0;
+        // Of a TIFF read in bands: the most libtiff may take in one block,
+        // what the budget leaves besides the picture and its shrink.
+        qint64 libraryBytes = 0;
     };
     static ST_DECODE_PLAN planDecode(const ST_IMG_HEADER &header, bool turned);
 
@@ -128,11 +131,6 @@ public:
     // A picture of 1 bit a pixel turned and mirrored as its file asks, as
     // Qt's reader would make it, at the speed of a copy.
     static QImage transformedOneBit(const QImage &image, QImageIOHandler::Transformations transformation);
-    // A TIFF whose header gives bandRows, decoded by Qt's reader rows rows
-    // at a time (a multiple of bandRows) into one picture of one byte a
-    // pixel, unturned: pixel for pixel its whole decode, without that
-    // decode's 32-bit picture. Null when it cannot be read.
-    static QImage readTiffInBands(QIODevice *device, int rows);
     // One grey byte per pixel, (11 R + 16 G + 5 B) >> 5. With honourAlpha any pixel
     // that is not fully opaque becomes 255. out holds width x height bytes.
     static void convertToGrey(const QImage &image, uchar *out, bool honourAlpha);
