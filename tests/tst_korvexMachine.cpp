@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -133,11 +134,18 @@ struct Rig {
     std::unique_ptr<KorvexMachine> machine;
     std::unique_ptr<QSignalSpy> connectedSpy, disconnectedSpy, finishSpy, safetySpy, rateSpy;
 
-    explicit Rig(bool withMachine = true)
+    // busy: the simulator takes its time as a controller does (setBusy);
+    // otherwise it makes its moves in no time, and the link is told so.
+    explicit Rig(bool withMachine = true, const FirmwareSimulator::BusyModel *busy = nullptr)
     {
         if (withMachine)
             ports->addSimulator(&sim);
-        machine.reset(new KorvexMachine(testOptions(ports)));
+        MachineLinkOptions options = testOptions(ports);
+        if (busy)
+            sim.setBusy(*busy);
+        else
+            options.timing.moveTimeShare = 0.0;
+        machine.reset(new KorvexMachine(options));
         machine->setM96Parameters(400, 800);
         connectedSpy.reset(new QSignalSpy(machine.get(), SIGNAL(connected())));
         disconnectedSpy.reset(new QSignalSpy(machine.get(), SIGNAL(disconnected())));
@@ -600,6 +608,13 @@ void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops_data()
     // polls put off.
     QTest::newRow("there and back, the link's reads held")
         << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false) << 16 << false << true;
+    // Passes of about one poll gap round a square with a corner on the end
+    // point: polls in step with them find the head there again and again
+    // while the last four passes are still to come.
+    QTest::newRow("a square on the end point, passes of 1.0056 s")
+        << FirmwareSimulator::squareJob(0.2514, 24) << 16 << false << false;
+    QTest::newRow("a square on the end point, passes of 1.0085 s")
+        << FirmwareSimulator::squareJob(0.252125, 24) << 16 << false << false;
 }
 
 void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
@@ -608,10 +623,9 @@ void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
     QFETCH(int, plannerDepth);
     QFETCH(bool, longSilence);
     QFETCH(bool, stalled);
-    Rig rig;
     FirmwareSimulator::BusyModel model = busyModel();
     model.plannerDepth = plannerDepth;
-    rig.sim.setBusy(model);
+    Rig rig(true, &model);
     QVERIFY(rig.waitConnected());
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     rig.machine->setGCode(lines);
@@ -682,34 +696,58 @@ void TestKorvexMachine::tailOfBusyJob_data()
     // What happens while the machine still works through a job whose text
     // has all been written.
     QTest::addColumn<QString>("event");
-    QTest::addColumn<bool>("thereAndBack"); // the cut comes back over itself, every line long answered
-    QTest::newRow("chiller off") << "chiller" << false;
-    QTest::newRow("chiller off as the cut comes back over itself") << "chiller" << true;
-    QTest::newRow("the machine stops by itself") << "own stop" << false;
-    QTest::newRow("second start") << "start" << false;
-    QTest::newRow("second start after the safety stop") << "start after safety" << false;
+    // "slow": three moves of 1.8 s; "back": the cut comes back over itself,
+    // every line long answered; "square": passes round a square whose corner
+    // is where the job ends, every line answered 8 s before the last move.
+    QTest::addColumn<QString>("job");
+    QTest::newRow("chiller off") << "chiller" << "slow";
+    QTest::newRow("chiller off as the cut comes back over itself") << "chiller" << "back";
+    QTest::newRow("the machine stops by itself") << "own stop" << "slow";
+    QTest::newRow("second start") << "start" << "slow";
+    QTest::newRow("second start after the safety stop") << "start after safety" << "slow";
+    // Held for longer than a head at rest once took to end the job, a chiller
+    // off after it: the job runs on and its safety stops are watched.
+    QTest::newRow("the door held open 15 s, then the chiller off") << "door" << "back";
+    QTest::newRow("held 15 s without a letter, then to its end") << "hold" << "back";
+    QTest::newRow("held silently where the job ends, moves still to come") << "hold" << "square";
 }
 
 void TestKorvexMachine::tailOfBusyJob()
 {
     QFETCH(QString, event);
-    QFETCH(bool, thereAndBack);
-    Rig rig;
+    QFETCH(QString, job);
     FirmwareSimulator::BusyModel model = busyModel();
-    if (thereAndBack)
+    if (job != QLatin1String("slow"))
         model.plannerDepth = 16;
-    rig.sim.setBusy(model);
+    Rig rig(true, &model);
     QVERIFY(rig.waitConnected());
-    // 16 moves of 0.6 s in the tail, or three moves of 1.8 s.
-    const QStringList lines = thereAndBack ? FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false)
-                                           : slowJob(QList<double>() << 3 << 3 << 3, 0, 0);
+    const QStringList lines = job == QLatin1String("back")     ? FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false)
+                              : job == QLatin1String("square") ? FirmwareSimulator::squareJob(0.5, 6)
+                                                               : slowJob(QList<double>() << 3 << 3 << 3, 0, 0);
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
     rig.machine->setGCode(lines);
     SvgLogCapture log;
     rig.sim.clearLog();
     rig.machine->run();
     QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 10000);
-    if (thereAndBack) {
+    if (job == QLatin1String("square")) {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.waitingLines() == 0, 10000);
+        QElapsedTimer looking;
+        looking.start();
+        while (std::hypot(rig.sim.headX(), rig.sim.headY()) > 0.03 && looking.elapsed() < 3000)
+            QTest::qWait(1);
+        rig.sim.holdHead("");
+        QVERIFY(std::hypot(rig.sim.headX(), rig.sim.headY()) <= 0.03);
+        QVERIFY(rig.sim.plannedEndNs() - FirmwareSimulator::nowNs() > 4000000000LL);
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 3500) { // longer than a head at rest at the end takes
+            QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
+            QCOMPARE(rig.finishSpy->count(), 0);
+            QTest::qWait(100);
+        }
+        rig.sim.releaseHead();
+    } else if (job == QLatin1String("back")) {
         // Every line taken long ago, the last 2.5 s of moves ahead.
         QTRY_VERIFY_WITH_TIMEOUT(rig.sim.waitingLines() == 0
                                      && rig.sim.plannedEndNs() - FirmwareSimulator::nowNs() < 2500000000LL,
@@ -720,6 +758,40 @@ void TestKorvexMachine::tailOfBusyJob()
     QVERIFY(rig.sim.isMoving());
     QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
 
+    if (event == QLatin1String("door") || event == QLatin1String("hold")) {
+        if (job != QLatin1String("square")) { // the square was held above
+            rig.sim.holdHead(event == QLatin1String("door") ? "D" : "");
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 15000) {
+                QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
+                QCOMPARE(rig.finishSpy->count(), 0);
+                QTest::qWait(100);
+            }
+            QCOMPARE(rig.machine->machineState().isDoorOpen(), event == QLatin1String("door"));
+            rig.sim.releaseHead();
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.machine->machineState().isDoorOpen(), 3000);
+        }
+        QTest::qWait(300);
+        QVERIFY(rig.sim.isMoving());
+        QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
+        if (event == QLatin1String("door")) {
+            rig.sim.setStatusFlags("C");
+            QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 3000);
+            QVERIFY(rig.sim.isMoving());
+        } else {
+            bool movingAtFinish = false;
+            QObject context;
+            connect(rig.machine.get(), &KorvexMachine::sendGCodeDidFinished, &context,
+                    [&] { movingAtFinish = rig.sim.isMoving(); });
+            QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 20000);
+            QVERIFY(!movingAtFinish);
+            QVERIFY(rig.waitIdle());
+            QCOMPARE(rig.safetySpy->count(), 0);
+            QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
+            return;
+        }
+    }
     if (event == QLatin1String("chiller") || event == QLatin1String("start after safety")) {
         rig.sim.setStatusFlags("C");
         QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 3000);
@@ -808,8 +880,8 @@ void TestKorvexMachine::answerOwedByAnEarlierText_data()
 void TestKorvexMachine::answerOwedByAnEarlierText()
 {
     QFETCH(QString, before);
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    Rig rig(true, &model);
     QVERIFY(rig.waitConnected());
     SvgLogCapture log;
     bool givenUp = true;
@@ -849,8 +921,8 @@ void TestKorvexMachine::lastAnswerLost()
     // Every byte written, the head at rest in answered polls, one answer
     // short: the job is over after a while, reported once, and the log says
     // how many answers never came. Not a moment before the head stops.
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    Rig rig(true, &model);
     QVERIFY(rig.waitConnected());
     const QStringList lines = slowJob(QList<double>() << 2 << 2 << 2 << 2 << 2 << 2, 0, 0);
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
@@ -892,8 +964,8 @@ void TestKorvexMachine::controllerRestarts_data()
 void TestKorvexMachine::controllerRestarts()
 {
     QFETCH(bool, duringJob);
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    Rig rig(true, &model);
     QVERIFY(rig.waitConnected());
     SvgLogCapture log;
     bool flagged = false; // a flag taken from the greeting
@@ -948,8 +1020,8 @@ void TestKorvexMachine::stopKeptWhileUnplugged()
 {
     QFETCH(QString, running);
     QFETCH(bool, stopOwed);
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    Rig rig(true, &model);
     QVERIFY(rig.waitConnected());
     if (running == QLatin1String("job")) {
         rig.machine->setGCode(slowJob(QList<double>() << 6 << 6 << 6 << 6 << 6, 0, 0));
@@ -1054,11 +1126,26 @@ void TestKorvexMachine::unplugMidJobThenReplug()
     rig.machine->run();
     QVERIFY(rig.waitLines(20));
 
+    // Told at once and once: the first end of file on the hung-up line closes
+    // the port, so the platform cannot report it at every turn of the
+    // machine thread's event loop.
+    SvgLogCapture log;
+    QElapsedTimer pulled;
+    qint64 toldMs = -1;
+    QObject context;
+    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, &context, [&] {
+        if (toldMs < 0 && !rig.machine->machineState().isConnected())
+            toldMs = pulled.elapsed();
+    });
+    pulled.start();
     rig.sim.unplug();
     QTRY_COMPARE_WITH_TIMEOUT(rig.disconnectedSpy->count(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.machine->machineState().isConnected(), 5000);
     QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE));
+    QVERIFY2(toldMs >= 0 && toldMs < 1000, qPrintable(QString::number(toldMs)));
+    QTest::qWait(300);
+    QCOMPARE(log.messages().filter(QStringLiteral("!! Device Error Occurred ::")).size(), 1);
 
     rig.sim.setPacing(0);
     rig.sim.replug();
