@@ -584,15 +584,21 @@ private slots:
 
         FirmwareSimulator sim;
         sim.setBusy(FirmwareSimulator::BusyModel());
+        // The program reaches the simulator by a link of its own, taken away
+        // with the cable: the freed terminal's number may go at once to
+        // another test's simulator, which the program would then open.
+        QTemporaryDir dir;
+        const QString port = dir.filePath(QStringLiteral("machine-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(QFile::link(sim.slavePath(), port));
         int output = -1;
-        const pid_t pid =
-            startWithUnreadOutput(childEnvironment("notice", {{MACHINE_PORT, sim.slavePath()}, {WORK, "job"}}), &output);
+        const pid_t pid = startWithUnreadOutput(childEnvironment("notice", {{MACHINE_PORT, port}, {WORK, "job"}}), &output);
         QVERIFY(pid > 0);
         const bool started = QTest::qWaitFor([&] { return sim.isMoving() && sim.lines().contains("G1X5Y0"); }, 30000);
         QTime pulledAt;
         bool told = false;
         if (started) {
             pulledAt = QTime::currentTime();
+            QFile::remove(port);
             sim.unplug();
             told = QTest::qWaitFor([&] { return written().contains(disconnected); }, 10000);
             QTest::qWait(500); // time for more error lines, were there any
