@@ -4,7 +4,7 @@
 // gives the time from the end of the last planned move to the report that
 // the job was sent, and whether the head still moved at that report.
 //
-// Usage: bench_jobEnd [runs per job, default 5]
+// Usage: bench_jobEnd [runs per job, default 5] [first letters of the jobs to run]
 // Run it beside busy processes to see the times on a loaded machine.
 #include "firmwareSimulator.h"
 #include "simulatedPorts.h"
@@ -116,9 +116,15 @@ int main(int argc, char **argv)
         {"there and back, 18 x 0.05 mm at F5", FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false)},
         {"the same in relative moves", FirmwareSimulator::thereAndBackJob(18, 0.05, 5, true)},
         {"raster, 3 rows", raster(3, 59)},
+        {"square on the end, passes of 1.0056 s", FirmwareSimulator::squareJob(0.2514, 24)},
+        {"square on the end, passes of 1.0070 s", FirmwareSimulator::squareJob(0.25175, 24)},
+        {"square on the end, passes of 1.0085 s", FirmwareSimulator::squareJob(0.252125, 24)},
     };
     std::printf("time from the end of the last move to the report that the job was sent, %d runs each\n", runs);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Job &job : jobs) {
+        if (!QString::fromLatin1(job.name).startsWith(only))
+            continue;
         QVector<double> lags;
         int early = 0;
         for (int i = 0; i < runs; ++i) {

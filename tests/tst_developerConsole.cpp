@@ -274,6 +274,8 @@ void TestDeveloperConsole::buttonsDuringJob()
     options.timing.greetingWaitMs = 3000;
     options.timing.checkFirstWaitMs = 50;
     options.timing.checkReplyWaitMs = 1000;
+    if (!busy)
+        options.timing.moveTimeShare = 0.0; // its moves take no time
     KorvexMachine machine(options);
     QTRY_VERIFY_WITH_TIMEOUT(machine.machineState().isConnected(), 15000);
     QSignalSpy finished(&machine, SIGNAL(sendGCodeDidFinished()));

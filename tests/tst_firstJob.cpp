@@ -330,7 +330,9 @@ private slots:
     // The main window comes up empty and finds the machine.
     void windowOpens()
     {
-        rig.reset(new MainWindowRig(true));
+        // The simulator makes its moves in no time; told otherwise, the link
+        // would hold the job open for the minutes its moves take on a machine.
+        rig.reset(new MainWindowRig(true, 0.0));
         w()->resize(1480, 900);
         showMainWindow(w()); // as the start-up does, and the resize after it
         QResizeEvent resize(QSize(640, 480), w()->size());

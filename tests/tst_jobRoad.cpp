@@ -82,6 +82,9 @@ MachineLinkOptions linkOptions(std::shared_ptr<SimulatedPorts> ports)
     options.timing.greetingWaitMs = 3000;
     options.timing.checkFirstWaitMs = 50;
     options.timing.checkReplyWaitMs = 1000;
+    // The simulator makes its moves in no time: the job's half a minute of
+    // moves would otherwise hold its end.
+    options.timing.moveTimeShare = 0.0;
     return options;
 }
 

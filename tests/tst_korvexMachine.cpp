@@ -1,7 +1,6 @@
 // The machine worker and the machine facade, over a real pseudo-terminal and
 // (for the facade) a real machine thread.
-#include "firmwareSimulator.h"
-#include "simulatedPorts.h"
+#include "machineRig.h"
 #include "svgLogCapture.h"
 
 #include "machine/korvexMachine.h"
@@ -18,215 +17,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-MachineLinkOptions testOptions(std::shared_ptr<SimulatedPorts> ports)
-{
-    MachineLinkOptions options;
-    options.portProvider = std::move(ports);
-    options.timing.greetingWaitMs = 3000;
-    options.timing.checkFirstWaitMs = 50;
-    options.timing.checkReplyWaitMs = 1000;
-    return options;
-}
-
-QByteArray normalised(const QString &text)
-{
-    QString t = text;
-    t.replace(QRegularExpression(QStringLiteral("\n+")), QStringLiteral("\n"));
-    return (t.trimmed() + QLatin1Char('\n')).toUtf8();
-}
-
-// A job as the main window hands it over: parameter lines, then the document.
-QStringList jobLines(int moves)
-{
-    QStringList lines;
-    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("~\nG30\n")
-          << QStringLiteral("G90\nM80\n") << QStringLiteral("S0\nG1F3000\n");
-    for (int i = 1; i <= moves; ++i)
-        lines << QStringLiteral("G1X%1Y%2\nS255").arg(i % 250).arg((i * 7) % 200);
-    lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
-    return lines;
-}
-
-QString setupText() { return QStringLiteral("~\nS0\n~\nM96X400Y800"); }
-
-// A controller with room for a few slow moves only.
-FirmwareSimulator::BusyModel busyModel()
-{
-    FirmwareSimulator::BusyModel model;
-    model.receiveBufferBytes = 128;
-    model.plannerDepth = 4;
-    return model;
-}
-
-// A job of slow moves at 100 mm/min (0.6 s a millimetre): along x by each
-// of alongX, then tiny steps (a few milliseconds each), then down by downY.
-QStringList slowJob(const QList<double> &alongX, int tinySteps, double downY)
-{
-    QStringList lines;
-    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
-          << QStringLiteral("S0\nG1F100\n");
-    double x = 0;
-    for (double mm : alongX) {
-        x += mm;
-        lines << QStringLiteral("G1X%1Y0\nS255").arg(x);
-    }
-    for (int i = 1; i <= tinySteps; ++i)
-        lines << QStringLiteral("G1X%1Y%2").arg(x).arg(i % 2 ? 0.01 : 0);
-    if (downY > 0)
-        lines << QStringLiteral("G1X%1Y%2").arg(x).arg(downY);
-    lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
-    return lines;
-}
-
-// Raster rows of dots at 600 mm/min, 2.7 s a row with run-up and run-out.
-QStringList rasterJob(int rows, int dots)
-{
-    QStringList lines;
-    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
-          << QStringLiteral("S0\nG1F600\n") << QStringLiteral("G00X10.00Y10.00\nG08P0.2822\nG08X5.00Z0\nG08N0\nS255\n");
-    for (int row = 0; row < rows; ++row)
-        lines << QStringLiteral("G8 R%1\nG8 D%2\nG8 N0\n").arg(row % 2).arg(QString(dots, QLatin1Char('1')));
-    lines << QStringLiteral("\n~\n") << QStringLiteral("M81\nS0\nG0X0Y0\n");
-    return lines;
-}
-
-// An outline trace at 300 mm/min, twice round, edges of 2 s each: more
-// moves than the busy controller's planner holds.
-QString traceText()
-{
-    return QStringLiteral("G90\nG1F300\nG1X10Y0\nG1X10Y10\nG1X0Y10\nG1X0Y0\nG1X10Y0\nG1X10Y10\nG1X0Y10\nG1X0Y0");
-}
-
-// The host's bytes written after a moment of the simulator's clock.
-QByteArray hostBytesAfter(const QVector<FirmwareSimulator::Event> &events, qint64 ns)
-{
-    QByteArray bytes;
-    for (const FirmwareSimulator::Event &e : events) {
-        if (e.fromHost && e.ns > ns)
-            bytes += e.byte;
-    }
-    return bytes;
-}
-
-// The longest stretch in which the simulator sent the host nothing.
-qint64 longestSilenceMs(const QVector<FirmwareSimulator::Event> &events)
-{
-    qint64 longest = 0;
-    qint64 last = events.isEmpty() ? 0 : events.first().ns;
-    for (const FirmwareSimulator::Event &e : events) {
-        if (e.fromHost)
-            continue;
-        longest = qMax(longest, e.ns - last);
-        last = e.ns;
-    }
-    return longest / 1000000;
-}
-
-} // namespace
-
-// A facade on its machine thread, pointed at one simulator.
-struct Rig {
-    FirmwareSimulator sim;
-    std::shared_ptr<SimulatedPorts> ports = std::make_shared<SimulatedPorts>();
-    std::unique_ptr<KorvexMachine> machine;
-    std::unique_ptr<QSignalSpy> connectedSpy, disconnectedSpy, finishSpy, safetySpy, rateSpy;
-
-    explicit Rig(bool withMachine = true)
-    {
-        if (withMachine)
-            ports->addSimulator(&sim);
-        machine.reset(new KorvexMachine(testOptions(ports)));
-        machine->setM96Parameters(400, 800);
-        connectedSpy.reset(new QSignalSpy(machine.get(), SIGNAL(connected())));
-        disconnectedSpy.reset(new QSignalSpy(machine.get(), SIGNAL(disconnected())));
-        finishSpy.reset(new QSignalSpy(machine.get(), SIGNAL(sendGCodeDidFinished())));
-        safetySpy.reset(new QSignalSpy(machine.get(), SIGNAL(stopProcessBySafetyWarning())));
-        rateSpy.reset(new QSignalSpy(machine.get(), SIGNAL(processRateUpdated(qreal,qreal))));
-    }
-
-    bool waitConnected(int count = 1)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && (connectedSpy->count() < count || !machine->machineState().isConnected()))
-            QTest::qWait(10);
-        return connectedSpy->count() == count && machine->machineState().isConnected();
-    }
-
-    // The lines of texts the simulator has taken since its log was cleared:
-    // the link check's and the idle polls are none of them.
-    int textLines() const
-    {
-        const QList<QByteArray> lines = sim.lines();
-        return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l != "?"; }));
-    }
-
-    bool waitLines(int count)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && textLines() < count)
-            QTest::qWait(10);
-        return textLines() >= count;
-    }
-
-    // Holds the machine thread for ms, its reads, writes and reports with
-    // it, as a loaded computer may.
-    void stallMachineThread(int ms)
-    {
-        QObject *stall = new QObject;
-        stall->moveToThread(machine->findChild<QThread *>());
-        QMetaObject::invokeMethod(stall, [stall, ms] {
-            QThread::msleep(ulong(ms));
-            stall->deleteLater();
-        }, Qt::QueuedConnection);
-    }
-
-    bool waitIdle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && machine->machineState().getProcessMode() != PROCESS_MODE_IDLE)
-            QTest::qWait(10);
-        return machine->machineState().getProcessMode() == PROCESS_MODE_IDLE;
-    }
-
-    // Runs a job on the busy simulator: it must go out byte for byte after the
-    // set-up text, and be reported done once, after its last move and within
-    // a few seconds of it: the three polls a second apart that see the head
-    // stand and the next report take three or four, an answer still counted
-    // as owed would take the 10 s after which it is given up.
-    void runJobToItsEnd(const QStringList &lines)
-    {
-        const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
-        const int finishes = finishSpy->count();
-        bool movingAtFinish = false;
-        int waitingAtFinish = 0;
-        QObject context;
-        QObject::connect(machine.get(), &KorvexMachine::sendGCodeDidFinished, &context, [&] {
-            movingAtFinish = movingAtFinish || sim.isMoving();
-            waitingAtFinish = qMax(waitingAtFinish, sim.waitingLines());
-        });
-        machine->setGCode(lines);
-        sim.clearLog();
-        machine->run();
-        QTRY_VERIFY_WITH_TIMEOUT(FirmwareSimulator::payloadOf(sim.received()) == expected && !sim.isMoving()
-                                     && sim.waitingLines() == 0,
-                                 60000);
-        QElapsedTimer stood;
-        stood.start();
-        QTRY_COMPARE_WITH_TIMEOUT(finishSpy->count(), finishes + 1, 20000);
-        QVERIFY2(stood.elapsed() < 8000, qPrintable(QString::number(stood.elapsed())));
-        QVERIFY(!movingAtFinish);
-        QCOMPARE(waitingAtFinish, 0);
-        QVERIFY(waitIdle());
-        QCOMPARE(FirmwareSimulator::payloadOf(sim.received()), expected);
-        QVERIFY(!machine->machineState().hasCommunicationError());
-    }
-};
-
 class TestKorvexMachine : public QObject
 {
     Q_OBJECT
@@ -241,10 +31,6 @@ private slots:
     void operationDuringJob_data();
     void operationDuringJob();
     void multiByteCommentsReachTheEnd();
-    void busyFirmwareJobEndsWhenTheHeadStops_data();
-    void busyFirmwareJobEndsWhenTheHeadStops();
-    void tailOfBusyJob_data();
-    void tailOfBusyJob();
     void silentFirmwareLeavesJobRunning();
     void answerOwedByAnEarlierText_data();
     void answerOwedByAnEarlierText();
@@ -288,7 +74,7 @@ void TestKorvexMachine::emissionOrder()
     QFETCH(int, driverPower);
     QFETCH(QStringList, expected);
 
-    Rig rig(false);
+    MachineRig rig(false);
     KorvexMachine &m = *rig.machine;
     if (driverPower != 800)
         m.setM96Parameters(400, driverPower);
@@ -323,7 +109,7 @@ void TestKorvexMachine::emissionOrder()
 
 void TestKorvexMachine::snapshotsAndSafetyStop()
 {
-    Rig rig(false);
+    MachineRig rig(false);
     KorvexMachine &m = *rig.machine;
     QVERIFY(!m.machineState().isConnected()); // defaults before the first snapshot
 
@@ -418,7 +204,7 @@ void TestKorvexMachine::unopenablePortIsLoggedOnceByTheTicks()
 
 void TestKorvexMachine::runSendsSetupAndJob()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.clearLog();
     rig.rateSpy->clear();
@@ -448,7 +234,7 @@ void TestKorvexMachine::runSendsSetupAndJob()
 
 void TestKorvexMachine::maintenanceDuringJobAndAfterStop()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     rig.machine->setGCode(jobLines(120));
@@ -501,7 +287,7 @@ void TestKorvexMachine::operationDuringJob()
     QFETCH(bool, paused);
     QFETCH(QString, refusal);
 
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     QStringList lines = jobLines(300);
@@ -556,7 +342,7 @@ void TestKorvexMachine::operationDuringJob()
 void TestKorvexMachine::multiByteCommentsReachTheEnd()
 {
     // Comments with a character of three bytes, at every place a chunk can end.
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.clearLog();
     QStringList lines;
@@ -577,191 +363,11 @@ void TestKorvexMachine::multiByteCommentsReachTheEnd()
     QCOMPARE(rig.safetySpy->count(), 0);
 }
 
-void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops_data()
-{
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("plannerDepth");
-    QTest::addColumn<bool>("longSilence"); // the controller says nothing for over 10 s while text waits
-    QTest::addColumn<bool>("stalled");     // the machine thread is held now and then while the head runs
-    // A 12 s move keeps planner and receive buffer full; the last move runs
-    // 3 s after every line has been answered.
-    QTest::newRow("slow moves") << slowJob(QList<double>() << 20, 30, 5) << 4 << true << false;
-    // The last row is engraved after its line has been answered.
-    QTest::newRow("raster rows") << rasterJob(3, 59) << 4 << false << false;
-    // Every line is answered while 16 moves of 0.6 s (0.05 mm at 5 mm/min)
-    // are still to come; the head passes each point of the line twice in a
-    // round of 1.2 s, so two polls a second apart find it at the same place.
-    QTest::newRow("there and back at a slow feed")
-        << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false) << 16 << false << false;
-    // The same without a known end point: only the head's rest tells.
-    QTest::newRow("there and back, relative moves")
-        << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, true) << 16 << false << false;
-    // The link's thread held up to 0.9 s now and then: answers read late,
-    // polls put off.
-    QTest::newRow("there and back, the link's reads held")
-        << FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false) << 16 << false << true;
-}
-
-void TestKorvexMachine::busyFirmwareJobEndsWhenTheHeadStops()
-{
-    QFETCH(QStringList, lines);
-    QFETCH(int, plannerDepth);
-    QFETCH(bool, longSilence);
-    QFETCH(bool, stalled);
-    Rig rig;
-    FirmwareSimulator::BusyModel model = busyModel();
-    model.plannerDepth = plannerDepth;
-    rig.sim.setBusy(model);
-    QVERIFY(rig.waitConnected());
-    const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
-    rig.machine->setGCode(lines);
-
-    bool errorShown = false;
-    int tailStates = 0;     // every line answered, the head still moving
-    int tailStatesIdle = 0; // ... and yet the job over
-    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, this, [&] {
-        const KorvexMachineState state = rig.machine->machineState();
-        errorShown = errorShown || state.hasCommunicationError();
-        if (rig.sim.isMoving() && rig.sim.waitingLines() == 0
-            && FirmwareSimulator::payloadOf(rig.sim.received()) == expected) {
-            ++tailStates;
-            if (state.getProcessMode() != PROCESS_MODE_JOB)
-                ++tailStatesIdle;
-        }
-    });
-    bool movingAtFinish = true;
-    int waitingAtFinish = -1;
-    qint64 finishAfterLastMoveMs = -1;
-    connect(rig.machine.get(), &KorvexMachine::sendGCodeDidFinished, this, [&] {
-        movingAtFinish = rig.sim.isMoving();
-        waitingAtFinish = rig.sim.waitingLines();
-        finishAfterLastMoveMs = (FirmwareSimulator::nowNs() - rig.sim.plannedEndNs()) / 1000000;
-    });
-    // Held for a fifth to nine tenths of a second, every 0.6 to 1.6 s, while the head runs.
-    QRandomGenerator random(58);
-    QTimer staller;
-    staller.setSingleShot(true);
-    connect(&staller, &QTimer::timeout, this, [&] {
-        if (rig.sim.isMoving())
-            rig.stallMachineThread(random.bounded(200, 900));
-        staller.start(random.bounded(600, 1600));
-    });
-    if (stalled)
-        staller.start(500);
-
-    rig.sim.clearLog();
-    rig.rateSpy->clear();
-    rig.machine->run();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 60000);
-    staller.stop();
-    QVERIFY(!errorShown);
-    QVERIFY(!movingAtFinish);
-    QCOMPARE(waitingAtFinish, 0);
-    // Within a few seconds of the last move: three polls a second apart that
-    // find the head at rest, and the next report; not the 10 s after which a
-    // lost answer is given up.
-    QVERIFY2(finishAfterLastMoveMs < 8000, qPrintable(QString::number(finishAfterLastMoveMs)));
-    QVERIFY(rig.waitIdle());
-    QVERIFY2(tailStates >= 5, qPrintable(QString::number(tailStates)));
-    QCOMPARE(tailStatesIdle, 0);
-    if (longSilence)
-        QVERIFY2(longestSilenceMs(rig.sim.events()) > 10000,
-                 qPrintable(QString::number(longestSilenceMs(rig.sim.events()))));
-    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()), expected);
-    QCOMPARE(rig.sim.bufferOverflows(), 0);
-    QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
-    const int reports = rig.rateSpy->count();
-    QTest::qWait(1300);
-    QCOMPARE(rig.finishSpy->count(), 1);
-    QCOMPARE(rig.rateSpy->count(), reports);
-    QCOMPARE(rig.safetySpy->count(), 0);
-}
-
-void TestKorvexMachine::tailOfBusyJob_data()
-{
-    // What happens while the machine still works through a job whose text
-    // has all been written.
-    QTest::addColumn<QString>("event");
-    QTest::addColumn<bool>("thereAndBack"); // the cut comes back over itself, every line long answered
-    QTest::newRow("chiller off") << "chiller" << false;
-    QTest::newRow("chiller off as the cut comes back over itself") << "chiller" << true;
-    QTest::newRow("the machine stops by itself") << "own stop" << false;
-    QTest::newRow("second start") << "start" << false;
-    QTest::newRow("second start after the safety stop") << "start after safety" << false;
-}
-
-void TestKorvexMachine::tailOfBusyJob()
-{
-    QFETCH(QString, event);
-    QFETCH(bool, thereAndBack);
-    Rig rig;
-    FirmwareSimulator::BusyModel model = busyModel();
-    if (thereAndBack)
-        model.plannerDepth = 16;
-    rig.sim.setBusy(model);
-    QVERIFY(rig.waitConnected());
-    // 16 moves of 0.6 s in the tail, or three moves of 1.8 s.
-    const QStringList lines = thereAndBack ? FirmwareSimulator::thereAndBackJob(18, 0.05, 5, false)
-                                           : slowJob(QList<double>() << 3 << 3 << 3, 0, 0);
-    const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
-    rig.machine->setGCode(lines);
-    SvgLogCapture log;
-    rig.sim.clearLog();
-    rig.machine->run();
-    QTRY_COMPARE_WITH_TIMEOUT(FirmwareSimulator::payloadOf(rig.sim.received()), expected, 10000);
-    if (thereAndBack) {
-        // Every line taken long ago, the last 2.5 s of moves ahead.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.waitingLines() == 0
-                                     && rig.sim.plannedEndNs() - FirmwareSimulator::nowNs() < 2500000000LL,
-                                 20000);
-    } else {
-        QTest::qWait(1500); // past the first report after the text went out
-    }
-    QVERIFY(rig.sim.isMoving());
-    QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_JOB));
-
-    if (event == QLatin1String("chiller") || event == QLatin1String("start after safety")) {
-        rig.sim.setStatusFlags("C");
-        QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 3000);
-        QVERIFY(rig.sim.isMoving());
-        QCOMPARE(rig.finishSpy->count(), 0); // nothing said the job was done
-    } else if (event == QLatin1String("own stop")) {
-        rig.sim.stopByItself("D"); // the door was opened
-        QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 3000);
-        QVERIFY(rig.waitIdle());
-        QTest::qWait(1300);
-        QCOMPARE(rig.finishSpy->count(), 0);
-        QCOMPARE(rig.safetySpy->count(), 1);
-        return;
-    }
-    if (event.startsWith(QLatin1String("start"))) {
-        const int reports = rig.rateSpy->count();
-        rig.machine->run();
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Job refused: a job is already running.")), 3000);
-        QTest::qWait(1100);
-        for (int i = reports; i < rig.rateSpy->count(); ++i)
-            QVERIFY(rig.rateSpy->at(i).at(0).toReal() > 0.0); // no bar back at 0
-        QCOMPARE(rig.safetySpy->count(), event == QLatin1String("start") ? 0 : 1); // no second safety stop
-    }
-    if (event == QLatin1String("start")) {
-        QTRY_COMPARE_WITH_TIMEOUT(rig.finishSpy->count(), 1, 15000);
-        QVERIFY(!rig.sim.isMoving());
-        QVERIFY(rig.waitIdle());
-        QCOMPARE(rig.rateSpy->last().at(0).toReal(), 1.0);
-    } else {
-        rig.machine->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHeld() && !rig.sim.isMoving(), 3000);
-        QVERIFY(rig.waitIdle());
-    }
-    QCOMPARE(FirmwareSimulator::payloadOf(rig.sim.received()).left(expected.size()), expected);
-    QVERIFY(!FirmwareSimulator::payloadOf(rig.sim.received()).mid(expected.size()).contains("G1X"));
-}
-
 void TestKorvexMachine::silentFirmwareLeavesJobRunning()
 {
     // No way to tell a dead controller from a busy one while text waits: the
     // job goes on without a word, its progress standing; the stop still goes out.
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     rig.machine->setGCode(jobLines(300));
@@ -808,8 +414,8 @@ void TestKorvexMachine::answerOwedByAnEarlierText_data()
 void TestKorvexMachine::answerOwedByAnEarlierText()
 {
     QFETCH(QString, before);
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    MachineRig rig(true, &model);
     QVERIFY(rig.waitConnected());
     SvgLogCapture log;
     bool givenUp = true;
@@ -849,8 +455,8 @@ void TestKorvexMachine::lastAnswerLost()
     // Every byte written, the head at rest in answered polls, one answer
     // short: the job is over after a while, reported once, and the log says
     // how many answers never came. Not a moment before the head stops.
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    MachineRig rig(true, &model);
     QVERIFY(rig.waitConnected());
     const QStringList lines = slowJob(QList<double>() << 2 << 2 << 2 << 2 << 2 << 2, 0, 0);
     const QByteArray expected = normalised(setupText()) + normalised(lines.join(QLatin1Char('\n')));
@@ -892,8 +498,8 @@ void TestKorvexMachine::controllerRestarts_data()
 void TestKorvexMachine::controllerRestarts()
 {
     QFETCH(bool, duringJob);
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    MachineRig rig(true, &model);
     QVERIFY(rig.waitConnected());
     SvgLogCapture log;
     bool flagged = false; // a flag taken from the greeting
@@ -948,8 +554,8 @@ void TestKorvexMachine::stopKeptWhileUnplugged()
 {
     QFETCH(QString, running);
     QFETCH(bool, stopOwed);
-    Rig rig;
-    rig.sim.setBusy(busyModel());
+    const FirmwareSimulator::BusyModel model = busyModel();
+    MachineRig rig(true, &model);
     QVERIFY(rig.waitConnected());
     if (running == QLatin1String("job")) {
         rig.machine->setGCode(slowJob(QList<double>() << 6 << 6 << 6 << 6 << 6, 0, 0));
@@ -984,7 +590,7 @@ void TestKorvexMachine::stopKeptWhileUnplugged()
 
 void TestKorvexMachine::maintenancePowerIsZero()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.clearLog();
     rig.machine->maintenance(QStringList() << QStringLiteral("G1X1Y1S255") << QStringLiteral("G1X2Y2S1000")
@@ -999,7 +605,7 @@ void TestKorvexMachine::maintenancePowerIsZero()
 
 void TestKorvexMachine::chillerOffStopsOncePerJob()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     rig.machine->setGCode(jobLines(300));
@@ -1016,7 +622,7 @@ void TestKorvexMachine::chillerOffStopsOncePerJob()
 
 void TestKorvexMachine::firmwareStopEndsJob()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     rig.machine->setGCode(jobLines(300));
@@ -1033,7 +639,7 @@ void TestKorvexMachine::firmwareStopEndsJob()
 
 void TestKorvexMachine::jobWithoutMachineIsRefused()
 {
-    Rig rig(false);
+    MachineRig rig(false);
     QTest::qWait(100);
     rig.machine->setGCode(jobLines(5));
     rig.machine->run();
@@ -1047,18 +653,33 @@ void TestKorvexMachine::jobWithoutMachineIsRefused()
 
 void TestKorvexMachine::unplugMidJobThenReplug()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     rig.machine->setGCode(jobLines(300));
     rig.machine->run();
     QVERIFY(rig.waitLines(20));
 
+    // Told at once and once: the first end of file on the hung-up line closes
+    // the port, so the platform cannot report it at every turn of the
+    // machine thread's event loop.
+    SvgLogCapture log;
+    QElapsedTimer pulled;
+    qint64 toldMs = -1;
+    QObject context;
+    connect(rig.machine.get(), &KorvexMachine::machineStateDidUpdated, &context, [&] {
+        if (toldMs < 0 && !rig.machine->machineState().isConnected())
+            toldMs = pulled.elapsed();
+    });
+    pulled.start();
     rig.sim.unplug();
     QTRY_COMPARE_WITH_TIMEOUT(rig.disconnectedSpy->count(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.safetySpy->count(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.machine->machineState().isConnected(), 5000);
     QCOMPARE(rig.machine->machineState().getProcessMode(), int(PROCESS_MODE_IDLE));
+    QVERIFY2(toldMs >= 0 && toldMs < 1000, qPrintable(QString::number(toldMs)));
+    QTest::qWait(300);
+    QCOMPARE(log.messages().filter(QStringLiteral("!! Device Error Occurred ::")).size(), 1);
 
     rig.sim.setPacing(0);
     rig.sim.replug();
@@ -1077,7 +698,7 @@ void TestKorvexMachine::unplugMidJobThenReplug()
 
 void TestKorvexMachine::deletingMidJobStopsMachine()
 {
-    Rig rig;
+    MachineRig rig;
     QVERIFY(rig.waitConnected());
     rig.sim.setPacing(3000);
     const QStringList lines = jobLines(300);

@@ -49,6 +49,7 @@ private slots:
     void linkCheck_data();
     void linkCheck();
     void linkCheckParsesWholeLines();
+    void deviceErrors_data();
     void deviceErrors();
     void unplugAndReplugStartsClean();
     void shutdownEndsGreetingWait();
@@ -447,8 +448,25 @@ void TestSerialLink::linkCheckParsesWholeLines()
     QCOMPARE(manager.receivedLineCount(), 0); // the check's reply is not counted
 }
 
+void TestSerialLink::deviceErrors_data()
+{
+    // An error reported twice: the log lines it gives, and whether the port
+    // is lost at once.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("timeout") << int(QSerialPort::TimeoutError) << 0 << false;
+    QTest::newRow("resource error") << int(QSerialPort::ResourceError) << 1 << true;
+    QTest::newRow("end of file on a hung-up line") << int(QSerialPort::ReadError) << 1 << true;
+    QTest::newRow("unknown error") << int(QSerialPort::UnknownError) << 1 << true;
+    QTest::newRow("a failed write") << int(QSerialPort::WriteError) << 2 << false;
+}
+
 void TestSerialLink::deviceErrors()
 {
+    QFETCH(int, error);
+    QFETCH(int, lines);
+    QFETCH(bool, lost);
     FirmwareSimulator sim;
     auto ports = std::make_shared<SimulatedPorts>();
     ports->addSimulator(&sim);
@@ -458,15 +476,17 @@ void TestSerialLink::deviceErrors()
     QVERIFY(manager.connectPort(SimulatedPorts::machineDescription()));
     Device *device = manager.currentDevice();
 
-    device->onErrorOccurred(QSerialPort::TimeoutError); // not logged, harmless
-    QVERIFY(!device->isBroken());
-    QVERIFY(manager.isPortOpen());
-
-    QTest::ignoreMessage(QtDebugMsg, "\"!! Device Error Occurred ::\" QSerialPort::ResourceError");
-    device->onErrorOccurred(QSerialPort::ResourceError);
-    QVERIFY(device->isBroken());
+    SvgLogCapture log;
+    device->onErrorOccurred(QSerialPort::SerialPortError(error));
+    QCOMPARE(device->isBroken(), lost);
+    QCOMPARE(device->isOpen(), !lost); // closed at once: no read of a hung-up line reports it again
+    device->onErrorOccurred(QSerialPort::SerialPortError(error));
+    QCOMPARE(log.messages().filter(QStringLiteral("!! Device Error Occurred ::")).size(), lines);
+    if (!lost) {
+        QVERIFY(manager.isPortOpen());
+        return;
+    }
     QVERIFY(device->readBytes(256).isEmpty());
-    QVERIFY(!device->isOpen());
     QCOMPARE(device->writeBytes("?\n"), qint64(0));
     QVERIFY(!manager.isPortOpen());
     QVERIFY(!manager.currentDevice());
@@ -494,11 +514,14 @@ void TestSerialLink::unplugAndReplugStartsClean()
         manager.serviceQueue();
     QVERIFY(manager.sentLineCount() > 0);
 
+    SvgLogCapture log;
     sim.unplug();
     timer.restart();
     while (manager.isPortOpen() && timer.elapsed() < 10000)
         manager.serviceQueue();
     QVERIFY2(!manager.isPortOpen(), "the vanished port was not noticed");
+    // The platform's word for the hung-up line, once.
+    QCOMPARE(log.messages().filter(QStringLiteral("!! Device Error Occurred ::")).size(), 1);
     manager.cancelQueue();
     QCOMPARE(manager.credit(), 0);
     QCOMPARE(manager.sentLineCount(), 0);

@@ -115,8 +115,6 @@ private slots:
     void standingStill_data();
     void standingStill();
     void rates();
-    void textEndPoint_data();
-    void textEndPoint();
     void headAtRestEndsTheText_data();
     void headAtRestEndsTheText();
     void creditAudit_data();
@@ -663,7 +661,7 @@ void TestSerialQueue::standingStill()
         link.now = start + parts.at(0).toLongLong();
         link.manager.processStatusLine(QStringLiteral("X%1Y0V1").arg(parts.at(1)));
     }
-    QCOMPARE(link.manager.standingMs(), qint64(standingMs));
+    QCOMPARE(link.manager.textEnd().standingMs(), qint64(standingMs));
 }
 
 void TestSerialQueue::zeroByteInReadKeepsTheRest()
@@ -722,49 +720,6 @@ void TestSerialQueue::rates()
     QCOMPARE(link.manager.receiveRate(), 0.99);
 }
 
-void TestSerialQueue::textEndPoint_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("known");
-    QTest::addColumn<qint64>("x"); // hundredths of a millimetre
-    QTest::addColumn<qint64>("y");
-    QTest::newRow("absolute moves") << "G90\nG1X10Y10\nG1X5.5Y20" << true << 550LL << 2000LL;
-    QTest::newRow("the program's job") << "\nM96X400Y800\n\nG0F5500\n~\nG30\nG90\nM80\nS0\nG1F3000\nG1X3Y4\nS255\nM81\nS0\nG0X0Y0\n"
-                                       << true << 0LL << 0LL;
-    QTest::newRow("no G90 of its own") << "G1X5Y5" << false << 0LL << 0LL;
-    QTest::newRow("relative moves last") << "G90\nG1X1Y1\nG91\nG1X1\nG90" << false << 0LL << 0LL;
-    QTest::newRow("one axis relative last") << "G90\nG0X1Y2\nG91\nG0Y1\nG90\nG0X4" << false << 0LL << 0LL;
-    QTest::newRow("relative, then absolute again") << "G91\nG0X3Y0\nG90\nG0X1Y2" << true << 100LL << 200LL;
-    QTest::newRow("one axis never set") << "G90\nG0X1" << false << 0LL << 0LL;
-    QTest::newRow("axes set by two moves") << "G90\nG0X1\nG1Y2\nS0" << true << 100LL << 200LL;
-    QTest::newRow("raster rows last") << "G90\nG00X10.00Y10.00\nG08P0.2822\nG08X5.00Z0\nG08N0\nG8 R0\nG8 D111\nG8 N0"
-                                      << false << 0LL << 0LL;
-    QTest::newRow("raster rows, then a move") << "G90\nG8 R0\nG8 D111\nG8 N0\nM81\nS0\nG0X0Y0" << true << 0LL << 0LL;
-    QTest::newRow("return to the origin last") << "G90\nG0X5Y5\n~\nG30" << false << 0LL << 0LL;
-    QTest::newRow("an arc last") << "G90\nG0X5Y5\nG2X6Y6I1J0" << false << 0LL << 0LL;
-    QTest::newRow("the X and Y of M96 are no move") << "G90\nG0X5Y5\nM96X400Y800" << true << 500LL << 500LL;
-    QTest::newRow("comments") << "G90\nG1X5Y6 ; G91 X9\nG1X7Y8 (G91)" << true << 700LL << 800LL;
-    QTest::newRow("a move in the modal G1") << "G90\nG1F300\nX5Y6" << true << 500LL << 600LL;
-    QTest::newRow("lower case") << "g90\ng1x5y6" << true << 500LL << 600LL;
-    QTest::newRow("to the hundredth") << "G90\nG1X0.094Y19.166" << true << 9LL << 1917LL;
-    QTest::newRow("a value that does not read") << "G90\nG1X5Y6\nG1X-Y7" << false << 0LL << 0LL;
-}
-
-void TestSerialQueue::textEndPoint()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, known);
-    QFETCH(qint64, x);
-    QFETCH(qint64, y);
-    qint64 endX = -1;
-    qint64 endY = -1;
-    QCOMPARE(SerialManager::textEndPoint(text, &endX, &endY), known);
-    if (known) {
-        QCOMPARE(endX, x);
-        QCOMPARE(endY, y);
-    }
-}
-
 void TestSerialQueue::headAtRestEndsTheText_data()
 {
     // A text whose every line is answered at once, then the polls of its
@@ -803,12 +758,18 @@ void TestSerialQueue::headAtRestEndsTheText_data()
     QTest::newRow("6 hundredths away from the end")
         << toEnd << QStringList{"1001 5.56 20", "2002 5.56 20", "3003 5.56 20"} << 0.99 << "";
     QStringList elsewhere;
-    for (int i = 1; i <= 11; ++i)
+    for (int i = 1; i <= 61; ++i)
         elsewhere << QStringLiteral("%1 7 7").arg(i * 1001);
-    QTest::newRow("at rest elsewhere for 9 s") << toEnd << QStringList(elsewhere.mid(0, 10)) << 0.99 << "";
-    QTest::newRow("at rest elsewhere for 10 s")
+    QTest::newRow("at rest elsewhere for 59 s") << toEnd << QStringList(elsewhere.mid(0, 60)) << 0.99 << "";
+    QTest::newRow("at rest elsewhere for 60 s")
         << toEnd << elsewhere << 1.0
         << "The head stands at X7.00 Y7.00, not at the text's end X5.50 Y20.00; the text is taken as done.";
+    // The link feeds the answers' times: moves still to run hold the end.
+    QTest::newRow("2 s of moves after the answers: the first poll is too early")
+        << "G90\nG1F600\nG1X0Y0\nG1X10Y0\nG1X0Y0" << QStringList{"1001 0 0", "2002 0 0", "3003 0 0"} << 0.99 << "";
+    QTest::newRow("2 s of moves after the answers, and a fourth poll")
+        << "G90\nG1F600\nG1X0Y0\nG1X10Y0\nG1X0Y0" << QStringList{"1001 0 0", "2002 0 0", "3003 0 0", "4004 0 0"}
+        << 1.0 << "";
     QTest::newRow("relative moves: no end to be at")
         << "G91\nG1X1\nG1X-1" << QStringList{"1001 3 4", "2002 3 4", "3003 3 4"} << 1.0 << "";
 }

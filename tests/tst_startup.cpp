@@ -31,7 +31,10 @@
 #include <functional>
 
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +181,49 @@ ChildRun runQMain(const QString &mode, const QMap<QString, QString> &extraEnv = 
     if (mark >= 0)
         dialogs = out.mid(mark + int(qstrlen(DIALOGS_MARK))).split('\n', Qt::SkipEmptyParts);
     return ChildRun{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1000, dialogs};
+}
+
+// Starts qMain in a child whose output and errors go to a pipe of one page
+// that nobody reads, as a terminal paused with Ctrl-S or a stalled pager
+// would hold them; the pipe's read end is handed back, to be closed after.
+pid_t startWithUnreadOutput(const QProcessEnvironment &env, int *readEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    char *argv[] = {program.data(), nullptr};
+    QList<QByteArray> variables;
+    for (const QString &variable : env.toStringList())
+        variables << variable.toLocal8Bit();
+    QVector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp << variable.data();
+    envp << nullptr;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    *readEnd = fds[0];
+    return pid;
+}
+
+// Asks a child to end, and makes sure it has; true when it ended by itself.
+bool endChild(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    if (QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000))
+        return WIFEXITED(status);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
 }
 } // namespace
 
@@ -509,6 +555,70 @@ private slots:
         QVERIFY(QFileInfo(s->getIniFilePath()).lastModified() > chosen);
         QSettings ini(s->getIniFilePath(), QSettings::IniFormat);
         QCOMPARE(ini.value("SETTING_INFO/LaserType").toInt(), 1);
+    }
+
+    // The cable pulled during a job, the program's output unread: the loss
+    // is told within a tick and logged once, and no writing of the log holds
+    // up the machine thread.
+    void qMainPulledCableWithOutputUnread()
+    {
+        s->load();
+        s->setLaserType(1);
+        s->setCurrentProject(QString());
+        s->setNotifyUpgrade(false);
+        s->setNotifyKestrin(false);
+        s->setLogLevelSelector(0); // every line, the link's debug lines too
+        s->save();
+        QFile log(s->getLogDirPath() + QStringLiteral("/")
+                  + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
+        const qint64 logStart = log.exists() ? log.size() : 0; // earlier runs of this test program append
+        const auto written = [&log, logStart] {
+            if (!log.open(QIODevice::ReadOnly))
+                return QString();
+            log.seek(logStart);
+            const QString text = QString::fromUtf8(log.readAll());
+            log.close();
+            return text;
+        };
+        const QString disconnected = QStringLiteral("\"The machine was disconnected during the process.\"");
+
+        FirmwareSimulator sim;
+        sim.setBusy(FirmwareSimulator::BusyModel());
+        // The program reaches the simulator by a link of its own, taken away
+        // with the cable: the freed terminal's number may go at once to
+        // another test's simulator, which the program would then open.
+        QTemporaryDir dir;
+        const QString port = dir.filePath(QStringLiteral("machine-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(QFile::link(sim.slavePath(), port));
+        int output = -1;
+        const pid_t pid = startWithUnreadOutput(childEnvironment("notice", {{MACHINE_PORT, port}, {WORK, "job"}}), &output);
+        QVERIFY(pid > 0);
+        const bool started = QTest::qWaitFor([&] { return sim.isMoving() && sim.lines().contains("G1X5Y0"); }, 30000);
+        QTime pulledAt;
+        bool told = false;
+        if (started) {
+            pulledAt = QTime::currentTime();
+            QFile::remove(port);
+            sim.unplug();
+            told = QTest::qWaitFor([&] { return written().contains(disconnected); }, 10000);
+            QTest::qWait(500); // time for more error lines, were there any
+        }
+        const bool ended = endChild(pid);
+        ::close(output);
+        QVERIFY(started);
+        QVERIFY(told);
+        QVERIFY(ended);
+
+        const QStringList lines = written().split(QLatin1Char('\n'));
+        QCOMPARE(lines.filter(QStringLiteral("\"!! Device Error Occurred ::\"")).size(), 1);
+        const QStringList toldLines = lines.filter(disconnected);
+        QCOMPARE(toldLines.size(), 1);
+        const QTime toldAt = QTime::fromString(toldLines.first().left(12), QStringLiteral("HH:mm:ss:zzz"));
+        QVERIFY(toldAt.isValid());
+        int afterMs = pulledAt.msecsTo(toldAt);
+        if (afterMs < -1000)
+            afterMs += 24 * 3600 * 1000; // past midnight
+        QVERIFY2(afterMs < 1000, qPrintable(QString::number(afterMs)));
     }
 
     // The machine chosen at the first start is kept when it is chosen, so

@@ -30,7 +30,7 @@ qint64 FirmwareSimulator::nowNs()
 FirmwareSimulator::FirmwareSimulator()
 {
     greetingParts << QByteArray("KorvexLaserNano\r\n");
-    if (pipe(wakePipe) == 0) {
+    if (pipe2(wakePipe, O_CLOEXEC) == 0) {
         fcntl(wakePipe[0], F_SETFL, O_NONBLOCK);
         fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
     }
@@ -70,6 +70,8 @@ bool FirmwareSimulator::openPty()
     // that the program opened the port.
     close(slave);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    // A child the test starts must not hold the master: the cable would stay in.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
     masterFd = master;
     path = QString::fromLocal8Bit(name);
     hostConnected = false;
@@ -242,6 +244,34 @@ void FirmwareSimulator::setBusy(const BusyModel &model)
     modal.y = posY;
 }
 
+void FirmwareSimulator::holdHead(const QByteArray &value)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const qint64 now = nowNs();
+        advanceBusy(now);
+        if (!headHeld) {
+            headHeld = true;
+            headHeldNs = now;
+        }
+        holdFlags = value;
+    }
+    wake();
+}
+
+void FirmwareSimulator::releaseHead()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (headHeld) {
+            headStartNs += nowNs() - headHeldNs; // the moves take up where they stood
+            headHeld = false;
+            holdFlags.clear();
+        }
+    }
+    wake();
+}
+
 bool FirmwareSimulator::isMoving() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -264,7 +294,7 @@ int FirmwareSimulator::bufferOverflows() const
 qint64 FirmwareSimulator::plannedEndNs() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    qint64 end = headStartNs;
+    qint64 end = headStartNs + (headHeld ? nowNs() - headHeldNs : 0);
     for (const Move &move : planner)
         end += move.durationNs;
     return end;
@@ -375,6 +405,7 @@ QByteArray FirmwareSimulator::statusLineLocked() const
     if (ownStop)
         line += '!' + ownStopFlags;
     line += flags;
+    line += holdFlags;
     double x = posX;
     double y = posY;
     if (busy)
@@ -410,7 +441,7 @@ qint64 FirmwareSimulator::nextDeadlineLocked(qint64 now) const
         next = qMin(next, outgoing.front().dueNs);
     if (!incoming.empty())
         next = qMin(next, incoming.front().dueNs);
-    if (!planner.empty())
+    if (!planner.empty() && !headHeld)
         next = qMin(next, headStartNs + planner.front().durationNs);
     if (greetingDue)
         next = qMin(next, deafUntilNs);
@@ -643,6 +674,8 @@ void FirmwareSimulator::answerLine(qint64 now, bool poll)
 
 bool FirmwareSimulator::headAt(qint64 now, double *x, double *y) const
 {
+    if (headHeld)
+        now = qMin(now, headHeldNs);
     *x = posX;
     *y = posY;
     double fromX = headFromX;
@@ -665,6 +698,10 @@ bool FirmwareSimulator::headAt(qint64 now, double *x, double *y) const
 
 void FirmwareSimulator::advanceBusy(qint64 now)
 {
+    if (headHeld) {
+        grantIfRoom(now);
+        return;
+    }
     while (!planner.empty()) {
         const Move &move = planner.front();
         const qint64 end = headStartNs + move.durationNs;
@@ -681,6 +718,8 @@ void FirmwareSimulator::advanceBusy(qint64 now)
 
 void FirmwareSimulator::acceptBusyLines(qint64 now)
 {
+    if (headHeld)
+        return; // held: nothing is taken
     for (;;) {
         const int newline = receiveBuffer.indexOf('\n');
         if (newline < 0)
@@ -729,6 +768,8 @@ void FirmwareSimulator::flushBusy(qint64 now)
     for (const Move &move : planner)
         end += move.durationNs;
     headStartNs = qMin(now, end); // it stands from here
+    if (headHeld)
+        headHeldNs = headStartNs;
     planner.clear();
     receiveBuffer.clear();
     queryOpen = false;
@@ -958,4 +999,14 @@ QStringList FirmwareSimulator::thereAndBackJob(int moves, double mm, int feed, b
     }
     lines << (relative ? QStringLiteral("S0\nG90\nM81\n") : QStringLiteral("M81\nS0\nG0X0Y0\n"));
     return lines;
+}
+
+QStringList FirmwareSimulator::squareJob(double side, int passes)
+{
+    QStringList lines;
+    lines << QStringLiteral("\nM96X400Y800\n") << QStringLiteral("\nG0F5500\n") << QStringLiteral("G90\nM80\n")
+          << QStringLiteral("S0\nG0X0Y0\n") << QStringLiteral("G1F60\nS255");
+    for (int i = 0; i < passes; ++i)
+        lines << QStringLiteral("G1X%1Y0\nG1X%1Y%1\nG1X0Y%1\nG1X0Y0").arg(side);
+    return lines << QStringLiteral("M81\nS0\nG0X0Y0\n");
 }

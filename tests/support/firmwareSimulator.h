@@ -53,6 +53,11 @@ public:
     // the relative one with its last relative move, so that where the job
     // ends is not known from its text.
     static QStringList thereAndBackJob(int moves, double mm, int feed, bool relative);
+    // A square of side mm with a corner on the job's end point (0, 0), cut
+    // passes times at 60 mm/min: each pass takes 4 x side seconds, about one
+    // poll gap when the side is a quarter of a millimetre, so that polls in
+    // step with the passes find the head at the same place again and again.
+    static QStringList squareJob(double side, int passes);
 
     FirmwareSimulator(const FirmwareSimulator &) = delete;
     FirmwareSimulator &operator=(const FirmwareSimulator &) = delete;
@@ -94,6 +99,12 @@ public:
     // dots, pitch and run-up); a credit request is granted once a whole grant
     // fits the buffer; "?" is answered at once, with the head where it is.
     void setBusy(const BusyModel &model);
+    // Busy mode: the controller holds its head where it is, as for an open
+    // door or a hold of its own: its moves wait and it takes no line, and its
+    // status lines show the flags meanwhile (none for a hold that shows
+    // none). releaseHead lets the moves go on from where they stopped.
+    void holdHead(const QByteArray &flags);
+    void releaseHead();
 
     // Logs
     QByteArray received() const;         // every byte from the host
@@ -226,6 +237,9 @@ private:
     bool creditWanted = false;
     bool queryOpen = false;   // "?" came; its newline is not a line
     int overflows = 0;
+    bool headHeld = false;
+    qint64 headHeldNs = 0;    // when the hold began: the moves stand still from then
+    QByteArray holdFlags;
 
     // logs
     QByteArray receivedBytes;

@@ -14,7 +14,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
-MainWindowRig::MainWindowRig(bool plugged)
+MainWindowRig::MainWindowRig(bool plugged, double moveTimeShare)
     : ports(std::make_shared<SimulatedPorts>())
 {
     if (plugged)
@@ -22,7 +22,7 @@ MainWindowRig::MainWindowRig(bool plugged)
     // The start-up version check would ask the web service from inside the
     // constructor; the window tests do not want it.
     SysParam::instance()->setNotifyUpgrade(false);
-    window = new MainDialog(linkOptions(ports));
+    window = new MainDialog(linkOptions(ports, moveTimeShare));
 }
 
 MainWindowRig::~MainWindowRig()
@@ -35,13 +35,14 @@ MainWindowRig::~MainWindowRig()
     document->setSaved(true);
 }
 
-MachineLinkOptions MainWindowRig::linkOptions(std::shared_ptr<SimulatedPorts> ports)
+MachineLinkOptions MainWindowRig::linkOptions(std::shared_ptr<SimulatedPorts> ports, double moveTimeShare)
 {
     MachineLinkOptions options;
     options.portProvider = std::move(ports);
     options.timing.greetingWaitMs = 3000;
     options.timing.checkFirstWaitMs = 50;
     options.timing.checkReplyWaitMs = 1000;
+    options.timing.moveTimeShare = moveTimeShare;
     return options;
 }
 

@@ -25,14 +25,16 @@ class MainWindowRig
 {
 public:
     // plugged: the simulator is in the port listing from the start.
-    explicit MainWindowRig(bool plugged = true);
+    // moveTimeShare: what the link is told of the simulator's moves
+    // (ST_SERIAL_TIMING); 0 where it makes them in no time.
+    explicit MainWindowRig(bool plugged = true, double moveTimeShare = 1.0);
     ~MainWindowRig();
 
     MainWindowRig(const MainWindowRig &) = delete;
     MainWindowRig &operator=(const MainWindowRig &) = delete;
 
     // Quick link timing for tests, with the given port listing.
-    static MachineLinkOptions linkOptions(std::shared_ptr<SimulatedPorts> ports);
+    static MachineLinkOptions linkOptions(std::shared_ptr<SimulatedPorts> ports, double moveTimeShare = 1.0);
 
     // Polls (processing events) until the condition holds; false at the deadline.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000);

@@ -58,10 +58,17 @@ void Device::onErrorOccurred(QSerialPort::SerialPortError error)
         && (error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError
             || error == QSerialPort::OpenError))
         return;
+    if (broken)
+        return; // the port is gone and was said to be once
     qDebug() << QStringLiteral("!! Device Error Occurred ::") << error;
     // A port that vanished reports a resource error on some platforms and a
-    // read error (end of file on the hung-up line) on others.
+    // read error (end of file on the hung-up line) on others. It is closed at
+    // once: a hung-up line stays readable, and Qt would report it again at
+    // every turn of the thread's event loop until the next read.
     if (error == QSerialPort::ResourceError || error == QSerialPort::UnknownError
-        || error == QSerialPort::ReadError)
+        || error == QSerialPort::ReadError) {
         broken = true;
+        if (isOpen())
+            close();
+    }
 }

@@ -73,6 +73,9 @@ void KorvexMachineBehavior::run_with_callback()
         if (connectedState) {
             connectedState = false;
             emit disconnected();
+            // Told at once, not at the next snapshot.
+            stateStamp.restart();
+            updateMachineState();
         }
         const bool found = !shuttingDown && serialManager->connectPort(portDescription());
         state.setUnopenedPort(serialManager->unopenedPort(), serialManager->unopenedPortError());

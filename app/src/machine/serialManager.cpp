@@ -75,6 +75,7 @@ void SerialManager::setPortProvider(std::shared_ptr<const SerialPortProvider> pr
 void SerialManager::setTiming(const ST_SERIAL_TIMING &value)
 {
     timing = value;
+    end.setMoveTimeShare(qMax(0.0, timing.moveTimeShare));
 }
 
 void SerialManager::setClock(Clock value)
@@ -154,9 +155,7 @@ void SerialManager::resetLink()
     forgetAnswersDue();
     firmwareStopped = false;
     greetingActedOn = false;
-    standingKnown = false;
-    restPolls = 0;
-    endKnown = false;
+    end.clear();
 }
 
 void SerialManager::forgetAnswersDue()
@@ -174,7 +173,7 @@ void SerialManager::forgetAnswersDue()
 void SerialManager::forgetAnswersThatCannotCome()
 {
     const int inFlight = pollAnswerDue ? 1 : 0; // a poll just written is answered at once
-    if ((answersToSkip == 0 && unansweredLines <= inFlight) || standingMs() <= timing.replyTimeoutMs)
+    if ((answersToSkip == 0 && unansweredLines <= inFlight) || end.standingMs() <= timing.replyTimeoutMs)
         return;
     qDebug() << QStringLiteral("%1 answers did not come.").arg(unansweredLines - inFlight);
     answersToSkip = 0;
@@ -183,178 +182,24 @@ void SerialManager::forgetAnswersThatCannotCome()
 
 void SerialManager::noteTextWritten()
 {
-    standingKnown = false;
-    restPolls = 0;
+    end.written();
 }
 
-qint64 SerialManager::hundredths(double mm)
+void SerialManager::noteStatusRead(bool hasPosition, bool pollAnswer, qint64 now)
 {
-    if (std::isnan(mm))
-        return 0;
-    return std::llround(qBound(-1.0e15, mm * 100.0, 1.0e15));
-}
-
-// The firmware prints the position in hundredths and a standing head's
-// position does not change at all: any change of the printed value is a
-// move, however small (0.09 after 0.08 too).
-void SerialManager::notePosition(qint64 now)
-{
-    const qint64 x = hundredths(serialStatus.x);
-    const qint64 y = hundredths(serialStatus.y);
-    if (!standingKnown || x != standingX || y != standingY || now - lastPositionMs > standingSampleGapMs) {
-        standingKnown = true;
-        standingX = x;
-        standingY = y;
-        standingSinceMs = now;
-    }
-    lastPositionMs = now;
-}
-
-// Only a poll's answer tells where the head is at a known time: it was
-// taken between the poll's writing and its reading, however late that is.
-// An answer to a line says that the controller took a move.
-void SerialManager::noteRestReading(bool pollAnswer, qint64 now)
-{
-    if (!pollAnswer) {
-        restPolls = 0;
-        return;
-    }
-    const qint64 x = hundredths(serialStatus.x);
-    const qint64 y = hundredths(serialStatus.y);
-    const bool inRow = restPolls > 0 && x == restX && y == restY && now - restLastPollMs <= standingSampleGapMs;
-    if (!inRow) {
-        restPolls = 0;
-        restX = x;
-        restY = y;
-        restFirstReadMs = now;
-    }
-    ++restPolls;
-    restLastPollMs = statusPollStamp;
-}
-
-bool SerialManager::headHasStopped() const
-{
-    // The span counts from the latest the first position can have been taken
-    // to the earliest the last one can: late or bunched reads only shorten it.
-    const qint64 span = restLastPollMs - restFirstReadMs;
-    if (restPolls < restPollsNeeded || span < restSpanMs)
-        return false;
-    if (!endKnown || (qAbs(restX - endX) <= endPointTolerance && qAbs(restY - endY) <= endPointTolerance))
-        return true;
-    // At rest elsewhere than where the text ends: a firmware that counts
-    // positions otherwise must not keep the text open for ever.
-    if (span < timing.lostAnswerWaitMs)
-        return false;
-    qWarning() << QStringLiteral("The head stands at X%1 Y%2, not at the text's end X%3 Y%4; the text is taken as done.")
-                      .arg(restX / 100.0, 0, 'f', 2)
-                      .arg(restY / 100.0, 0, 'f', 2)
-                      .arg(endX / 100.0, 0, 'f', 2)
-                      .arg(endY / 100.0, 0, 'f', 2);
-    return true;
-}
-
-// Known only when the last moves that set X and Y are absolute G0 or G1
-// moves under a G90 of the text itself. The firmware sums relative moves
-// in its own steps, ends a raster row where its run-up and pitch take it and
-// returns to the origin where it keeps that: after any of them, or any other
-// G word, the text does not tell. One pass, as a job may be megabytes.
-bool SerialManager::textEndPoint(const QString &text, qint64 *x, qint64 *y)
-{
-    enum { DistanceUnknown, Absolute, Relative } distance = DistanceUnknown;
-    bool xKnown = false;
-    bool yKnown = false;
-    double toX = 0.0;
-    double toY = 0.0;
-    const int size = text.size();
-    int i = 0;
-    while (i < size) {
-        bool hasM = false;
-        bool hasG = false;
-        bool uncertain = false;
-        bool hasX = false;
-        bool hasY = false;
-        double lineX = 0.0;
-        double lineY = 0.0;
-        while (i < size && text.at(i) != QLatin1Char('\n')) {
-            const ushort c = text.at(i++).unicode();
-            if (c == ';') { // a comment to the line's end
-                while (i < size && text.at(i) != QLatin1Char('\n'))
-                    ++i;
-                break;
-            }
-            if (c == '(') {
-                while (i < size && text.at(i) != QLatin1Char(')') && text.at(i) != QLatin1Char('\n'))
-                    ++i;
-                continue;
-            }
-            const ushort letter = (c >= 'a' && c <= 'z') ? ushort(c - 'a' + 'A') : c;
-            if (letter < 'A' || letter > 'Z')
-                continue;
-            int end = i;
-            while (end < size) {
-                const ushort d = text.at(end).unicode();
-                if (!((d >= '0' && d <= '9') || d == '.' || d == '-' || d == '+'))
-                    break;
-                ++end;
-            }
-            bool ok = false;
-            const double value = text.midRef(i, end - i).toDouble(&ok);
-            i = end;
-            if (letter == 'M') {
-                hasM = true;
-            } else if (letter == 'G') {
-                hasG = true;
-                if (ok && value == 90.0)
-                    distance = Absolute;
-                else if (ok && value == 91.0)
-                    distance = Relative;
-                else if (!ok || (value != 0.0 && value != 1.0))
-                    uncertain = true;
-            } else if (letter == 'X') {
-                hasX = true;
-                lineX = value;
-                uncertain = uncertain || !ok;
-            } else if (letter == 'Y') {
-                hasY = true;
-                lineY = value;
-                uncertain = uncertain || !ok;
-            }
-            if (uncertain) { // nothing more of this line counts
-                while (i < size && text.at(i) != QLatin1Char('\n'))
-                    ++i;
-            }
-        }
-        ++i; // the newline
-        if (uncertain) {
-            xKnown = yKnown = false;
-            continue;
-        }
-        if (hasM && !hasG)
-            continue; // X and Y of an M word are its parameters (M96)
-        if (hasX) {
-            xKnown = distance == Absolute;
-            toX = lineX;
-        }
-        if (hasY) {
-            yKnown = distance == Absolute;
-            toY = lineY;
-        }
-    }
-    if (!xKnown || !yKnown)
-        return false;
-    *x = hundredths(toX);
-    *y = hundredths(toY);
-    return true;
-}
-
-qint64 SerialManager::standingMs() const
-{
-    return standingKnown ? lastPositionMs - standingSinceMs : 0;
+    TextEnd::Reading reading;
+    reading.hasPosition = hasPosition;
+    reading.x = TextEnd::hundredths(serialStatus.x);
+    reading.y = TextEnd::hundredths(serialStatus.y);
+    reading.held = serialStatus.doorOpen || serialStatus.powerOff || serialStatus.stopRequest;
+    reading.pollAnswer = pollAnswer;
+    reading.pollWrittenMs = statusPollStamp;
+    end.statusRead(reading, now);
 }
 
 int SerialManager::answersNeverCame() const
 {
-    if (!txBuffer.isEmpty() || totalLines == 0 || standingMs() < timing.lostAnswerWaitMs)
+    if (!txBuffer.isEmpty() || totalLines == 0 || !end.hasStoodFor(timing.lostAnswerWaitMs))
         return 0;
     const int expected = totalLines - (pollAnswerDue ? 1 : 0);
     return qMax(0, expected - receivedLines);
@@ -576,9 +421,7 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     // queued ahead of it join them as they go out.
     answersToSkip = unansweredLines;
     earlierLinesQueued = txBuffer.count(QLatin1Char('\n')) - (stopLineQueued ? 1 : 0);
-    // Whether the head stands is judged from polls answered after this text came.
-    restPolls = 0;
-    endKnown = false;
+    end.begin(QString());
     if (text.isEmpty())
         return;
     if (!isPortOpen())
@@ -600,7 +443,7 @@ void SerialManager::queue_gcode_line(const QString &gcode)
     }
     if (text != QLatin1String("?"))
         serialStatus.ready = false;
-    endKnown = textEndPoint(text, &endX, &endY);
+    end.begin(text);
     txBuffer += text;
     txBuffer += QLatin1Char('\n');
     jobSize += text.length() + 1;
@@ -791,8 +634,8 @@ void SerialManager::serviceQueue()
                 // When the poll's is the only answer owed, this is it.
                 const bool pollAnswer = pollAnswerDue && unansweredLines == 1;
                 countAnswers(1);
-                const bool position = readStatusLine(line);
-                noteRestReading(pollAnswer && position, now);
+                end.answered(receivedLines, now);
+                noteStatusRead(readStatusLine(line), pollAnswer, now);
             }
         }
         // Acted on before its line end comes: nothing more may be written to
@@ -867,7 +710,7 @@ void SerialManager::serviceQueue()
 
 void SerialManager::processStatusLine(const QString &line)
 {
-    readStatusLine(line);
+    noteStatusRead(readStatusLine(line), false, nowMs());
 }
 
 bool SerialManager::readStatusLine(const QString &line)
@@ -932,8 +775,6 @@ bool SerialManager::readStatusLine(const QString &line)
         const int length = vAt - yAt - 1;
         serialStatus.y = (length < 0 ? line.mid(yAt + 1) : line.mid(yAt + 1, length)).toDouble();
     }
-    if (xAt >= 0 || yAt >= 0)
-        notePosition(nowMs());
     if (vAt >= 0)
         serialStatus.firmwareVersion = line.mid(vAt + 1);
     return xAt >= 0 || yAt >= 0;
@@ -959,9 +800,9 @@ qreal SerialManager::receiveRate()
     const int expected = qMax(1, totalLines - (pollAnswerDue ? 1 : 0));
     const qreal r = qreal(receivedLines) / qreal(expected);
     // Every line answered means every line taken by the controller's planner,
-    // which may hold many moves yet: the text is done when the head stands.
+    // which may hold many moves yet.
     if (r >= 1.0)
-        return headHasStopped() ? 1.0 : 0.99;
+        return end.isOver() ? 1.0 : 0.99;
     return r > 0.0 ? r : 0.0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "machine/korvexMachineState.h"
 #include "machine/serialPortProvider.h"
+#include "machine/textEnd.h"
 
 #include <QHash>
 #include <QObject>
@@ -35,9 +36,14 @@ struct ST_SERIAL_TIMING {
     // A busy firmware answers a line only once its planner takes it; after
     // this long the host writes on within its credit, the line still unanswered.
     int replyTimeoutMs = 5000;
-    // A text whose last answers never came is over once the head has stood
-    // this long in answered status polls with everything written.
+    // A text whose last answers never came is over once, with everything
+    // written and its moves past, the head has stood this long where the
+    // text ends (a minute elsewhere: TextEnd::awayFromEndWaitMs).
     int lostAnswerWaitMs = 10000;
+    // How much of the time its moves take at their feeds the controller needs
+    // at least: all of it on a machine (acceleration not counted); a stand-in
+    // that makes every move in no time is told 0.
+    double moveTimeShare = 1.0;
 };
 
 // Protocol layer of the machine's serial link: port search, link check, the
@@ -52,19 +58,6 @@ public:
     static constexpr int creditSize = 64;
     static constexpr char creditByte = 0x12;
     static constexpr char creditRequestByte = 0x14;
-    // Positions further apart than this say nothing of what the head did
-    // between them: standing still is measured afresh from the later one.
-    static constexpr int standingSampleGapMs = 2000;
-    // A text is done once the head has been found at rest by this many polls
-    // in a row, over at least this long: a head that comes back over its
-    // path is at the same place now and then, and two polls may meet it there.
-    static constexpr int restPollsNeeded = 3;
-    static constexpr int restSpanMs = 1500;
-    // How far (hundredths of a millimetre, as the firmware prints them) the
-    // head at rest may lie from where the text ends: half a motor step and
-    // the print's rounding.
-    static constexpr int endPointTolerance = 5;
-
     SerialManager();
     ~SerialManager() override;
 
@@ -104,17 +97,11 @@ public:
     // True once after the controller greeted while connected: it restarted,
     // and the queue and every answer owed are gone.
     bool takeRestart();
-    // How long the head has stood still in the status lines received since
-    // text was last written; 0 while that is unknown.
-    qint64 standingMs() const;
-    // Where the head stands once the text is done, in hundredths of a
-    // millimetre; false when the text does not tell (see the definition).
-    static bool textEndPoint(const QString &text, qint64 *x, qint64 *y);
-    // A position as the firmware prints it, in whole hundredths of a millimetre.
-    static qint64 hundredths(double mm);
+    // When the current text is over, as the link has fed it.
+    const TextEnd &textEnd() const { return end; }
     // The answers the current text still lacks although everything was
-    // written and the head has stood still for lostAnswerWaitMs: they will
-    // not come. 0 otherwise.
+    // written and the head has stood long enough (TextEnd::hasStoodFor with
+    // lostAnswerWaitMs): they will not come. 0 otherwise.
     int answersNeverCame() const;
 
     // Platform seams; the defaults are the system's ports and clock.
@@ -153,9 +140,7 @@ private:
     void forgetAnswersDue();
     void forgetAnswersThatCannotCome();
     void noteTextWritten();
-    void notePosition(qint64 now);
-    void noteRestReading(bool pollAnswer, qint64 now);
-    bool headHasStopped() const;
+    void noteStatusRead(bool hasPosition, bool pollAnswer, qint64 now);
     bool readStatusLine(const QString &line);
     void controllerRestarted(const QString &model);
     void readGreetingVersion(const QString &greeting);
@@ -186,20 +171,7 @@ private:
     bool firmwareStopped = false;
     bool restarted = false;
     bool greetingActedOn = false;  // a greeting was acted on before its line end came
-    bool standingKnown = false;    // a position came since text was last written
-    qint64 standingX = 0;          // hundredths of a millimetre
-    qint64 standingY = 0;
-    qint64 standingSinceMs = 0;    // when the head was first seen where it stands
-    qint64 lastPositionMs = 0;
-    // The head at rest as the polls since text was last written found it.
-    int restPolls = 0;             // answers to polls in a row at restX, restY
-    qint64 restX = 0;              // hundredths of a millimetre
-    qint64 restY = 0;
-    qint64 restFirstReadMs = 0;    // when the first of them was read: it was taken before
-    qint64 restLastPollMs = 0;     // when the poll of the last was written: it was taken after
-    bool endKnown = false;         // where the current text leaves the head
-    qint64 endX = 0;
-    qint64 endY = 0;
+    TextEnd end;
 
     QHash<QString, QString> unopenedPorts; // listed ports whose failed opening was logged, with the reason
     QString unopenedLocation;

@@ -1,5 +1,7 @@
 #include "processTime.h"
 
+#include "transfer/jobReader.h"
+
 #include <QStringRef>
 #include <QThread>
 
@@ -34,228 +36,7 @@ ProcessLine::ProcessLine(const QLineF &l, int t, int s) : line(l), type(t), spee
 
 namespace {
 
-const int START_CUTTING_FEED = 6000;
 const int ORIGIN_FEED = 10000;
-const double OVERSCAN_MM = 5.0;
-
-// The job's line patterns, matched by hand because a raster job has about a
-// million lines. Each matcher gives exactly what the regular expression
-// (searched anywhere in the line, greedy groups) would capture:
-//   feed        [G](.+)[F](.+)
-//   move        [G](.+)[X](.+)[Y](.+)
-//   pitch       [G](.+)[P](.+)
-//   row origin  [G][0]+[X](.+)[Y](.+)
-//   row start   [G][8]\s[R][0]   and   [G][8]\s[R][1]
-//   row data    [G][8]\s[D](.+)
-struct Span {
-    int pos = 0;
-    int len = 0;
-};
-
-// What one forward pass over a line tells the matchers. A letter that ends the
-// line cannot be followed by a group of at least one character, so the "last"
-// positions only count letters with something after them.
-struct LineFacts {
-    int firstG = -1;
-    int lastF = -1;
-    int lastP = -1;
-    int lastY = -1;
-    bool hasX = false;
-    bool hasG8 = false;
-};
-
-LineFacts scanLine(const QChar *s, int len)
-{
-    LineFacts f;
-    for (int i = 0; i < len; ++i) {
-        switch (s[i].unicode()) {
-        case 'G':
-            if (f.firstG < 0)
-                f.firstG = i;
-            if (i + 1 < len && s[i + 1].unicode() == '8')
-                f.hasG8 = true;
-            break;
-        case 'F':
-            if (i <= len - 2)
-                f.lastF = i;
-            break;
-        case 'P':
-            if (i <= len - 2)
-                f.lastP = i;
-            break;
-        case 'Y':
-            if (i <= len - 2)
-                f.lastY = i;
-            break;
-        case 'X':
-            f.hasX = true;
-            break;
-        default:
-            break;
-        }
-    }
-    return f;
-}
-
-// [G](.+)[letter](.+): the first G, and the last letter at least two after it.
-bool matchLetterPair(int len, int firstG, int lastLetter, Span &cap1, Span &cap2)
-{
-    if (firstG < 0 || lastLetter < firstG + 2)
-        return false;
-    cap1.pos = firstG + 1;
-    cap1.len = lastLetter - cap1.pos;
-    cap2.pos = lastLetter + 1;
-    cap2.len = len - cap2.pos;
-    return true;
-}
-
-bool matchMove(const QChar *s, int len, const LineFacts &f, Span &cap0, Span caps[3])
-{
-    if (f.firstG < 0 || !f.hasX || f.lastY < f.firstG + 4)
-        return false;
-    int x = -1;
-    for (int i = f.lastY - 2; i >= f.firstG + 2; --i) {
-        if (s[i].unicode() == 'X') {
-            x = i;
-            break;
-        }
-    }
-    if (x < 0)
-        return false;
-    cap0.pos = f.firstG;
-    cap0.len = len - f.firstG;
-    caps[0].pos = f.firstG + 1;
-    caps[0].len = x - caps[0].pos;
-    caps[1].pos = x + 1;
-    caps[1].len = f.lastY - caps[1].pos;
-    caps[2].pos = f.lastY + 1;
-    caps[2].len = len - caps[2].pos;
-    return true;
-}
-
-bool matchRowOrigin(const QChar *s, int len, const LineFacts &f, Span &cap1, Span &cap2)
-{
-    if (f.firstG < 0 || !f.hasX || f.lastY < 0)
-        return false;
-    for (int g = f.firstG; g < len; ++g) {
-        if (s[g].unicode() != 'G')
-            continue;
-        int p = g + 1;
-        while (p < len && s[p].unicode() == '0')
-            ++p;
-        if (p == g + 1 || p >= len || s[p].unicode() != 'X')
-            continue;
-        if (f.lastY < p + 2)
-            return false; // later G's stand even further right
-        cap1.pos = p + 1;
-        cap1.len = f.lastY - cap1.pos;
-        cap2.pos = f.lastY + 1;
-        cap2.len = len - cap2.pos;
-        return true;
-    }
-    return false;
-}
-
-// "G8", one blank character, then 'R' and digit; leftmost occurrence.
-bool matchRowStart(const QChar *s, int len, char digit)
-{
-    for (int i = 0; i + 4 < len; ++i) {
-        if (s[i].unicode() == 'G' && s[i + 1].unicode() == '8' && s[i + 2].isSpace()
-            && s[i + 3].unicode() == 'R' && s[i + 4].unicode() == ushort(digit))
-            return true;
-    }
-    return false;
-}
-
-// "G8", one blank character, 'D' and at least one character: the count of
-// the characters after the D, or -1.
-int matchRowData(const QChar *s, int len)
-{
-    for (int i = 0; i + 4 < len; ++i) {
-        if (s[i].unicode() == 'G' && s[i + 1].unicode() == '8' && s[i + 2].isSpace()
-            && s[i + 3].unicode() == 'D')
-            return len - (i + 4);
-    }
-    return -1;
-}
-
-// Reads the job and hands every move record to the sink:
-//   sink.origin(), sink.move(label, g, x, y, feed), sink.raster(label, x, y, feed)
-template <class Sink>
-void parseJob(const QString &text, int seekFeedStart, Sink &sink)
-{
-    int cuttingFeed = START_CUTTING_FEED;
-    int seekFeed = seekFeedStart;
-    double pitch = 0.0;
-    double originX = 0.0;
-    double rowY = 0.0;
-    double rowStartY = 0.0;
-    qint64 rowData = 0; // only the count of the row's pixel characters matters
-
-    const QLatin1String forward("G8 R0");
-    const QLatin1String reversed("G8 R1");
-
-    sink.origin();
-    const QChar *data = text.constData();
-    const int size = text.size();
-    int begin = 0;
-    for (;;) {
-        int end = text.indexOf(QLatin1Char('\n'), begin);
-        if (end < 0)
-            end = size;
-        const QChar *s = data + begin;
-        const int len = end - begin;
-        const LineFacts f = scanLine(s, len);
-        Span a, b;
-        auto ref = [&](const Span &span) { return QStringRef(&text, begin + span.pos, span.len); };
-
-        if (matchLetterPair(len, f.firstG, f.lastF, a, b)) {
-            if (ref(a).toInt() == 1)
-                cuttingFeed = ref(b).toInt();
-            else
-                seekFeed = ref(b).toInt();
-        } else if (f.firstG >= 0) {
-            Span cap0, caps[3];
-            if (matchMove(s, len, f, cap0, caps)) {
-                const QStringRef g = ref(caps[0]);
-                sink.move(ref(cap0), g, ref(caps[1]), ref(caps[2]), g.toInt() == 1 ? cuttingFeed : seekFeed);
-            }
-            if (matchLetterPair(len, f.firstG, f.lastP, a, b))
-                pitch = ref(b).toDouble();
-            if (matchRowOrigin(s, len, f, a, b)) {
-                originX = ref(a).toDouble();
-                rowY = ref(b).toDouble();
-                rowStartY = rowY;
-            }
-            if (f.hasG8) {
-                if (matchRowStart(s, len, '0')) {
-                    sink.raster(forward, originX - OVERSCAN_MM, rowY, cuttingFeed);
-                    if (rowY != rowStartY) {
-                        rowY += pitch;
-                        sink.raster(forward, originX - OVERSCAN_MM, rowY, cuttingFeed);
-                    }
-                    // Also for the first row after a positioning move: what the row
-                    // before it left would otherwise count into this row's width.
-                    rowData = 0;
-                }
-                if (matchRowStart(s, len, '1')) {
-                    const double endX = double(rowData) * pitch + originX + OVERSCAN_MM;
-                    sink.raster(reversed, endX, rowY, cuttingFeed);
-                    rowY += pitch;
-                    sink.raster(reversed, endX, rowY, cuttingFeed);
-                    rowData = 0;
-                }
-                const int count = matchRowData(s, len);
-                if (count > 0)
-                    rowData += count;
-            }
-        }
-        if (end == size)
-            break;
-        begin = end + 1;
-    }
-    sink.origin();
-}
 
 // Collects the records as texts.
 struct RecordListSink {
@@ -266,15 +47,17 @@ struct RecordListSink {
         records.append(QStringList{QStringLiteral("origin"), QStringLiteral("0"), QStringLiteral("0"),
                                    QStringLiteral("0"), QString::number(ORIGIN_FEED)});
     }
-    void move(const QStringRef &label, const QStringRef &g, const QStringRef &x, const QStringRef &y, int feed)
+    void move(const QStringRef &label, const QStringRef &g, const QStringRef &x, const QStringRef &y, int feed,
+              const JobReader::MoveContext &)
     {
         records.append(QStringList{label.toString(), g.toString(), x.toString(), y.toString(), QString::number(feed)});
     }
-    void raster(const QLatin1String &label, double x, double y, int feed)
+    void raster(const QLatin1String &label, double x, double y, int feed, const JobReader::MoveContext &)
     {
         records.append(QStringList{QString(label), QStringLiteral("1"), QString::number(x, 'g', 6),
                                    QString::number(y, 'g', 6), QString::number(feed)});
     }
+    void lineEnd(const JobReader::LineFacts &) {}
 };
 
 // A raster record's number as it reads back from its 6-digit text; raster rows
@@ -321,14 +104,16 @@ struct SummingSink {
         havePoint = true;
     }
     void origin() { add(QPointF(0.0, 0.0), 0, ORIGIN_FEED); }
-    void move(const QStringRef &, const QStringRef &g, const QStringRef &x, const QStringRef &y, int feed)
+    void move(const QStringRef &, const QStringRef &g, const QStringRef &x, const QStringRef &y, int feed,
+              const JobReader::MoveContext &)
     {
         add(QPointF(x.toDouble(), y.toDouble()), g.toInt(), feed);
     }
-    void raster(const QLatin1String &, double x, double y, int feed)
+    void raster(const QLatin1String &, double x, double y, int feed, const JobReader::MoveContext &)
     {
         add(QPointF(roundX(x), roundY(y)), 1, feed);
     }
+    void lineEnd(const JobReader::LineFacts &) {}
 };
 
 qint64 wholeSeconds(double total)
@@ -354,7 +139,7 @@ ProcessTimeEstimator::ProcessTimeEstimator(const QString &gcode) : m_gcode(gcode
 QList<QStringList> ProcessTimeEstimator::parseMoves() const
 {
     RecordListSink sink;
-    parseJob(m_gcode, m_seekFeed, sink);
+    JobReader::read(m_gcode, m_seekFeed, sink);
     return sink.records;
 }
 
@@ -407,7 +192,7 @@ qint64 ProcessTimeEstimator::estimateSeconds(const QList<ProcessLine> &lines)
 qint64 ProcessTimeEstimator::estimateSeconds() const
 {
     SummingSink sink;
-    parseJob(m_gcode, m_seekFeed, sink);
+    JobReader::read(m_gcode, m_seekFeed, sink);
     return wholeSeconds(sink.total);
 }
 
